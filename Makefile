@@ -1,0 +1,45 @@
+# make test: installs what is missing, builds, runs every test (plain and sanitized).
+# make demo: installs, builds, and runs the link's background job on a demo link folder.
+.PHONY: all deps build test test-plain test-asan fuzz demo format clean
+
+JOBS ?= $(shell nproc)
+CMAKE_FLAGS ?=
+
+all: build
+
+deps:
+	@scripts/install-deps.sh
+
+build: deps
+	cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+	cmake --build build -j $(JOBS)
+
+test-plain: build
+	ctest --test-dir build --output-on-failure -j $(JOBS)
+
+# The same tests under AddressSanitizer and UndefinedBehaviorSanitizer.
+test-asan: deps
+	cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTERVANO_SANITIZE=ON \
+	    -DTERVANO_BENCH=OFF $(CMAKE_FLAGS)
+	cmake --build build-asan -j $(JOBS)
+	ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	    ctest --test-dir build-asan --output-on-failure -j $(JOBS)
+
+test: test-plain test-asan fuzz
+
+# The fuzz targets (libFuzzer, clang), each run for a bounded time.
+FUZZ_SECONDS ?= 20
+fuzz: deps
+	CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+	    -DTERVANO_FUZZ=ON -DTERVANO_BENCH=OFF $(CMAKE_FLAGS)
+	cmake --build build-fuzz -j $(JOBS) --target fuzz_targets
+	scripts/run-fuzzers.sh build-fuzz/bin $(FUZZ_SECONDS)
+
+demo: build
+	scripts/demo.sh
+
+format:
+	clang-format -i $$(git ls-files '*.cpp' '*.h')
+
+clean:
+	rm -rf build build-asan build-fuzz

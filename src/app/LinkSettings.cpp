@@ -1,0 +1,170 @@
+#include "app/LinkSettings.h"
+
+#include "app/LinkFolder.h"
+#include "app/UserInterface.h"
+#include "common/LinkError.h"
+#include "tablefile/TableFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace tervano {
+
+const QString LinkSettings::FileName = QStringLiteral("alsetup.cfg");
+
+QList<FieldDef> LinkSettings::SetupFields() {
+    return {
+        {QStringLiteral("InPath"), FieldType::String, 255},
+        {QStringLiteral("OutPath"), FieldType::String, 255},
+        {QStringLiteral("CompanyFile"), FieldType::String, 255},
+        {QStringLiteral("MYOBApp"), FieldType::String, 255},
+        {QStringLiteral("UserName"), FieldType::String, 25},
+        {QStringLiteral("Pwd"), FieldType::String, 12},
+        {QStringLiteral("SingleUser"), FieldType::Boolean, 2},
+        {QStringLiteral("Protocol"), FieldType::String, 25},
+        {QStringLiteral("LastRun"), FieldType::DateTime, 8},
+        {QStringLiteral("Cutover"), FieldType::Date, 4},
+        {QStringLiteral("UseJobNo"), FieldType::Boolean, 2},
+        {QStringLiteral("DriverName"), FieldType::String, 100},
+    };
+}
+
+LinkSettings::LinkSettings(QString linkFolder)
+    : filePath_(pathInFolder(linkFolder, FileName)), table_(SetupFields()), posted_(table_) {}
+
+void LinkSettings::Load(UserInterface& ui) {
+    table_.clearRows();
+    state_ = State::Browse;
+    if (QFileInfo::exists(filePath_)) {
+        try {
+            LoadTableFile(table_, filePath_);
+        } catch (const LinkError& error) {
+            table_.clearRows();
+            ui.ShowError(QStringLiteral("The settings file %1 could not be read: %2")
+                             .arg(filePath_, error.message()));
+        }
+    }
+    // Only the first record counts; the settings never hold more than one.
+    while (table_.rowCount() > 1) {
+        table_.removeRow(table_.rowCount() - 1);
+    }
+    posted_ = table_;
+}
+
+void LinkSettings::BeginEdit() {
+    if (state_ != State::Browse) {
+        return;
+    }
+    if (table_.isEmpty()) {
+        table_.appendRow();
+        state_ = State::Insert;
+    } else {
+        state_ = State::Edit;
+    }
+}
+
+void LinkSettings::SetField(const QString& field, const QVariant& value) {
+    BeginEdit();
+    table_.setValue(0, field, value);
+}
+
+QVariant LinkSettings::value(const QString& field) const {
+    return table_.isEmpty() ? QVariant() : table_.value(0, field);
+}
+
+void LinkSettings::BeforePost() {
+    for (const QString& field : {QStringLiteral("InPath"), QStringLiteral("OutPath")}) {
+        const QString path = text(field);
+        // Folders always end with a separator once saved; either kind is taken as one.
+        if (!path.isEmpty() && !path.endsWith(QLatin1Char('\\')) && !path.endsWith(QLatin1Char('/'))) {
+            table_.setValue(0, field, path + QDir::separator());
+        }
+    }
+    // An unset choice means multi-user, as the radio buttons show an empty table.
+    table_.setValue(0, QStringLiteral("SingleUser"), SingleUser());
+    if (Protocol().trimmed().isEmpty()) {
+        table_.setValue(0, QStringLiteral("Protocol"), QStringLiteral("TCP/IP"));
+    }
+}
+
+void LinkSettings::Post() {
+    if (state_ == State::Browse) {
+        return;
+    }
+    BeforePost();
+    // The file holds the MYOB password: readable by its owner only.
+    SaveTableFile(table_, filePath_, FileAccess::OwnerOnly);
+    state_ = State::Browse;
+    posted_ = table_;
+    if (!suppressReconnect_ && afterSave_) {
+        afterSave_();
+    }
+}
+
+void LinkSettings::PostSuppressingReconnect() {
+    suppressReconnect_ = true;
+    try {
+        Post();
+    } catch (...) {
+        suppressReconnect_ = false;
+        throw;
+    }
+    suppressReconnect_ = false;
+}
+
+void LinkSettings::Cancel() {
+    table_ = posted_;
+    state_ = State::Browse;
+}
+
+QString LinkSettings::MissingItem() const {
+    if (value(QStringLiteral("Cutover")).isNull()) {
+        return QStringLiteral("Cutover Date");
+    }
+    const std::pair<const char*, const char*> textItems[] = {
+        {"InPath", "Receive Path"},       {"OutPath", "Send Path"},
+        {"CompanyFile", "Company File"},  {"MYOBApp", "MYOB Application"},
+        {"UserName", "User Name"},        {"DriverName", "Driver Name"},
+    };
+    for (const auto& [field, item] : textItems) {
+        if (text(QString::fromLatin1(field)).trimmed().isEmpty()) {
+            return QString::fromLatin1(item);
+        }
+    }
+    return {};
+}
+
+bool LinkSettings::CheckSettingsComplete(UserInterface& ui) const {
+    const QString missing = MissingItem();
+    if (missing.isEmpty()) {
+        return true;
+    }
+    ui.ShowInformation(QStringLiteral("Please complete Configuration Settings (") + missing +
+                       QLatin1Char(')'));
+    return false;
+}
+
+QString LinkSettings::GetNetworkProtocol() const {
+    if (SingleUser()) {
+        return QStringLiteral("NONET");
+    }
+    if (Protocol().compare(QLatin1String("NetBios/NetBeui"), Qt::CaseInsensitive) == 0) {
+        return QStringLiteral("NETBIOS");
+    }
+    return QStringLiteral("TCPIP");
+}
+
+void LinkSettings::SetLastRun(const QDateTime& now) {
+    SetField(QStringLiteral("LastRun"), now);
+    Post();
+}
+
+void LinkSettings::SelectOnlyDriver(const QStringList& installedDrivers) {
+    if (!DriverName().trimmed().isEmpty() || installedDrivers.size() != 1) {
+        return;
+    }
+    SetField(QStringLiteral("DriverName"), installedDrivers.first());
+    PostSuppressingReconnect();
+}
+
+} // namespace tervano

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "tablefile/MemTable.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace tervano {
+
+class UserInterface;
+
+// The settings record tblSetup_ and its file "alsetup.cfg" in the link folder. The table
+// holds at most one record; the first edit creates it. Posting normalises the record, saves
+// the whole table and, unless suppressed, tells the owner to re-open the links.
+class LinkSettings {
+public:
+    enum class State { Browse, Edit, Insert };
+
+    static const QString FileName; // "alsetup.cfg"
+    static QList<FieldDef> SetupFields();
+
+    explicit LinkSettings(QString linkFolder);
+
+    const QString& filePath() const { return filePath_; }
+    const MemTable& table() const { return table_; }
+    State state() const { return state_; }
+
+    // Called after every post that is not suppressed: the owner re-opens the links.
+    void setAfterSave(std::function<void()> afterSave) { afterSave_ = std::move(afterSave); }
+
+    // Empties the table and reads "alsetup.cfg" when present. A missing file is not an
+    // error; a damaged one is reported and leaves the table empty.
+    void Load(UserInterface& ui);
+
+    // Puts the table into edit mode; an empty table gets its record (insert).
+    void BeginEdit();
+    // Sets a field, entering edit mode first when needed.
+    void SetField(const QString& field, const QVariant& value);
+    // tblSetup_BeforePost, then the save of tblSetup_AfterPost. Throws LinkError when the
+    // file cannot be written; the table then stays in edit mode.
+    void Post();
+    // Drops the pending changes.
+    void Cancel();
+
+    // The program's own post (driver auto-selection): saved without re-opening the links.
+    void PostSuppressingReconnect();
+
+    QVariant value(const QString& field) const;
+    QString text(const QString& field) const { return value(field).toString(); }
+
+    QString InPath() const { return text(QStringLiteral("InPath")); }
+    QString OutPath() const { return text(QStringLiteral("OutPath")); }
+    QString CompanyFile() const { return text(QStringLiteral("CompanyFile")); }
+    QString MYOBApp() const { return text(QStringLiteral("MYOBApp")); }
+    QString UserName() const { return text(QStringLiteral("UserName")); }
+    QString Pwd() const { return text(QStringLiteral("Pwd")); }
+    bool SingleUser() const { return value(QStringLiteral("SingleUser")).toBool(); }
+    QString Protocol() const { return text(QStringLiteral("Protocol")); }
+    QDateTime LastRun() const { return value(QStringLiteral("LastRun")).toDateTime(); }
+    QDate Cutover() const { return value(QStringLiteral("Cutover")).toDate(); }
+    bool UseJobNo() const { return value(QStringLiteral("UseJobNo")).toBool(); }
+    QString DriverName() const { return text(QStringLiteral("DriverName")); }
+
+    // The item the completeness check names, or empty when the settings are complete.
+    QString MissingItem() const;
+    // Shows "Please complete Configuration Settings (<item>)" when something is missing.
+    bool CheckSettingsComplete(UserInterface& ui) const;
+    // "NONET", "NETBIOS" or "TCPIP" for the stored access settings.
+    QString GetNetworkProtocol() const;
+    // Stores the current local date and time as LastRun and posts (which re-opens the links).
+    void SetLastRun(const QDateTime& now = QDateTime::currentDateTime());
+
+    // LoadSettings after the file is read: when no driver is stored and exactly one MYOB
+    // driver is installed, store that one without re-opening the links.
+    void SelectOnlyDriver(const QStringList& installedDrivers);
+
+private:
+    void BeforePost();
+
+    QString filePath_;
+    MemTable table_;
+    MemTable posted_; // the record as last posted, for Cancel
+    State state_ = State::Browse;
+    bool suppressReconnect_ = false;
+    std::function<void()> afterSave_;
+};
+
+} // namespace tervano

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+
+namespace tervano {
+
+// The one way the engine talks to the person using the program. The window answers with
+// dialogs and its progress window; background mode writes the background log instead (a
+// question takes no action there, and progress does nothing); tests record what was said.
+class UserInterface {
+public:
+    virtual ~UserInterface() = default;
+
+    virtual void ShowInformation(const QString& text) = 0;
+    virtual void ShowError(const QString& text) = 0;
+    // Yes/No question. Background mode logs backgroundText (the question when empty) and
+    // answers No, so that no action is taken.
+    virtual bool AskYesNo(const QString& question, const QString& backgroundText = {}) = 0;
+    // An entry only background mode keeps (run start and end, batch lines); the window
+    // shows these through its grid instead.
+    virtual void AddToBackgroundLog(const QString& text) = 0;
+
+    // The progress operations; all of them do nothing while no window is shown.
+    virtual void ShowProgress(const QString& caption, int maximum, bool cancellable) = 0;
+    virtual void ShowWait(const QString& caption) = 0;
+    // Moves the bar; false once the user has cancelled a cancellable progress.
+    virtual bool StepProgress(int position) = 0;
+    virtual void SetProgressCaption(const QString& caption, bool withHint) = 0;
+    virtual void HideProgress() = 0;
+    // Lets the window repaint and take keys during long work on the one thread.
+    virtual void PumpEvents() = 0;
+
+    // Requests to the window: make "Configuration Settings" the active tab; end the program
+    // when control returns to the event loop.
+    virtual void ShowSettingsTab() = 0;
+    virtual void RequestQuit() = 0;
+
+    virtual bool isBackground() const = 0;
+};
+
+} // namespace tervano

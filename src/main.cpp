@@ -1,0 +1,60 @@
+// Program entry: the first argument picks the run mode. BACKGROUND never creates a
+// QApplication, so a silent run works on a machine without a display.
+
+#include "app/BackgroundUserInterface.h"
+#include "app/LinkFolder.h"
+#include "app/LinkSession.h"
+#include "app/RunModes.h"
+#include "app/window/DialogUserInterface.h"
+#include "app/window/MainWindow.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QTimer>
+
+using namespace tervano;
+
+namespace {
+
+constexpr int kSilentRunDelayMs = 300;
+
+int runInBackground(int argc, char** argv, const RunModes& modes) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Tervano MYOB Link"));
+    BackgroundLog log;
+    BackgroundUserInterface ui(log);
+    LinkSession session(modes, linkFolderPath(QCoreApplication::applicationDirPath()), ui, log,
+                        {});
+    QTimer::singleShot(kSilentRunDelayMs, &app, [&session] {
+        session.SilentRun();
+        QCoreApplication::quit();
+    });
+    return QCoreApplication::exec();
+}
+
+int runInteractive(int argc, char** argv, const RunModes& modes) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tervano MYOB Link"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Tervano MYOB Link"));
+    DialogUserInterface ui;
+    BackgroundLog unusedLog; // interactive runs show their messages instead
+    LinkSession session(modes, linkFolderPath(QCoreApplication::applicationDirPath()), ui,
+                        unusedLog, {});
+    MainWindow window(session);
+    ui.setParent(&window);
+    ui.setShowSettingsTab([&window] { window.showSettingsTab(); });
+    window.show();
+    return QApplication::exec();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    }
+    const RunModes modes = RunModes::FromArguments(arguments);
+    return modes.BackgroundMode ? runInBackground(argc, argv, modes)
+                                : runInteractive(argc, argv, modes);
+}

@@ -1,0 +1,384 @@
+#include "tablefile/TableFile.h"
+
+#include "common/AnsiCodec.h"
+#include "common/LinkError.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QFile>
+#include <QSaveFile>
+#include <QtEndian>
+#include <cmath>
+#include <cstring>
+#include <optional>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
+namespace tervano {
+
+namespace {
+
+constexpr double kFormatVersion = 1.91;
+constexpr qint64 kMillisecondsPerDay = 86400000;
+// Julian day of 31 December of year 0, so that 1 January of year 1 is day 1.
+constexpr qint64 kDayNumberOffset = 1721425;
+constexpr int kMaxNameLength = 255;
+
+LinkError invalidStream(const QString& detail = {}) {
+    return LinkError(detail.isEmpty() ? QStringLiteral("Invalid stream format")
+                                      : QStringLiteral("Invalid stream format: ") + detail);
+}
+
+// Raised when the input ends inside a value; a record cut short is dropped, not an error.
+struct EndOfInput {};
+
+class ByteReader {
+public:
+    explicit ByteReader(const QByteArray& bytes) : bytes_(bytes) {}
+
+    qsizetype remaining() const { return bytes_.size() - pos_; }
+    bool atEnd() const { return pos_ >= bytes_.size(); }
+
+    const char* take(qsizetype count) {
+        if (count < 0 || count > remaining()) {
+            throw EndOfInput{};
+        }
+        const char* data = bytes_.constData() + pos_;
+        pos_ += count;
+        return data;
+    }
+    quint8 u8() { return static_cast<quint8>(*take(1)); }
+    qint16 i16() { return qFromLittleEndian<qint16>(take(2)); }
+    qint32 i32() { return qFromLittleEndian<qint32>(take(4)); }
+    qint64 i64() { return qFromLittleEndian<qint64>(take(8)); }
+    double f64() {
+        const quint64 raw = qFromLittleEndian<quint64>(take(8));
+        double value = 0;
+        std::memcpy(&value, &raw, sizeof value);
+        return value;
+    }
+
+private:
+    const QByteArray& bytes_;
+    qsizetype pos_ = 0;
+};
+
+class ByteWriter {
+public:
+    QByteArray bytes;
+
+    void u8(quint8 v) { bytes.append(static_cast<char>(v)); }
+    void i16(qint16 v) { appendLittleEndian(v); }
+    void i32(qint32 v) { appendLittleEndian(v); }
+    void f64(double v) {
+        quint64 raw = 0;
+        std::memcpy(&raw, &v, sizeof raw);
+        appendLittleEndian(raw);
+    }
+    void raw(const QByteArray& data) { bytes.append(data); }
+
+private:
+    template <typename T> void appendLittleEndian(T v) {
+        char buffer[sizeof(T)];
+        qToLittleEndian(v, buffer);
+        bytes.append(buffer, sizeof(T));
+    }
+};
+
+qint32 dayNumber(const QDate& date) {
+    return static_cast<qint32>(date.toJulianDay() - kDayNumberOffset);
+}
+
+QDate dateFromDayNumber(qint64 day) {
+    return QDate::fromJulianDay(day + kDayNumberOffset);
+}
+
+double dateTimeNumber(const QDateTime& moment) {
+    return static_cast<double>(static_cast<qint64>(dayNumber(moment.date())) *
+                                   kMillisecondsPerDay +
+                               moment.time().msecsSinceStartOfDay());
+}
+
+QVariant dateTimeFromNumber(double number) {
+    // Refuse what cannot be a date before converting, so garbage never overflows.
+    if (!std::isfinite(number) || number < 0 || number > 1e15) {
+        return {};
+    }
+    const auto total = static_cast<qint64>(number);
+    const QDate date = dateFromDayNumber(total / kMillisecondsPerDay);
+    const QTime time = QTime::fromMSecsSinceStartOfDay(static_cast<int>(total % kMillisecondsPerDay));
+    if (!date.isValid()) {
+        return {};
+    }
+    return QDateTime(date, time);
+}
+
+void writeValue(ByteWriter& out, const FieldDef& field, const QVariant& value) {
+    const bool has = value.isValid() && !value.isNull();
+    switch (field.type) {
+    case FieldType::String: {
+        out.u8(has ? 1 : 0);
+        if (has) {
+            const QByteArray text = encodeAnsi(value.toString());
+            out.i32(static_cast<qint32>(text.size()));
+            out.raw(text);
+        }
+        return;
+    }
+    case FieldType::Integer:
+        out.u8(has ? 1 : 0);
+        out.i32(has ? value.toInt() : 0);
+        return;
+    case FieldType::Boolean:
+        out.u8(has ? 1 : 0);
+        out.i16(has && value.toBool() ? qint16(-1) : qint16(0));
+        return;
+    case FieldType::Float:
+        out.u8(has ? 1 : 0);
+        out.f64(has ? value.toDouble() : 0.0);
+        return;
+    case FieldType::Date:
+        out.u8(has ? 1 : 0);
+        out.i32(has ? dayNumber(value.toDate()) : 0);
+        return;
+    case FieldType::DateTime:
+        out.u8(has ? 1 : 0);
+        out.f64(has ? dateTimeNumber(value.toDateTime()) : 0.0);
+        return;
+    case FieldType::Blob:
+    case FieldType::Memo: {
+        const QByteArray data = has ? value.toByteArray() : QByteArray();
+        out.i32(static_cast<qint32>(data.size()));
+        out.raw(data);
+        return;
+    }
+    }
+}
+
+struct StoredField {
+    FieldDef def;
+    int tableIndex = -1; // the table's field of the same name, or -1 to skip
+};
+
+std::vector<StoredField> readDescriptors(ByteReader& in) {
+    if (in.remaining() < 3 || std::memcmp(in.take(3), "Ver", 3) != 0) {
+        throw invalidStream(QStringLiteral("not a table file (no \"Ver\" signature)"));
+    }
+    const double version = in.f64();
+    if (!std::isfinite(version) || version < 1.0) {
+        throw invalidStream(QStringLiteral("unknown table file version"));
+    }
+    const qint32 count = in.i32();
+    // Each descriptor takes at least 9 bytes: a count beyond that cannot be real.
+    if (count < 0 || count > in.remaining() / 9) {
+        throw invalidStream(QStringLiteral("field count %1 out of range").arg(count));
+    }
+    std::vector<StoredField> fields;
+    fields.reserve(static_cast<std::size_t>(count));
+    for (qint32 i = 0; i < count; ++i) {
+        StoredField field;
+        field.def.size = in.i32();
+        const qint16 code = in.i16();
+        const qint16 nameLength = in.i16();
+        if (nameLength > kMaxNameLength) {
+            throw invalidStream();
+        }
+        if (nameLength < 1) {
+            throw invalidStream(QStringLiteral("empty field name"));
+        }
+        const char* name = in.take(nameLength);
+        field.def.name = decodeAnsi(name, static_cast<qsizetype>(strnlen(name, static_cast<std::size_t>(nameLength))));
+        if (!isKnownFieldType(code)) {
+            throw invalidStream(
+                QStringLiteral("unknown type code %1 of field %2").arg(code).arg(field.def.name));
+        }
+        field.def.type = static_cast<FieldType>(code);
+        if (field.def.type == FieldType::String && field.def.size < 1) {
+            throw invalidStream(QStringLiteral("string field %1 without a length").arg(field.def.name));
+        }
+        fields.push_back(std::move(field));
+    }
+    return fields;
+}
+
+QVariant readValue(ByteReader& in, const FieldDef& field, int tableLength) {
+    switch (field.type) {
+    case FieldType::String: {
+        if (in.u8() != 1) {
+            return {};
+        }
+        const qint32 count = in.i32();
+        if (count < 0) {
+            throw invalidStream(QStringLiteral("negative text length in field %1").arg(field.name));
+        }
+        const char* data = in.take(count);
+        qsizetype length = count;
+        const int limit = tableLength > 0 ? std::min(field.size, tableLength) : field.size;
+        length = std::min<qsizetype>(length, limit);
+        return decodeAnsi(data, length);
+    }
+    case FieldType::Integer: {
+        const bool has = in.u8() != 0;
+        const qint32 v = in.i32();
+        return has ? QVariant(v) : QVariant();
+    }
+    case FieldType::Boolean: {
+        const bool has = in.u8() != 0;
+        const qint16 v = in.i16();
+        return has ? QVariant(v != 0) : QVariant();
+    }
+    case FieldType::Float: {
+        const bool has = in.u8() != 0;
+        const double v = in.f64();
+        return has ? QVariant(v) : QVariant();
+    }
+    case FieldType::Date: {
+        const bool has = in.u8() != 0;
+        const qint32 v = in.i32();
+        if (!has) {
+            return {};
+        }
+        const QDate date = dateFromDayNumber(v);
+        return date.isValid() ? QVariant(date) : QVariant();
+    }
+    case FieldType::DateTime: {
+        const bool has = in.u8() != 0;
+        const double v = in.f64();
+        return has ? dateTimeFromNumber(v) : QVariant();
+    }
+    case FieldType::Blob:
+    case FieldType::Memo: {
+        const qint32 count = in.i32();
+        if (count < 0) {
+            throw invalidStream(QStringLiteral("negative data length in field %1").arg(field.name));
+        }
+        if (count == 0) {
+            return {};
+        }
+        return QByteArray(in.take(count), count);
+    }
+    }
+    return {};
+}
+
+void loadInto(MemTable& table, const QByteArray& bytes, bool adoptFileFields) {
+    ByteReader in(bytes);
+    std::vector<StoredField> stored;
+    try {
+        stored = readDescriptors(in);
+    } catch (const EndOfInput&) {
+        throw invalidStream(QStringLiteral("the file ends inside its header"));
+    }
+    if (adoptFileFields) {
+        QList<FieldDef> defs;
+        for (const auto& field : stored) {
+            defs.append(field.def);
+        }
+        table = MemTable(defs);
+    }
+    table.clearRows();
+    for (auto& field : stored) {
+        field.tableIndex = table.fieldIndex(field.def.name);
+    }
+    QList<QVariant> record(static_cast<qsizetype>(stored.size()));
+    while (!in.atEnd()) {
+        try {
+            for (std::size_t i = 0; i < stored.size(); ++i) {
+                const auto& field = stored[i];
+                const int tableLength =
+                    field.tableIndex >= 0 ? table.fields().at(field.tableIndex).size : 0;
+                record[static_cast<qsizetype>(i)] = readValue(in, field.def, tableLength);
+            }
+        } catch (const EndOfInput&) {
+            break; // a record cut short by the end of the file is dropped
+        }
+        const int row = table.appendRow();
+        for (std::size_t i = 0; i < stored.size(); ++i) {
+            if (stored[i].tableIndex >= 0) {
+                table.setValue(row, stored[i].tableIndex, record.at(static_cast<qsizetype>(i)));
+            }
+        }
+        if (stored.empty()) {
+            break; // no fields: no records can follow
+        }
+    }
+}
+
+QByteArray readWholeFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw LinkError(QStringLiteral("Cannot open %1: %2").arg(path, file.errorString()));
+    }
+    return file.readAll();
+}
+
+} // namespace
+
+QByteArray SaveTableFile(const MemTable& table) {
+    ByteWriter out;
+    out.raw(QByteArrayLiteral("Ver"));
+    out.f64(kFormatVersion);
+    out.i32(table.fieldCount());
+    for (const auto& field : table.fields()) {
+        const QByteArray name = encodeAnsi(field.name) + '\0';
+        out.i32(storedFieldSize(field.type, field.size));
+        out.i16(static_cast<qint16>(field.type));
+        out.i16(static_cast<qint16>(name.size()));
+        out.raw(name);
+    }
+    for (int row = 0; row < table.rowCount(); ++row) {
+        for (int f = 0; f < table.fieldCount(); ++f) {
+            writeValue(out, table.fields().at(f), table.value(row, f));
+        }
+    }
+    return out.bytes;
+}
+
+void writeFileAtomically(const QString& path, const QByteArray& bytes, FileAccess access) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        throw LinkError(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+    }
+    if (access == FileAccess::OwnerOnly &&
+        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        file.cancelWriting();
+        throw LinkError(QStringLiteral("Cannot protect %1: %2").arg(path, file.errorString()));
+    }
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        throw LinkError(QStringLiteral("Cannot write %1: %2").arg(path, reason));
+    }
+#ifdef Q_OS_UNIX
+    // The rename must not reach the disk before the data does.
+    if (::fsync(file.handle()) != 0) {
+        file.cancelWriting();
+        throw LinkError(QStringLiteral("Cannot write %1: the data did not reach the disk").arg(path));
+    }
+#endif
+    if (!file.commit()) {
+        throw LinkError(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+    }
+}
+
+void SaveTableFile(const MemTable& table, const QString& path, FileAccess access) {
+    writeFileAtomically(path, SaveTableFile(table), access);
+}
+
+void LoadTableFile(MemTable& table, const QByteArray& bytes) {
+    loadInto(table, bytes, false);
+}
+
+void LoadTableFile(MemTable& table, const QString& path) {
+    LoadTableFile(table, readWholeFile(path));
+}
+
+MemTable ReadTableFile(const QByteArray& bytes) {
+    MemTable table;
+    loadInto(table, bytes, true);
+    return table;
+}
+
+} // namespace tervano

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "app/UserInterface.h"
+
+#include <QStringList>
+
+namespace tervano::test {
+
+// Records what the engine said, for tests to compare. Questions are answered with answer.
+class RecordingUserInterface final : public UserInterface {
+public:
+    QStringList information;
+    QStringList errors;
+    QStringList questions;
+    QStringList backgroundEntries;
+    QStringList progress; // "show:<caption>", "wait:<caption>", "caption:<caption>", "hide"
+    bool answer = false;
+    int settingsTabRequests = 0;
+    bool quitRequested = false;
+    bool background = false;
+
+    void ShowInformation(const QString& text) override { information.append(text); }
+    void ShowError(const QString& text) override { errors.append(text); }
+    bool AskYesNo(const QString& question, const QString&) override {
+        questions.append(question);
+        return answer;
+    }
+    void AddToBackgroundLog(const QString& text) override { backgroundEntries.append(text); }
+    void ShowProgress(const QString& caption, int, bool) override {
+        progress.append(QStringLiteral("show:") + caption);
+    }
+    void ShowWait(const QString& caption) override { progress.append(QStringLiteral("wait:") + caption); }
+    bool StepProgress(int) override { return true; }
+    void SetProgressCaption(const QString& caption, bool) override {
+        progress.append(QStringLiteral("caption:") + caption);
+    }
+    void HideProgress() override { progress.append(QStringLiteral("hide")); }
+    void PumpEvents() override {}
+    void ShowSettingsTab() override { ++settingsTabRequests; }
+    void RequestQuit() override { quitRequested = true; }
+    bool isBackground() const override { return background; }
+
+    // Every message in the order given, whatever its kind.
+    QStringList all() const { return information + errors + questions; }
+};
+
+} // namespace tervano::test
