@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include "QtPrinters.h"
+
 namespace tervano::test {
 
 // A fresh temporary folder per test; kept on failure when TERVANO_KEEP_TEMP is set.

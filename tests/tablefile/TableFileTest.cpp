@@ -1,0 +1,240 @@
+#include "common/LinkError.h"
+#include "tablefile/TableFile.h"
+#include "tablefile/TableJson.h"
+
+#include "support/TestSupport.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+using namespace tervano;
+
+namespace {
+
+MemTable sampleTable() {
+    MemTable table({{QStringLiteral("Code"), FieldType::String, 10},
+                    {QStringLiteral("Count"), FieldType::Integer, 0},
+                    {QStringLiteral("Active"), FieldType::Boolean, 0},
+                    {QStringLiteral("Amount"), FieldType::Float, 0},
+                    {QStringLiteral("Day"), FieldType::Date, 0},
+                    {QStringLiteral("Moment"), FieldType::DateTime, 0},
+                    {QStringLiteral("Data"), FieldType::Blob, 0},
+                    {QStringLiteral("Note"), FieldType::Memo, 0}});
+    int row = table.appendRow();
+    table.setValue(row, 0, QStringLiteral("Café €"));
+    table.setValue(row, 1, -42);
+    table.setValue(row, 2, true);
+    table.setValue(row, 3, 1234.5);
+    table.setValue(row, 4, QDate(2026, 12, 11));
+    table.setValue(row, 5, QDateTime(QDate(2026, 12, 11), QTime(18, 5, 7, 250)));
+    table.setValue(row, 6, QByteArray("\x00\x01\x02", 3));
+    table.setValue(row, 7, QByteArray("memo text"));
+    table.appendRow(); // all null
+    return table;
+}
+
+QByteArray hex(const char* text) {
+    return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
+}
+
+} // namespace
+
+TEST(TableFile, WritesTheExactBytesOfASmallTable) {
+    MemTable table({{QStringLiteral("A"), FieldType::String, 5},
+                    {QStringLiteral("N"), FieldType::Integer, 0},
+                    {QStringLiteral("B"), FieldType::Boolean, 0},
+                    {QStringLiteral("D"), FieldType::Date, 0}});
+    const int row = table.appendRow();
+    table.setValue(row, 0, QStringLiteral("hi"));
+    table.setValue(row, 1, 7);
+    table.setValue(row, 2, true);
+    table.setValue(row, 3, QDate(1, 1, 2));
+    table.appendRow();
+
+    const QByteArray expected =
+        "Ver" + hex("8fc2f5285c8ffe3f") + hex("04000000") +        // 1.91, four fields
+        hex("05000000 0100 0200") + QByteArray("A\0", 2) +          // string(5) "A"
+        hex("04000000 0300 0200") + QByteArray("N\0", 2) +          // integer
+        hex("02000000 0500 0200") + QByteArray("B\0", 2) +          // Boolean
+        hex("04000000 0900 0200") + QByteArray("D\0", 2) +          // date
+        hex("01 02000000") + "hi" + hex("01 07000000") + hex("01 ffff") + hex("01 02000000") +
+        hex("00") + hex("00 00000000") + hex("00 0000") + hex("00 00000000");
+    EXPECT_EQ(SaveTableFile(table).toHex(' '), expected.toHex(' '));
+}
+
+TEST(TableFile, RoundTripKeepsValuesAndNulls) {
+    const MemTable table = sampleTable();
+    const MemTable back = ReadTableFile(SaveTableFile(table));
+    ASSERT_EQ(back.fieldCount(), table.fieldCount());
+    ASSERT_EQ(back.rowCount(), 2);
+    for (int f = 0; f < table.fieldCount(); ++f) {
+        EXPECT_EQ(back.fields().at(f).name, table.fields().at(f).name);
+        EXPECT_EQ(back.fields().at(f).type, table.fields().at(f).type);
+        EXPECT_EQ(back.value(0, f), table.value(0, f)) << back.fields().at(f).name.toStdString();
+        EXPECT_FALSE(back.value(1, f).isValid()) << back.fields().at(f).name.toStdString();
+    }
+}
+
+TEST(TableFile, EmptyTableIsHeaderAndDescriptorsOnly) {
+    MemTable table({{QStringLiteral("X"), FieldType::Integer, 0}});
+    const QByteArray bytes = SaveTableFile(table);
+    EXPECT_EQ(bytes.size(), 3 + 8 + 4 + (4 + 2 + 2 + 2));
+    EXPECT_EQ(ReadTableFile(bytes).rowCount(), 0);
+}
+
+TEST(TableFile, FieldsAreMatchedByNameAndStringsCutToTheShorterLength) {
+    MemTable file({{QStringLiteral("Extra"), FieldType::Integer, 0},
+                   {QStringLiteral("name"), FieldType::String, 8}});
+    const int row = file.appendRow();
+    file.setValue(row, 0, 5);
+    file.setValue(row, 1, QStringLiteral("abcdefgh"));
+
+    MemTable target({{QStringLiteral("Name"), FieldType::String, 4},
+                     {QStringLiteral("Missing"), FieldType::Float, 0}});
+    target.appendRow(); // replaced by the file's rows
+    LoadTableFile(target, SaveTableFile(file));
+    ASSERT_EQ(target.rowCount(), 1);
+    EXPECT_EQ(target.text(0, QStringLiteral("Name")), QStringLiteral("abcd"));
+    EXPECT_FALSE(target.value(0, QStringLiteral("Missing")).isValid());
+}
+
+TEST(TableFile, ARecordCutShortIsDropped) {
+    MemTable table({{QStringLiteral("S"), FieldType::String, 20}});
+    for (const char* text : {"first", "second"}) {
+        table.setValue(table.appendRow(), 0, QString::fromLatin1(text));
+    }
+    QByteArray bytes = SaveTableFile(table);
+    bytes.chop(2);
+    const MemTable back = ReadTableFile(bytes);
+    ASSERT_EQ(back.rowCount(), 1);
+    EXPECT_EQ(back.text(0, QStringLiteral("S")), QStringLiteral("first"));
+}
+
+TEST(TableFile, EmptyBlobReadsBackAsEmpty) {
+    MemTable table({{QStringLiteral("B"), FieldType::Blob, 0}});
+    table.setValue(table.appendRow(), 0, QByteArray());
+    const MemTable back = ReadTableFile(SaveTableFile(table));
+    ASSERT_EQ(back.rowCount(), 1);
+    EXPECT_TRUE(back.value(0, 0).toByteArray().isEmpty());
+}
+
+TEST(TableFile, DamagedInputEndsInAClearError) {
+    const QByteArray good = SaveTableFile(sampleTable());
+    QByteArray longName = good;
+    // First descriptor's name length (after "Ver", version, count, size, type) set to 256.
+    longName[3 + 8 + 4 + 4 + 2] = '\x00';
+    longName[3 + 8 + 4 + 4 + 2 + 1] = '\x01';
+    QByteArray hugeCount = good;
+    hugeCount.replace(11, 4, hex("ffffff7f"));
+    QByteArray negativeCount = good;
+    negativeCount.replace(11, 4, hex("ffffffff"));
+    QByteArray badType = good;
+    badType[3 + 8 + 4 + 4] = '\x63';
+
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* message;
+    } cases[] = {
+        {"name length 256", longName, "Invalid stream format"},
+        {"huge field count", hugeCount, "Invalid stream format: field count 2147483647 out of range"},
+        {"negative field count", negativeCount, "Invalid stream format: field count -1 out of range"},
+        {"unknown type", badType, "Invalid stream format: unknown type code 99 of field Code"},
+        {"no signature", QByteArray("Xyz"), "Invalid stream format: not a table file (no \"Ver\" signature)"},
+        {"empty", QByteArray(), "Invalid stream format: not a table file (no \"Ver\" signature)"},
+        {"header cut", good.left(90), "Invalid stream format: the file ends inside its header"},
+    };
+    for (const auto& c : cases) {
+        try {
+            ReadTableFile(c.bytes);
+            ADD_FAILURE() << c.name << ": no error";
+        } catch (const LinkError& error) {
+            EXPECT_EQ(error.message().toStdString(), c.message) << c.name;
+        }
+    }
+}
+
+TEST(TableFile, EveryTruncationOrCorruptionIsReadOrRefusedWithoutCrashing) {
+    const QByteArray good = SaveTableFile(sampleTable());
+    for (qsizetype length = 0; length < good.size(); ++length) {
+        try {
+            ReadTableFile(good.left(length));
+        } catch (const LinkError&) {
+        }
+    }
+    for (qsizetype at = 0; at < good.size(); ++at) {
+        QByteArray bytes = good;
+        bytes[at] = static_cast<char>(~bytes[at]);
+        try {
+            ReadTableFile(bytes);
+        } catch (const LinkError&) {
+        }
+    }
+    SUCCEED();
+}
+
+TEST(TableFile, SaveReplacesTheFileAndLeavesNoTemporaryBehind) {
+    test::TempFolder folder;
+    const QString path = folder.file(QStringLiteral("t.cfg"));
+    test::writeBytes(path, "old");
+    SaveTableFile(sampleTable(), path, FileAccess::OwnerOnly);
+    EXPECT_EQ(ReadTableFile(test::readBytes(path)).rowCount(), 2);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{QStringLiteral("t.cfg")});
+    EXPECT_EQ(QFile::permissions(path) & (QFile::ReadGroup | QFile::ReadOther), 0);
+}
+
+TEST(TableFile, AFailedSaveKeepsThePreviousFile) {
+    test::TempFolder folder;
+    const QString path = folder.file(QStringLiteral("t.cfg"));
+    SaveTableFile(sampleTable(), path);
+    const QByteArray before = test::readBytes(path);
+    // A file size limit makes the write fail part-way, as a full disk would, even for root.
+    MemTable large({{QStringLiteral("S"), FieldType::String, 100}});
+    for (int i = 0; i < 100; ++i) {
+        large.setValue(large.appendRow(), 0, QStringLiteral("x").repeated(100));
+    }
+    rlimit previous{};
+    getrlimit(RLIMIT_FSIZE, &previous);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = previous;
+    limit.rlim_cur = static_cast<rlim_t>(before.size() + 100);
+    setrlimit(RLIMIT_FSIZE, &limit);
+    EXPECT_THROW(SaveTableFile(large, path), LinkError);
+    setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_EQ(test::readBytes(path), before);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{QStringLiteral("t.cfg")});
+}
+
+TEST(TableJson, NestedTableFilesRoundTripThroughJson) {
+    MemTable inner({{QStringLiteral("Status"), FieldType::String, 30}});
+    inner.setValue(inner.appendRow(), 0, QStringLiteral("Batch Succeeded"));
+    MemTable outer({{QStringLiteral("Module"), FieldType::Blob, 0},
+                    {QStringLiteral("Raw"), FieldType::Blob, 0}});
+    const int row = outer.appendRow();
+    outer.setValue(row, 0, SaveTableFile(inner));
+    outer.setValue(row, 1, QByteArray("FIB$DATASET"));
+
+    const QJsonObject json = tableToJson(outer);
+    const QJsonObject first = json.value(QStringLiteral("rows")).toArray().at(0).toObject();
+    EXPECT_TRUE(first.value(QStringLiteral("Module")).toObject().contains(QStringLiteral("table")));
+    EXPECT_EQ(first.value(QStringLiteral("Raw")).toObject().value(QStringLiteral("size")).toInt(), 11);
+
+    // Raw bytes are only shown by their size and head; the nested table rebuilds exactly.
+    QJsonObject onlyTable = json;
+    QJsonArray fields = onlyTable.value(QStringLiteral("fields")).toArray();
+    fields.removeAt(1);
+    onlyTable.insert(QStringLiteral("fields"), fields);
+    QJsonObject rowObject = first;
+    rowObject.remove(QStringLiteral("Raw"));
+    onlyTable.insert(QStringLiteral("rows"), QJsonArray{rowObject});
+    const MemTable rebuilt = tableFromJson(onlyTable);
+    EXPECT_EQ(rebuilt.value(0, 0).toByteArray(), SaveTableFile(inner));
+}
