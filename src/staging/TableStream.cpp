@@ -1,0 +1,469 @@
+#include "staging/TableStream.h"
+
+#include "common/AnsiCodec.h"
+#include "common/LinkError.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+#include <QtEndian>
+#include <cmath>
+#include <cstring>
+
+namespace tervano {
+
+namespace {
+
+constexpr char kSignature[] = "FIB$DATASET";
+constexpr qsizetype kSignatureLength = 11;
+constexpr std::int32_t kMinimumVersion = 5;
+constexpr qsizetype kDescriptorSize = 5;
+constexpr int kMaxNameLength = 255;
+// Julian day of 31 December of year 0, so that 1 January of year 1 is day 1.
+constexpr qint64 kDayNumberOffset = 1721425;
+constexpr int kMillisecondsPerDay = 86400000;
+
+const QString kCantLoad = QStringLiteral("Can't load cache from Stream. ");
+
+LinkError damaged(const QString& detail) {
+    return LinkError(kCantLoad + detail);
+}
+
+// Raised when a value would reach past the end; turned into a message naming the place.
+struct EndOfStream {};
+
+class StreamReader {
+public:
+    explicit StreamReader(const QByteArray& bytes) : bytes_(bytes) {}
+
+    qsizetype position() const { return pos_; }
+    qsizetype remaining() const { return bytes_.size() - pos_; }
+
+    const char* take(qsizetype count) {
+        if (count < 0 || count > remaining()) {
+            throw EndOfStream{};
+        }
+        const char* data = bytes_.constData() + pos_;
+        pos_ += count;
+        return data;
+    }
+    quint8 u8() { return static_cast<quint8>(*take(1)); }
+    qint16 i16() { return qFromLittleEndian<qint16>(take(2)); }
+    qint32 i32() { return qFromLittleEndian<qint32>(take(4)); }
+    qint64 i64() { return qFromLittleEndian<qint64>(take(8)); }
+    float f32() {
+        const quint32 raw = qFromLittleEndian<quint32>(take(4));
+        float value = 0;
+        std::memcpy(&value, &raw, sizeof value);
+        return value;
+    }
+    double f64() {
+        const quint64 raw = qFromLittleEndian<quint64>(take(8));
+        double value = 0;
+        std::memcpy(&value, &raw, sizeof value);
+        return value;
+    }
+
+private:
+    const QByteArray& bytes_;
+    qsizetype pos_ = 0;
+};
+
+class StreamWriter {
+public:
+    QByteArray bytes;
+
+    void u8(quint8 v) { bytes.append(static_cast<char>(v)); }
+    void i16(qint16 v) { appendLittleEndian(v); }
+    void i32(qint32 v) { appendLittleEndian(v); }
+    void i64(qint64 v) { appendLittleEndian(v); }
+    void f32(float v) {
+        quint32 raw = 0;
+        std::memcpy(&raw, &v, sizeof raw);
+        appendLittleEndian(raw);
+    }
+    void f64(double v) {
+        quint64 raw = 0;
+        std::memcpy(&raw, &v, sizeof raw);
+        appendLittleEndian(raw);
+    }
+    void sized(const QByteArray& data) {
+        i32(static_cast<qint32>(data.size()));
+        bytes.append(data);
+    }
+
+private:
+    template <typename T> void appendLittleEndian(T v) {
+        char buffer[sizeof(T)];
+        qToLittleEndian(v, buffer);
+        bytes.append(buffer, sizeof(T));
+    }
+};
+
+qint32 dayNumber(const QDate& date) {
+    return static_cast<qint32>(date.toJulianDay() - kDayNumberOffset);
+}
+
+QVariant dateFromDayNumber(qint32 day) {
+    const QDate date = QDate::fromJulianDay(static_cast<qint64>(day) + kDayNumberOffset);
+    return date.isValid() ? QVariant(date) : QVariant();
+}
+
+QVariant timeFromMilliseconds(qint32 ms) {
+    if (ms < 0 || ms >= kMillisecondsPerDay) {
+        return {};
+    }
+    return QTime::fromMSecsSinceStartOfDay(ms);
+}
+
+// The value as the kind's QVariant type, or null when it does not convert.
+QVariant toKind(StreamFieldKind kind, const QVariant& value) {
+    if (!value.isValid() || value.isNull()) {
+        return {};
+    }
+    bool ok = true;
+    switch (kind) {
+    case StreamFieldKind::FixedText:
+    case StreamFieldKind::Text:
+        return value.toString();
+    case StreamFieldKind::SmallInt:
+    case StreamFieldKind::Integer: {
+        const int v = value.toInt(&ok);
+        return ok ? QVariant(v) : QVariant();
+    }
+    case StreamFieldKind::BigInt: {
+        const qlonglong v = value.toLongLong(&ok);
+        return ok ? QVariant(v) : QVariant();
+    }
+    case StreamFieldKind::Fixed:
+    case StreamFieldKind::Float:
+    case StreamFieldKind::Double: {
+        const double v = value.toDouble(&ok);
+        return ok ? QVariant(v) : QVariant();
+    }
+    case StreamFieldKind::Date: {
+        const QDate v =
+            value.typeId() == QMetaType::QDateTime ? value.toDateTime().date() : value.toDate();
+        return v.isValid() ? QVariant(v) : QVariant();
+    }
+    case StreamFieldKind::Time: {
+        const QTime v = value.toTime();
+        return v.isValid() ? QVariant(v) : QVariant();
+    }
+    case StreamFieldKind::Timestamp: {
+        const QDateTime v = value.toDateTime();
+        return v.isValid() ? QVariant(v) : QVariant();
+    }
+    case StreamFieldKind::Boolean:
+        return value.toBool();
+    case StreamFieldKind::TextBlob:
+        return value.typeId() == QMetaType::QByteArray ? QVariant(decodeAnsi(value.toByteArray()))
+                                                       : QVariant(value.toString());
+    case StreamFieldKind::Blob:
+        return value.toByteArray();
+    }
+    return {};
+}
+
+void writeValue(StreamWriter& out, StreamFieldKind kind, const QVariant& v) {
+    switch (kind) {
+    case StreamFieldKind::FixedText:
+    case StreamFieldKind::Text:
+    case StreamFieldKind::TextBlob:
+        out.sized(encodeAnsi(v.toString()));
+        return;
+    case StreamFieldKind::Blob:
+        out.sized(v.toByteArray());
+        return;
+    case StreamFieldKind::SmallInt:
+        out.i16(static_cast<qint16>(v.toInt()));
+        return;
+    case StreamFieldKind::Integer:
+        out.i32(v.toInt());
+        return;
+    case StreamFieldKind::BigInt:
+        out.i64(v.toLongLong());
+        return;
+    case StreamFieldKind::Float:
+        out.f32(v.toFloat());
+        return;
+    case StreamFieldKind::Double:
+    case StreamFieldKind::Fixed:
+        out.f64(v.toDouble());
+        return;
+    case StreamFieldKind::Date:
+        out.i32(dayNumber(v.toDate()));
+        return;
+    case StreamFieldKind::Time:
+        out.i32(v.toTime().msecsSinceStartOfDay());
+        return;
+    case StreamFieldKind::Timestamp: {
+        const QDateTime moment = v.toDateTime();
+        out.i32(dayNumber(moment.date()));
+        out.i32(moment.time().msecsSinceStartOfDay());
+        return;
+    }
+    case StreamFieldKind::Boolean:
+        out.u8(v.toBool() ? 1 : 0);
+        return;
+    }
+}
+
+QVariant readValue(StreamReader& in, const StreamField& field) {
+    switch (field.type.kind) {
+    case StreamFieldKind::FixedText:
+    case StreamFieldKind::Text:
+    case StreamFieldKind::TextBlob:
+    case StreamFieldKind::Blob: {
+        const qint32 count = in.i32();
+        if (count < 0) {
+            throw damaged(QStringLiteral("Negative length in field %1").arg(field.name));
+        }
+        const char* data = in.take(count);
+        if (field.type.kind == StreamFieldKind::Blob) {
+            return QByteArray(data, count);
+        }
+        return decodeAnsi(data, count);
+    }
+    case StreamFieldKind::SmallInt:
+        return static_cast<int>(in.i16());
+    case StreamFieldKind::Integer:
+        return static_cast<int>(in.i32());
+    case StreamFieldKind::BigInt:
+        return static_cast<qlonglong>(in.i64());
+    case StreamFieldKind::Float:
+        return static_cast<double>(in.f32());
+    case StreamFieldKind::Double:
+    case StreamFieldKind::Fixed:
+        return in.f64();
+    case StreamFieldKind::Date:
+        return dateFromDayNumber(in.i32());
+    case StreamFieldKind::Time:
+        return timeFromMilliseconds(in.i32());
+    case StreamFieldKind::Timestamp: {
+        const QVariant date = dateFromDayNumber(in.i32());
+        const QVariant time = timeFromMilliseconds(in.i32());
+        if (!date.isValid() || !time.isValid()) {
+            return {};
+        }
+        return QDateTime(date.toDate(), time.toTime());
+    }
+    case StreamFieldKind::Boolean:
+        return in.u8() != 0;
+    }
+    return {};
+}
+
+// The head after its signature and version checks; in stays behind the descriptors.
+TableStreamHead readHead(StreamReader& in) {
+    if (in.remaining() < kSignatureLength ||
+        std::memcmp(in.take(kSignatureLength), kSignature, kSignatureLength) != 0) {
+        throw LinkError(streamSignatureMessage());
+    }
+    TableStreamHead head;
+    try {
+        head.version = in.i32();
+        if (head.version < kMinimumVersion) {
+            throw LinkError(streamVersionMessage());
+        }
+        const qint32 count = in.i32();
+        if (count < 0 || count > in.remaining() / kDescriptorSize) {
+            throw damaged(
+                QStringLiteral("The stream's field count %1 does not fit the stream").arg(count));
+        }
+        head.descriptors.reserve(count);
+        for (qint32 i = 0; i < count; ++i) {
+            StreamFieldType type;
+            type.dataSize = in.i32();
+            const quint8 code = in.u8();
+            if (!isKnownStreamFieldKind(code)) {
+                throw damaged(
+                    QStringLiteral("Unknown type code %1 of field %2").arg(code).arg(i + 1));
+            }
+            type.kind = static_cast<StreamFieldKind>(code);
+            head.descriptors.append(type);
+        }
+    } catch (const EndOfStream&) {
+        throw damaged(QStringLiteral("The stream ends inside its head"));
+    }
+    return head;
+}
+
+} // namespace
+
+bool isKnownStreamFieldKind(int code) {
+    return code >= 1 && code <= 14;
+}
+
+StreamFieldType streamFieldType(StreamFieldKind kind, int length) {
+    switch (kind) {
+    case StreamFieldKind::FixedText:
+    case StreamFieldKind::Text:
+        return {length, kind};
+    case StreamFieldKind::SmallInt:
+        return {2, kind};
+    case StreamFieldKind::Integer:
+    case StreamFieldKind::Float:
+    case StreamFieldKind::Date:
+    case StreamFieldKind::Time:
+        return {4, kind};
+    case StreamFieldKind::Fixed:
+        return {length > 0 ? length : 8, kind};
+    case StreamFieldKind::BigInt:
+    case StreamFieldKind::Double:
+    case StreamFieldKind::Timestamp:
+    case StreamFieldKind::TextBlob:
+    case StreamFieldKind::Blob:
+        return {8, kind};
+    case StreamFieldKind::Boolean:
+        return {1, kind};
+    }
+    return {length, kind};
+}
+
+QString streamSignatureMessage() {
+    return kCantLoad + QStringLiteral("Signature incorrect\rThe file maybe a processed file "
+                                      "rather than a pending file");
+}
+
+QString streamVersionMessage() {
+    return kCantLoad + QStringLiteral("Incorrect version.");
+}
+
+TableStreamHead ReadTableStreamHead(const QByteArray& stream) {
+    StreamReader in(stream);
+    return readHead(in);
+}
+
+int TableStream::fieldIndex(const QString& name) const {
+    for (int i = 0; i < fieldCount(); ++i) {
+        if (fields_.at(i).name.compare(name, Qt::CaseInsensitive) == 0) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+QVariant TableStream::value(int row, const QString& field) const {
+    const int index = fieldIndex(field);
+    return index < 0 ? QVariant() : rows_.at(row).at(index);
+}
+
+void TableStream::appendRow(QList<QVariant> values) {
+    values.resize(fields_.size());
+    rows_.append(std::move(values));
+}
+
+QByteArray WriteTableStream(const TableStream& table, std::int32_t version) {
+    StreamWriter out;
+    out.bytes.append(kSignature, kSignatureLength);
+    out.i32(version);
+    out.i32(table.fieldCount());
+    for (const auto& field : table.fields()) {
+        out.i32(field.type.dataSize);
+        out.u8(static_cast<quint8>(field.type.kind));
+    }
+    for (const auto& field : table.fields()) {
+        QByteArray name = encodeAnsi(field.name).left(kMaxNameLength);
+        if (name.isEmpty()) {
+            throw LinkError(QStringLiteral("A table stream field needs a name"));
+        }
+        out.u8(static_cast<quint8>(name.size()));
+        out.bytes.append(name);
+        out.u8(static_cast<quint8>(field.type.kind));
+        out.i32(field.type.dataSize);
+    }
+    out.i32(table.rowCount());
+    const qsizetype mapSize = (table.fieldCount() + 7) / 8;
+    QList<QVariant> values(table.fieldCount());
+    for (int r = 0; r < table.rowCount(); ++r) {
+        QByteArray nullMap(mapSize, '\0');
+        const QList<QVariant>& row = table.row(r);
+        for (int f = 0; f < table.fieldCount(); ++f) {
+            values[f] = toKind(table.fields().at(f).type.kind, row.at(f));
+            if (!values.at(f).isValid()) {
+                nullMap[f / 8] = static_cast<char>(nullMap.at(f / 8) | (1 << (f % 8)));
+            }
+        }
+        out.bytes.append(nullMap);
+        for (int f = 0; f < table.fieldCount(); ++f) {
+            if (values.at(f).isValid()) {
+                writeValue(out, table.fields().at(f).type.kind, values.at(f));
+            }
+        }
+    }
+    return out.bytes;
+}
+
+TableStream ReadTableStream(const QByteArray& stream) {
+    StreamReader in(stream);
+    const TableStreamHead head = readHead(in);
+    const auto count = static_cast<int>(head.descriptors.size());
+    QList<StreamField> fields;
+    fields.reserve(count);
+    try {
+        for (int i = 0; i < count; ++i) {
+            StreamField field;
+            const quint8 nameLength = in.u8();
+            if (nameLength == 0) {
+                throw damaged(QStringLiteral("Field %1 has no name").arg(i + 1));
+            }
+            field.name = decodeAnsi(in.take(nameLength), nameLength);
+            const quint8 code = in.u8();
+            field.type.dataSize = in.i32();
+            if (code != static_cast<quint8>(head.descriptors.at(i).kind) ||
+                field.type.dataSize != head.descriptors.at(i).dataSize) {
+                throw damaged(QStringLiteral("The field list does not fit the stream's head "
+                                             "at field %1 (%2)")
+                                  .arg(i + 1)
+                                  .arg(field.name));
+            }
+            field.type.kind = head.descriptors.at(i).kind;
+            for (const auto& earlier : fields) {
+                if (earlier.name.compare(field.name, Qt::CaseInsensitive) == 0) {
+                    throw damaged(QStringLiteral("Field %1 appears twice").arg(field.name));
+                }
+            }
+            fields.append(field);
+        }
+    } catch (const EndOfStream&) {
+        throw damaged(QStringLiteral("The stream ends inside its field list"));
+    }
+
+    TableStream table(fields);
+    const qsizetype mapSize = (count + 7) / 8;
+    qint32 rows = 0;
+    try {
+        rows = in.i32();
+    } catch (const EndOfStream&) {
+        throw damaged(QStringLiteral("The stream ends before its row count"));
+    }
+    // Every row takes at least its null map, so a larger count cannot be real.
+    if (rows < 0 || (count == 0 && rows != 0) || (count > 0 && rows > in.remaining() / mapSize)) {
+        throw damaged(QStringLiteral("The row count %1 does not fit the stream").arg(rows));
+    }
+    table.reserveRows(rows);
+    for (qint32 r = 0; r < rows; ++r) {
+        QList<QVariant> values(count);
+        try {
+            const char* nullMap = in.take(mapSize);
+            for (int f = 0; f < count; ++f) {
+                const bool isNull = (static_cast<quint8>(nullMap[f / 8]) >> (f % 8)) & 1U;
+                if (!isNull) {
+                    values[f] = readValue(in, fields.at(f));
+                }
+            }
+        } catch (const EndOfStream&) {
+            throw damaged(
+                QStringLiteral("The stream ends inside row %1 of %2").arg(r + 1).arg(rows));
+        }
+        table.appendRow(std::move(values));
+    }
+    if (in.remaining() != 0) {
+        throw damaged(
+            QStringLiteral("%1 bytes follow the last row of the stream").arg(in.remaining()));
+    }
+    return table;
+}
+
+} // namespace tervano
