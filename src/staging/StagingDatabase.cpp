@@ -1,0 +1,232 @@
+#include "staging/StagingDatabase.h"
+
+#include "app/UserInterface.h"
+#include "common/LinkError.h"
+#include "common/TextHelpers.h"
+#include "staging/StagingSchema.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlRecord>
+
+namespace tervano {
+
+const QString StagingDatabase::FileName = QStringLiteral("zudavo.fdb");
+const QString StagingDatabase::ReportedFileName = QStringLiteral("ZUDAVO.FDB");
+
+namespace {
+
+const QString DriverName = QStringLiteral("QIBASE");
+
+void bindAll(QSqlQuery& query, const QVariantMap& parameters) {
+    for (auto it = parameters.cbegin(); it != parameters.cend(); ++it) {
+        const QString& name = it.key();
+        query.bindValue(name.startsWith(QLatin1Char(':')) ? name : QLatin1Char(':') + name,
+                        it.value());
+    }
+}
+
+} // namespace
+
+StagingDatabase::StagingDatabase()
+    : connectionName_(
+          QStringLiteral("tervano-staging-%1").arg(reinterpret_cast<quintptr>(this), 0, 16)) {}
+
+StagingDatabase::~StagingDatabase() {
+    close();
+    if (QSqlDatabase::contains(connectionName_)) {
+        QSqlDatabase::removeDatabase(connectionName_);
+    }
+}
+
+void StagingDatabase::open(const QString& path, const StagingLogin& login) {
+    close();
+    // The engine reads its lock and temporary folders once, at its first use in the process.
+    prepareFirebirdEnvironment();
+    if (!QSqlDatabase::contains(connectionName_)) {
+        if (!QSqlDatabase::isDriverAvailable(DriverName)) {
+            throw LinkError(
+                QStringLiteral("The Firebird database driver (QIBASE) is not installed"));
+        }
+        QSqlDatabase::addDatabase(DriverName, connectionName_);
+    }
+    QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+    // A plain file path, no host: the embedded engine opens the file in this process.
+    db.setHostName(QString());
+    db.setDatabaseName(QDir::toNativeSeparators(path));
+    db.setUserName(login.user);
+    db.setPassword(login.password);
+    if (!db.open()) {
+        const QString text = errorText(db.lastError());
+        db.close();
+        throw LinkError(text);
+    }
+    filePath_ = path;
+}
+
+void StagingDatabase::close() {
+    if (QSqlDatabase::contains(connectionName_)) {
+        QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+        db.close();
+    }
+    filePath_.clear();
+}
+
+bool StagingDatabase::isOpen() const {
+    return QSqlDatabase::contains(connectionName_) &&
+           QSqlDatabase::database(connectionName_, false).isOpen();
+}
+
+QSqlDatabase StagingDatabase::connection() const {
+    return QSqlDatabase::database(connectionName_, false);
+}
+
+QString StagingDatabase::MissingDatabaseMessage(const QString& linkFolder) {
+    QString folder = QDir::toNativeSeparators(QDir(linkFolder).absolutePath());
+    if (!folder.endsWith(QDir::separator())) {
+        folder += QDir::separator();
+    }
+    return QStringLiteral("The accounting link database was not found") + QLatin1Char('\r') +
+           folder + ReportedFileName;
+}
+
+StagingOpenOutcome StagingDatabase::OpenForLink(const QString& linkFolder, UserInterface& ui) {
+    close();
+    const QString path = QDir(linkFolder).filePath(FileName);
+    if (!QFileInfo::exists(path)) {
+        ui.ShowError(MissingDatabaseMessage(linkFolder));
+        return StagingOpenOutcome::Missing;
+    }
+    try {
+        open(path);
+        UpgradeStagingSchema(*this);
+    } catch (const LinkError& error) {
+        close();
+        ui.ShowError(error.message());
+        ui.RequestQuit();
+        return StagingOpenOutcome::Failed;
+    }
+    return StagingOpenOutcome::Opened;
+}
+
+void StagingDatabase::execute(const QString& sql, const QVariantMap& parameters) {
+    StagingStatement statement(*this, sql);
+    statement.bindValues(parameters);
+    statement.execute();
+}
+
+QSqlQuery StagingDatabase::select(const QString& sql, const QVariantMap& parameters) const {
+    if (!isOpen()) {
+        throw LinkError(QStringLiteral("The accounting link database is not open"));
+    }
+    QSqlQuery query(connection());
+    query.setForwardOnly(true);
+    if (!query.prepare(sql)) {
+        throw LinkError(errorText(query.lastError()));
+    }
+    bindAll(query, parameters);
+    if (!query.exec()) {
+        throw LinkError(errorText(query.lastError()));
+    }
+    return query;
+}
+
+bool StagingDatabase::DomainExists(const QString& name) const {
+    QSqlQuery query = select(QStringLiteral("Select RDB$VALIDATION_SOURCE from RDB$FIELDS") +
+                                 QLatin1Char('\n') + QStringLiteral("where RDB$FIELD_NAME=:DN"),
+                             {{QStringLiteral("DN"), name}});
+    return query.next();
+}
+
+bool StagingDatabase::StagingTableExists(const QString& name) const {
+    return IndexOfText(name, tableNames()) >= 0;
+}
+
+bool StagingDatabase::StagingColumnExists(const QString& table, const QString& column) const {
+    return IndexOfText(column, columnNames(table)) >= 0;
+}
+
+QStringList StagingDatabase::tableNames() const {
+    QSqlQuery query =
+        select(QStringLiteral("select RDB$RELATION_NAME from RDB$RELATIONS "
+                              "where coalesce(RDB$SYSTEM_FLAG, 0) = 0 and RDB$VIEW_BLR is null "
+                              "order by RDB$RELATION_NAME"));
+    QStringList names;
+    while (query.next()) {
+        names.append(query.value(0).toString().trimmed());
+    }
+    return names;
+}
+
+QList<StagingColumn> StagingDatabase::columns(const QString& table) const {
+    // Names are stored upper-cased; the tables are created without quoted names.
+    QSqlQuery query = select(
+        QStringLiteral(
+            "select rf.RDB$FIELD_NAME, rf.RDB$FIELD_SOURCE, f.RDB$FIELD_TYPE, "
+            "f.RDB$FIELD_SUB_TYPE, f.RDB$FIELD_LENGTH, f.RDB$FIELD_SCALE, "
+            "f.RDB$FIELD_PRECISION, f.RDB$CHARACTER_LENGTH, rf.RDB$NULL_FLAG, f.RDB$NULL_FLAG "
+            "from RDB$RELATION_FIELDS rf "
+            "join RDB$FIELDS f on f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
+            "where rf.RDB$RELATION_NAME = :T "
+            "order by rf.RDB$FIELD_POSITION"),
+        {{QStringLiteral("T"), table.trimmed().toUpper()}});
+    QList<StagingColumn> result;
+    while (query.next()) {
+        StagingColumn column;
+        column.name = query.value(0).toString().trimmed();
+        column.position = static_cast<int>(result.size()) + 1;
+        column.fieldSource = query.value(1).toString().trimmed();
+        column.fieldType = query.value(2).toInt();
+        column.fieldSubType = query.value(3).toInt();
+        column.fieldLength = query.value(4).toInt();
+        column.fieldScale = query.value(5).toInt();
+        column.fieldPrecision = query.value(6).toInt();
+        column.characterLength = query.value(7).toInt();
+        column.nullable = query.value(8).toInt() == 0 && query.value(9).toInt() == 0;
+        result.append(column);
+    }
+    return result;
+}
+
+QStringList StagingDatabase::columnNames(const QString& table) const {
+    QStringList names;
+    for (const StagingColumn& column : columns(table)) {
+        names.append(column.name);
+    }
+    return names;
+}
+
+QString StagingDatabase::errorText(const QSqlError& error) {
+    const QString text = error.databaseText().trimmed();
+    return text.isEmpty() ? error.text().trimmed() : text;
+}
+
+StagingStatement::StagingStatement(const StagingDatabase& database, const QString& sql)
+    : sql_(sql), query_(database.connection()) {
+    if (!database.isOpen()) {
+        throw LinkError(QStringLiteral("The accounting link database is not open"));
+    }
+    if (!query_.prepare(sql_)) {
+        throw LinkError(StagingDatabase::errorText(query_.lastError()));
+    }
+}
+
+void StagingStatement::bindValue(const QString& name, const QVariant& value) {
+    query_.bindValue(name.startsWith(QLatin1Char(':')) ? name : QLatin1Char(':') + name, value);
+}
+
+void StagingStatement::bindValues(const QVariantMap& values) {
+    bindAll(query_, values);
+}
+
+void StagingStatement::execute() {
+    // Without a transaction of the connection the driver starts one for the statement and
+    // commits it as soon as the statement has run; on failure the engine has already undone
+    // the statement, and the empty transaction ends with the next execution or the query.
+    if (!query_.exec()) {
+        throw LinkError(StagingDatabase::errorText(query_.lastError()));
+    }
+}
+
+} // namespace tervano

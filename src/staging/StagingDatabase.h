@@ -1,0 +1,131 @@
+#pragma once
+
+#include "staging/StagingEnvironment.h"
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+class QSqlError;
+
+namespace tervano {
+
+class UserInterface;
+
+// One column of a staging table as the database's metadata describes it.
+struct StagingColumn {
+    QString name;
+    int position = 0;     // counted from 1, in column order
+    QString fieldSource;  // the domain, or the engine's own name (RDB$...) for a plain type
+    int fieldType = 0;    // RDB$FIELD_TYPE: 7 smallint, 8 integer, 12 date, 13 time,
+                          // 14 char, 16 bigint or numeric, 27 double, 35 timestamp,
+                          // 37 varchar, 261 blob
+    int fieldSubType = 0; // RDB$FIELD_SUB_TYPE (1 numeric, 2 decimal for type 16)
+    int fieldLength = 0;  // bytes
+    int fieldScale = 0;   // negative for numeric and decimal columns
+    int fieldPrecision = 0;
+    int characterLength = 0; // characters, for text columns
+    bool nullable = true;
+
+    bool isDomain() const { return !fieldSource.startsWith(QLatin1String("RDB$")); }
+};
+
+// How opening the link database for the link went.
+enum class StagingOpenOutcome {
+    Opened,  // open, and its schema is brought up to date
+    Missing, // no database file in the link folder; reported
+    Failed,  // opening or the schema upgrade failed; reported, and the program asked to quit
+};
+
+// The staging database zudavo.fdb: an embedded Firebird database (no server), reached
+// through Qt's QIBASE driver in SQL dialect 3.
+//
+// Every statement the link issues against it runs in a transaction of its own that starts
+// before the statement and commits right after it (execute, StagingStatement). That is the
+// driver's behaviour as long as nobody opens a transaction on the connection; code that
+// needs one transaction over many statements (bulk loads) opens it, prepares its statements
+// inside it, commits it and drops those statements before anything else runs.
+//
+// Each object has a connection of its own, so several databases can be open at once in one
+// process. Queries made on connection() must not outlive the object.
+class StagingDatabase {
+public:
+    static const QString FileName;         // "zudavo.fdb", the name the file is delivered under
+    static const QString ReportedFileName; // "ZUDAVO.FDB", the name messages give
+
+    StagingDatabase();
+    ~StagingDatabase();
+    StagingDatabase(const StagingDatabase&) = delete;
+    StagingDatabase& operator=(const StagingDatabase&) = delete;
+
+    // Opens the database file at path (closing any other first). Throws LinkError with the
+    // engine's text when the file cannot be opened. Runs no upgrade.
+    void open(const QString& path, const StagingLogin& login = StagingLogin::fromEnvironment());
+    void close();
+    bool isOpen() const;
+    const QString& filePath() const { return filePath_; }
+
+    // OpenLinks steps 1 to 3 for the link database: close; report a missing "zudavo.fdb" in
+    // the link folder; open it and bring its schema up to date (UpgradeStagingSchema). An
+    // error while opening or upgrading is reported with its text and the program is asked
+    // to quit; the database is then left closed.
+    StagingOpenOutcome OpenForLink(const QString& linkFolder, UserInterface& ui);
+    // "The accounting link database was not found\r" + folder + "ZUDAVO.FDB".
+    static QString MissingDatabaseMessage(const QString& linkFolder);
+
+    // The connection for queries of the other subsystems.
+    QSqlDatabase connection() const;
+
+    // Runs one statement in its own transaction; parameters by name (":NAME" in the text,
+    // key "NAME" or ":NAME"). Throws LinkError with the database's error text.
+    void execute(const QString& sql, const QVariantMap& parameters = {});
+    // A plain read: a forward-only query, already executed, in a fresh transaction that ends
+    // when the query is destroyed. Throws LinkError with the database's error text.
+    QSqlQuery select(const QString& sql, const QVariantMap& parameters = {}) const;
+
+    // Whether a domain of that name is defined, with or without a check.
+    bool DomainExists(const QString& name) const;
+    // Whether the name is among the database's tables (letter case ignored).
+    bool StagingTableExists(const QString& name) const;
+    // Whether the column is among the table's columns (letter case ignored).
+    bool StagingColumnExists(const QString& table, const QString& column) const;
+
+    // The user tables, in name order.
+    QStringList tableNames() const;
+    // The table's columns in column order; empty for an unknown table.
+    QList<StagingColumn> columns(const QString& table) const;
+    QStringList columnNames(const QString& table) const;
+
+    // The text the user sees for a database error: the engine's own message when there is
+    // one, otherwise the driver's.
+    static QString errorText(const QSqlError& error);
+
+private:
+    QString connectionName_;
+    QString filePath_;
+};
+
+// A statement prepared once and executed any number of times, each execution in a
+// transaction of its own that commits right after it. Throws LinkError with the database's
+// error text when preparing or executing fails; a failed execution leaves nothing behind.
+class StagingStatement {
+public:
+    StagingStatement(const StagingDatabase& database, const QString& sql);
+
+    // name with or without the leading colon.
+    void bindValue(const QString& name, const QVariant& value);
+    void bindValues(const QVariantMap& values);
+    void execute();
+    // Rows changed by the last execution.
+    int numRowsAffected() const { return query_.numRowsAffected(); }
+    const QString& sql() const { return sql_; }
+
+private:
+    QString sql_;
+    QSqlQuery query_;
+};
+
+} // namespace tervano

@@ -1,0 +1,256 @@
+#include "staging/StagingSchema.h"
+
+#include "common/LinkError.h"
+#include "staging/StagingDatabase.h"
+
+namespace tervano {
+
+namespace {
+
+const QList<StagingColumnDefinition> PurchaseInvoiceColumns = {
+    {"TRANSACTIONDATE", "DATE"},
+    {"INVOICEBATCHNO", "VARCHAR (15)"},
+    {"SUPPLIERINVNO", "VARCHAR (20)"},
+    {"INVOICESTYLE", "PURCHASEINVOICE_STYLE"},
+    {"INVOICEREFERENCE", "VARCHAR (50)"},
+    {"SUPPLIER", "VARCHAR (50)"},
+    {"SUPPLIERTYPE", "VARCHAR (20)"},
+    {"CREDITTERM", "VARCHAR (20)"},
+    {"CODETYPE", "CODE_TYPE"},
+    {"LINECODE", "VARCHAR (50)"},
+    {"LINEDESCRIPTION", "VARCHAR (100)"},
+    {"CATEGORY", "VARCHAR (20)"},
+    {"ANALYSISGROUP", "VARCHAR (20)"},
+    {"FINANCIALCOST", "CURRENCY_2DEC"},
+    {"TAXCODE", "VARCHAR (10)"},
+    {"FINANCIALTAX", "CURRENCY_2DEC"},
+    {"DEBITCOSTCENTRECODE", "VARCHAR (50)"},
+    {"CREDITCOSTCENTRECODE", "VARCHAR (50)"},
+    {"BATCHFILENO", "DOUBLE PRECISION"},
+    {"TRANSACTIONSTATUS", "FINANCIALTRANS_STATUS"},
+    {"TRANSACTIONMESSAGE", "VARCHAR (300)"},
+    {"FREIGHTCOST", "CURRENCY_2DEC"},
+    {"FREIGHTTAX", "CURRENCY_2DEC"},
+    {"FREIGHTTAXCODE", "VARCHAR (10)"},
+    {"CURRENCYCODE", "VARCHAR (3)"},
+    {"EXCHANGERATE", "DOUBLE PRECISION"},
+    {"SYSDATECREATED", "TIMESTAMP"},
+    {"SYSDATEMODIFIED", "TIMESTAMP"},
+    {"SYSUNIQUEID", "DOUBLE PRECISION"},
+};
+
+const QList<StagingColumnDefinition> PurchaseReceiptColumns = {
+    {"TRANSACTIONDATE", "DATE"},
+    {"ORDERNUMBER", "VARCHAR (15)"},
+    {"ORDERTYPE", "VARCHAR (20)"},
+    {"SUPPLIER", "VARCHAR (50)"},
+    {"SUPPLIERTYPE", "VARCHAR (20)"},
+    {"ALLOCATIONTYPE", "VARCHAR (15)"},
+    {"ALLOCATIONREFERENCE", "VARCHAR (90)"},
+    {"CODETYPE", "CODE_TYPE"},
+    {"LINECODE", "VARCHAR (50)"},
+    {"CATEGORY", "VARCHAR (20)"},
+    {"ANALYSISGROUP", "VARCHAR (20)"},
+    {"WAREHOUSECODE", "VARCHAR (20)"},
+    {"LOCATIONCODE", "VARCHAR (20)"},
+    {"DEBITCOSTCENTRECODE", "VARCHAR (50)"},
+    {"CREDITCOSTCENTRECODE", "VARCHAR (50)"},
+    {"FINANCIALCOST", "CURRENCY_2DEC"},
+    {"CATALOGUENAME", "VARCHAR (20)"},
+    {"BATCHFILENO", "DOUBLE PRECISION"},
+    {"TRANSACTIONSTATUS", "FINANCIALTRANS_STATUS"},
+    {"TRANSACTIONMESSAGE", "VARCHAR (300)"},
+    {"LOCALOREXCHANGE", "LOCAL_EXCHANGE"},
+    {"CURRENCYCODE", "VARCHAR (3)"},
+    {"EXCHANGERATE", "DOUBLE PRECISION"},
+    {"SYSDATECREATED", "TIMESTAMP"},
+    {"SYSDATEMODIFIED", "TIMESTAMP"},
+    {"SYSUNIQUEID", "DOUBLE PRECISION"},
+};
+
+const QList<StagingColumnDefinition> SupplierColumns = {
+    {"SUPPLIER", "VARCHAR (50)"},
+    {"SUPPLIERTYPE", "VARCHAR (20)"},
+    {"SUPPLIERSTATUS", "ACTIVE_INACTIVE"},
+    {"SUPPLIERPURCHASENAME", "VARCHAR (50)"},
+    {"SUPPLIERADDRESS1", "VARCHAR (50)"},
+    {"SUPPLIERADDRESS2", "VARCHAR (50)"},
+    {"SUPPLIERADDRESS3", "VARCHAR (50)"},
+    {"SUPPLIERPOSTALCODE", "VARCHAR (20)"},
+    {"SUPPLIERSTATE", "VARCHAR (20)"},
+    {"SUPPLIERCITY", "VARCHAR (30)"},
+    {"SUPPLIERCOUNTRY", "VARCHAR (30)"},
+    {"PRIMARYCONTACT", "VARCHAR (30)"},
+    {"SUPPLIERPHONE", "VARCHAR (20)"},
+    {"SUPPLIERFAX", "VARCHAR (20)"},
+    {"SUPPLIEREMAIL", "VARCHAR (100)"},
+    {"SUPPLIERMOBILE", "VARCHAR (20)"},
+    {"SUPPLIERWEB", "VARCHAR (100)"},
+    {"SUPPLIERREGIONCODE", "VARCHAR (20)"},
+    {"SUPPLIERANALYSISCODE", "VARCHAR (20)"},
+    {"CREDITTERM", "VARCHAR (20)"},
+    {"TAXGROUP", "VARCHAR (10)"},
+    {"BUYER", "VARCHAR (30)"},
+    {"SHIPPINGMETHOD", "VARCHAR (20)"},
+    {"USEBILLSUPPLIER", "T_BOOLEAN_INT"},
+    {"BILLINGSUPPLIER", "VARCHAR (50)"},
+    {"PHYSICALADDRESS1", "VARCHAR (50)"},
+    {"PHYSICALADDRESS2", "VARCHAR (50)"},
+    {"PHYSICALADDRESS3", "VARCHAR (50)"},
+    {"PHYSICALPOSTALCODE", "VARCHAR (20)"},
+    {"PHYSICALSTATE", "VARCHAR (20)"},
+    {"PHYSICALCITY", "VARCHAR (30)"},
+    {"PHYSICALCOUNTRY", "VARCHAR (30)"},
+    {"BANKACCOUNTNAME", "VARCHAR (20)"},
+    {"BANKACCOUNTNUMBER", "VARCHAR (20)"},
+    {"CURRENCYCODE", "VARCHAR (3)"},
+    {"INSERTEDORUPDATED", "INSERTED_UPDATED"},
+    {"BATCHFILENO", "DOUBLE PRECISION"},
+    {"TRANSACTIONSTATUS", "FINANCIALTRANS_STATUS"},
+    {"TRANSACTIONMESSAGE", "VARCHAR (300)"},
+    {"SYSDATECREATED", "TIMESTAMP"},
+    {"SYSDATEMODIFIED", "TIMESTAMP"},
+    {"SYSUNIQUEID", "DOUBLE PRECISION"},
+};
+
+struct RecreatedTable {
+    const char* name;
+    const char* indexColumns;
+    const QList<StagingColumnDefinition>* columns;
+};
+
+const RecreatedTable& recreatedTable(int which) {
+    static const RecreatedTable tables[] = {
+        {"FINANCIALPURCHASEINVOICES", "INVOICEBATCHNO, TRANSACTIONDATE", &PurchaseInvoiceColumns},
+        {"FINANCIALPURCHASERECEIPTS", "ORDERNUMBER, TRANSACTIONDATE", &PurchaseReceiptColumns},
+        {"FINANCIALSUPPLIERS", "SUPPLIER", &SupplierColumns},
+    };
+    if (which < 0 || which > 2) {
+        throw LinkError(QStringLiteral("No staging table to recreate for %1").arg(which));
+    }
+    return tables[which];
+}
+
+const QString CurrencyCode = QStringLiteral("CURRENCYCODE");
+const QString ExchangeRate = QStringLiteral("EXCHANGERATE");
+const QString LocalExchange = QStringLiteral("LOCAL_EXCHANGE");
+
+void createLocalExchangeDomain(StagingDatabase& database) {
+    database.execute(QStringLiteral("CREATE DOMAIN LOCAL_EXCHANGE AS") + QLatin1Char('\n') +
+                     QStringLiteral("VARCHAR(10)") + QLatin1Char('\n') +
+                     QStringLiteral("DEFAULT 'Local'"));
+}
+
+void addCurrencyColumns(StagingDatabase& database) {
+    for (const CurrencyColumnsPosition& entry : CurrencyUpgradeList()) {
+        const QString table = QLatin1String(entry.table);
+        const int position = entry.currencyCodePosition;
+        if (!database.StagingColumnExists(table, CurrencyCode)) {
+            database.execute(QStringLiteral("ALTER TABLE ") + table +
+                             QStringLiteral(" ADD CURRENCYCODE VARCHAR(3)"));
+            database.execute(QStringLiteral("ALTER TABLE ") + table +
+                             QStringLiteral(" ALTER CURRENCYCODE POSITION ") +
+                             QString::number(position));
+        }
+        if (!database.StagingColumnExists(table, ExchangeRate)) {
+            database.execute(QStringLiteral("ALTER TABLE ") + table +
+                             QStringLiteral(" ADD EXCHANGERATE DOUBLE PRECISION"));
+            database.execute(QStringLiteral("ALTER TABLE ") + table +
+                             QStringLiteral(" ALTER EXCHANGERATE POSITION ") +
+                             QString::number(position + 1));
+        }
+    }
+}
+
+bool lacksCurrencyColumns(const StagingDatabase& database, const QString& table) {
+    return !database.StagingColumnExists(table, CurrencyCode) ||
+           !database.StagingColumnExists(table, ExchangeRate);
+}
+
+} // namespace
+
+QString RecreatedTableName(int which) {
+    return QLatin1String(recreatedTable(which).name);
+}
+
+QList<StagingColumnDefinition> RecreatedTableColumns(int which) {
+    return *recreatedTable(which).columns;
+}
+
+QString RecreateTableStatement(int which) {
+    const RecreatedTable& table = recreatedTable(which);
+    QStringList lines;
+    lines.append(QStringLiteral("CREATE TABLE ") + QLatin1String(table.name) +
+                 QStringLiteral(" ("));
+    const QList<StagingColumnDefinition>& columns = *table.columns;
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        QString line =
+            QLatin1String(columns[i].name) + QLatin1Char(' ') + QLatin1String(columns[i].type);
+        if (line.contains(QLatin1String(" VARCHAR "))) {
+            line += QStringLiteral(" CHARACTER SET NONE COLLATE NONE");
+        }
+        line += i + 1 < columns.size() ? QLatin1Char(',') : QLatin1Char(')');
+        lines.append(line);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString RecreatedTableIndexStatement(int which) {
+    const RecreatedTable& table = recreatedTable(which);
+    return QStringLiteral("CREATE INDEX IX_%1 ON %1 (%2)")
+        .arg(QLatin1String(table.name), QLatin1String(table.indexColumns));
+}
+
+const QList<CurrencyColumnsPosition>& CurrencyUpgradeList() {
+    static const QList<CurrencyColumnsPosition> list = {
+        {"FINANCIALAPPLYDEPOSIT", 18}, {"FINANCIALAPPLYPAYMENT", 17},
+        {"FINANCIALCUSTDEPOSIT", 15},  {"FINANCIALCUSTPAYMENT", 16},
+        {"FINANCIALSALESFREIGHT", 14}, {"FINANCIALSALESINVOICES", 25},
+    };
+    return list;
+}
+
+void RecreateStagingTable(StagingDatabase& database, int which) {
+    if (which == AddCurrencyColumns) {
+        addCurrencyColumns(database);
+        return;
+    }
+    const QString table = RecreatedTableName(which);
+    if (which == RecreatePurchaseReceipts && !database.DomainExists(LocalExchange)) {
+        createLocalExchangeDomain(database);
+    }
+    if (database.StagingTableExists(table)) {
+        database.execute(QStringLiteral("DROP TABLE ") + table);
+    }
+    database.execute(RecreateTableStatement(which));
+    database.execute(RecreatedTableIndexStatement(which));
+}
+
+void UpgradeStagingSchema(StagingDatabase& database) {
+    if (lacksCurrencyColumns(database, RecreatedTableName(RecreatePurchaseInvoices))) {
+        RecreateStagingTable(database, RecreatePurchaseInvoices);
+    }
+    if (lacksCurrencyColumns(database, RecreatedTableName(RecreatePurchaseReceipts))) {
+        RecreateStagingTable(database, RecreatePurchaseReceipts);
+    }
+    if (!database.StagingColumnExists(RecreatedTableName(RecreateSuppliers), CurrencyCode)) {
+        RecreateStagingTable(database, RecreateSuppliers);
+    }
+    RecreateStagingTable(database, AddCurrencyColumns);
+
+    if (database.DomainExists(LocalExchange)) {
+        database.execute(QStringLiteral("ALTER DOMAIN LOCAL_EXCHANGE DROP CONSTRAINT"));
+    }
+    if (database.DomainExists(QStringLiteral("PAYMENT_ROUNDING"))) {
+        database.execute(QStringLiteral("ALTER DOMAIN PAYMENT_ROUNDING DROP CONSTRAINT"));
+        database.execute(QStringLiteral("ALTER DOMAIN PAYMENT_ROUNDING ADD CHECK (value in "
+                                        "('Payment','Rounding','POSExpense','POSVar','Charge'))"));
+    }
+    if (database.DomainExists(QStringLiteral("APPLY_DISCOUNT"))) {
+        database.execute(QStringLiteral("ALTER DOMAIN APPLY_DISCOUNT DROP CONSTRAINT"));
+        database.execute(QStringLiteral(
+            "ALTER DOMAIN APPLY_DISCOUNT ADD CHECK (value in ('Apply','Discount','FXLossGain'))"));
+    }
+}
+
+} // namespace tervano

@@ -1,0 +1,245 @@
+// Opening staging databases, the own-transaction statements, column metadata and the
+// stagingdb tool, on real embedded databases in temporary folders.
+
+#include "staging/StagingDatabase.h"
+#include "StagingTestSupport.h"
+#include "common/LinkError.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+using namespace tervano;
+using namespace tervano::test;
+
+namespace {
+
+class StagingDatabaseTest : public ::testing::Test {
+protected:
+    TempFolder folder;
+    StagingDatabase db;
+
+    void SetUp() override {
+        ensureCoreApplication();
+        writeStagingDatabase(path());
+        db.open(path());
+    }
+    QString path() const { return folder.file(StagingDatabase::FileName); }
+};
+
+TEST_F(StagingDatabaseTest, EveryStatementIsCommittedRightAfterIt) {
+    // A second connection sees each row as soon as its statement has run.
+    StagingDatabase observer;
+    observer.open(path());
+    const QStringList columns{QStringLiteral("INVOICENUMBER"), QStringLiteral("FINANCIALCOST")};
+
+    db.execute(QStringLiteral("insert into FINANCIALSALESCOSTS (INVOICENUMBER, FINANCIALCOST, "
+                              "SYSUNIQUEID) values (:NO, :COST, 1)"),
+               {{QStringLiteral("NO"), QStringLiteral("I1")}, {QStringLiteral(":COST"), 10.5}});
+    EXPECT_EQ(tableRows(observer, QStringLiteral("FINANCIALSALESCOSTS"), columns),
+              QStringList{QStringLiteral("I1|10.5")});
+
+    StagingStatement insert(db,
+                            QStringLiteral("insert into FINANCIALSALESCOSTS (INVOICENUMBER, "
+                                           "FINANCIALCOST, SYSUNIQUEID) values (:NO, :COST, :ID)"));
+    for (int i = 2; i <= 3; ++i) {
+        insert.bindValues({{QStringLiteral("NO"), QStringLiteral("I%1").arg(i)},
+                           {QStringLiteral("COST"), QVariant()},
+                           {QStringLiteral("ID"), i}});
+        insert.execute();
+        EXPECT_EQ(insert.numRowsAffected(), 1);
+        EXPECT_EQ(tableRows(observer, QStringLiteral("FINANCIALSALESCOSTS"), columns).size(), i);
+    }
+    EXPECT_EQ(tableRows(observer, QStringLiteral("FINANCIALSALESCOSTS"), columns).last(),
+              QStringLiteral("I3|<null>"));
+
+    StagingStatement update(db, QStringLiteral("update FINANCIALSALESCOSTS set TRANSACTIONSTATUS = "
+                                               "'Transaction Invalid' where INVOICENUMBER = :NO"));
+    update.bindValue(QStringLiteral(":NO"), QStringLiteral("I2"));
+    update.execute();
+    EXPECT_EQ(update.numRowsAffected(), 1);
+    EXPECT_EQ(tableRows(observer, QStringLiteral("FINANCIALSALESCOSTS"),
+                        {QStringLiteral("TRANSACTIONSTATUS")})
+                  .value(1),
+              QStringLiteral("Transaction Invalid"));
+}
+
+TEST_F(StagingDatabaseTest, FailingStatementCarriesTheDatabaseTextAndLeavesNothing) {
+    StagingDatabase observer;
+    observer.open(path());
+    try {
+        db.execute(QStringLiteral("delete from FINANCIALNOSUCHTABLE"));
+        FAIL() << "no error";
+    } catch (const LinkError& error) {
+        EXPECT_TRUE(error.message().contains(QStringLiteral("FINANCIALNOSUCHTABLE")))
+            << error.what();
+    }
+
+    StagingStatement insert(db,
+                            QStringLiteral("insert into FINANCIALSALESCOSTS "
+                                           "(TRANSACTIONSTATUS, SYSUNIQUEID) values (:S, :ID)"));
+    insert.bindValues(
+        {{QStringLiteral("S"), QStringLiteral("No such status")}, {QStringLiteral("ID"), 1}});
+    try {
+        insert.execute();
+        FAIL() << "no error";
+    } catch (const LinkError& error) {
+        EXPECT_TRUE(error.message().contains(QStringLiteral("TRANSACTIONSTATUS"))) << error.what();
+    }
+    // The same statement goes on working, and only what succeeded is there.
+    insert.bindValues(
+        {{QStringLiteral("S"), QStringLiteral("Ready to Send")}, {QStringLiteral("ID"), 2}});
+    insert.execute();
+    EXPECT_EQ(tableRows(observer, QStringLiteral("FINANCIALSALESCOSTS"),
+                        {QStringLiteral("TRANSACTIONSTATUS"), QStringLiteral("SYSUNIQUEID")}),
+              QStringList{QStringLiteral("Ready to Send|2")});
+}
+
+TEST_F(StagingDatabaseTest, SeveralDatabasesStayOpenSideBySide) {
+    TempFolder otherFolder;
+    const QString otherPath = otherFolder.file(StagingDatabase::FileName);
+    writeStagingDatabase(otherPath);
+    {
+        StagingDatabase other;
+        other.open(otherPath);
+        other.execute(QStringLiteral("insert into CREDITTERMS (CREDITTERM) values ('30 Days')"));
+        db.execute(QStringLiteral("insert into CREDITTERMS (CREDITTERM) values ('COD')"));
+        EXPECT_EQ(other.connection().databaseName(), QDir::toNativeSeparators(otherPath));
+        EXPECT_NE(other.connection().connectionName(), db.connection().connectionName());
+        EXPECT_EQ(tableRows(other, QStringLiteral("CREDITTERMS"), {QStringLiteral("CREDITTERM")}),
+                  QStringList{QStringLiteral("30 Days")});
+    }
+    // Closing one leaves the other working.
+    EXPECT_EQ(tableRows(db, QStringLiteral("CREDITTERMS"), {QStringLiteral("CREDITTERM")}),
+              QStringList{QStringLiteral("COD")});
+}
+
+TEST_F(StagingDatabaseTest, ColumnsDescribeTypesInColumnOrder) {
+    const QList<StagingColumn> columns = db.columns(QStringLiteral("FinancialSalesInvoices"));
+    ASSERT_EQ(columns.size(), 29);
+    EXPECT_EQ(columns[0].name, QStringLiteral("TRANSACTIONDATE"));
+    EXPECT_EQ(columns[0].fieldType, 12);
+    EXPECT_EQ(columns[24].name, QStringLiteral("CURRENCYCODE"));
+    EXPECT_EQ(columns[24].position, 25);
+    EXPECT_EQ(columns[24].fieldType, 37);
+    EXPECT_EQ(columns[24].characterLength, 3);
+    EXPECT_FALSE(columns[24].isDomain());
+    EXPECT_EQ(columns[18].name, QStringLiteral("FINANCIALINCOME"));
+    EXPECT_EQ(columns[18].fieldSource, QStringLiteral("CURRENCY_2DEC"));
+    EXPECT_TRUE(columns[18].isDomain());
+    EXPECT_EQ(columns[18].fieldScale, -2);
+    EXPECT_EQ(columns[25].fieldType, 27);
+    EXPECT_TRUE(db.columns(QStringLiteral("NOSUCHTABLE")).isEmpty());
+}
+
+TEST(StagingLoginTest, PasswordIsASettingWithTheUsualDefault) {
+    qunsetenv(StagingLogin::PasswordVariable);
+    EXPECT_EQ(StagingLogin::fromEnvironment().user, QStringLiteral("SYSDBA"));
+    EXPECT_EQ(StagingLogin::fromEnvironment().password, StagingLogin::DefaultPassword);
+    qputenv(StagingLogin::PasswordVariable, "other");
+    EXPECT_EQ(StagingLogin::fromEnvironment().password, QStringLiteral("other"));
+    qunsetenv(StagingLogin::PasswordVariable);
+}
+
+TEST(StagingEnvironmentTest, LockFolderBelongsToTheCurrentUser) {
+    const QString lock = prepareFirebirdEnvironment();
+    ASSERT_FALSE(lock.isEmpty());
+    EXPECT_EQ(qEnvironmentVariable("FIREBIRD_LOCK"), lock);
+    EXPECT_FALSE(qEnvironmentVariable("FIREBIRD_TMP").isEmpty());
+    const QFileInfo info(lock);
+    EXPECT_TRUE(info.isDir());
+    EXPECT_EQ(info.ownerId(), ::geteuid());
+}
+
+TEST(StagingSqlScriptTest, SplitsAtSemicolonsOutsideQuotesAndDropsComments) {
+    EXPECT_EQ(
+        splitSqlScript(QStringLiteral("-- head; comment\nA 'x;y';\n\nB \"q;\" -- c;\n;  ;C")),
+        (QStringList{QStringLiteral("A 'x;y'"), QStringLiteral("B \"q;\""), QStringLiteral("C")}));
+}
+
+class StagingToolTest : public ::testing::Test {
+protected:
+    TempFolder folder;
+    void SetUp() override { ensureCoreApplication(); }
+};
+
+TEST_F(StagingToolTest, CreateWritesANewDatabaseAndNeverOverwrites) {
+    const QString path = folder.file(QStringLiteral("zudavo.fdb"));
+    ProcessResult result =
+        runProgram(binPath(QStringLiteral("stagingdb")), {QStringLiteral("create"), path});
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    {
+        StagingDatabase db;
+        db.open(path);
+        EXPECT_EQ(db.tableNames().size(), 21);
+        EXPECT_TRUE(db.StagingColumnExists(QStringLiteral("FINANCIALPURCHASERECEIPTS"),
+                                           QStringLiteral("EXCHANGERATE")));
+    }
+    const QByteArray before = readBytes(path);
+    result = runProgram(binPath(QStringLiteral("stagingdb")), {QStringLiteral("create"), path});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(result.err.contains("exists already")) << result.err.toStdString();
+    EXPECT_EQ(readBytes(path), before);
+    // Nothing but the database is left in the folder.
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("zudavo.fdb")});
+
+    result = runProgram(binPath(QStringLiteral("stagingdb")),
+                        {QStringLiteral("create"), QStringLiteral("--older"),
+                         folder.file(QStringLiteral("older.fdb"))});
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    StagingDatabase older;
+    older.open(folder.file(QStringLiteral("older.fdb")));
+    EXPECT_FALSE(older.StagingColumnExists(QStringLiteral("FINANCIALSUPPLIERS"),
+                                           QStringLiteral("CURRENCYCODE")));
+    EXPECT_FALSE(older.DomainExists(QStringLiteral("LOCAL_EXCHANGE")));
+
+    EXPECT_EQ(runProgram(binPath(QStringLiteral("stagingdb")), {QStringLiteral("create")}).exitCode,
+              2);
+    EXPECT_EQ(runProgram(binPath(QStringLiteral("stagingdb")),
+                         {QStringLiteral("create"), folder.file(QStringLiteral("no/such/x.fdb"))})
+                  .exitCode,
+              1);
+}
+
+// Firebird's own default lock folder belongs to whoever ran Firebird first; the link must
+// work for any other user too. Run as root, this creates and opens a database as "nobody".
+TEST_F(StagingToolTest, WorksForAnOrdinaryUser) {
+    const QString runuser = QStandardPaths::findExecutable(QStringLiteral("runuser"));
+    if (::geteuid() != 0 || runuser.isEmpty()) {
+        GTEST_SKIP() << "needs root and runuser to switch to an ordinary user";
+    }
+    // A folder of its own that nobody may write into, and a tool copy it may run.
+    TempFolder shared;
+    QFile::setPermissions(shared.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                             QFile::ReadOther | QFile::WriteOther |
+                                             QFile::ExeOther);
+    const QString tool = QDir(shared.path()).filePath(QStringLiteral("stagingdb"));
+    ASSERT_TRUE(QFile::copy(binPath(QStringLiteral("stagingdb")), tool));
+    QFile::setPermissions(tool,
+                          QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
+    // The engine's shared default folder exists and belongs to root.
+    QDir().mkpath(QStringLiteral("/tmp/firebird"));
+
+    const QString path = QDir(shared.path()).filePath(QStringLiteral("zudavo.fdb"));
+    const ProcessResult result =
+        runProgram(runuser, {QStringLiteral("-u"), QStringLiteral("nobody"), QStringLiteral("--"),
+                             QStringLiteral("env"), QStringLiteral("-u"),
+                             QStringLiteral("FIREBIRD_LOCK"), QStringLiteral("-u"),
+                             QStringLiteral("FIREBIRD_TMP"), tool, QStringLiteral("create"), path});
+    if (result.err.contains("cannot open shared object") ||
+        result.err.contains("error while loading shared libraries")) {
+        GTEST_SKIP() << "the tool's libraries are not readable for nobody: "
+                     << result.err.toStdString();
+    }
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    const QFileInfo created(path);
+    EXPECT_EQ(created.ownerId(), 65534u);
+}
+
+} // namespace

@@ -1,0 +1,352 @@
+// The delivered schema, the upgrade at opening and the opening for the link, on real
+// embedded databases in temporary folders.
+
+#include "staging/StagingSchema.h"
+#include "StagingTestSupport.h"
+#include "common/LinkError.h"
+#include "staging/StagingDatabase.h"
+#include "support/RecordingUserInterface.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+#include <gtest/gtest.h>
+
+using namespace tervano;
+using namespace tervano::test;
+
+namespace {
+
+struct ModuleTable {
+    const char* table;
+    const char* indexColumns;
+    int currencyCodePosition; // 0: none
+};
+
+// The nineteen module tables, their key field and where their currency columns stand.
+const ModuleTable ModuleTables[] = {
+    {"FINANCIALAPPLYDEPOSIT", "DEPOSITNUMBER,TRANSACTIONDATE", 18},
+    {"FINANCIALAPPLYPAYMENT", "PAYMENTNUMBER,TRANSACTIONDATE", 17},
+    {"FINANCIALASSYISSUES", "ORDERNUMBER,TRANSACTIONDATE", 0},
+    {"FINANCIALASSYRECEIPTS", "ORDERNUMBER,TRANSACTIONDATE", 0},
+    {"FINANCIALASSYWIPVAR", "ORDERNUMBER,TRANSACTIONDATE", 0},
+    {"FINANCIALBANKDEPOSITS", "BANKINGNUMBER,TRANSACTIONDATE", 0},
+    {"FINANCIALCUSTDEPOSIT", "DEPOSITNUMBER,TRANSACTIONDATE", 15},
+    {"FINANCIALCUSTPAYMENT", "PAYMENTNUMBER,TRANSACTIONDATE", 16},
+    {"FINANCIALINVENTORY", "TRANSACTIONREFERENCE,TRANSACTIONDATE", 0},
+    {"FINANCIALJOBISSUES", "ORDERNUMBER,TRANSACTIONDATE", 0},
+    {"FINANCIALJOBWIPVAR", "ORDERNUMBER,TRANSACTIONDATE", 0},
+    {"FINANCIALPURCHASEINVOICES", "INVOICEBATCHNO,TRANSACTIONDATE", 25},
+    {"FINANCIALPURCHASERECEIPTS", "ORDERNUMBER,TRANSACTIONDATE", 22},
+    {"FINANCIALPURCHASEVAR", "ORDERNUMBER,TRANSACTIONDATE", 0},
+    {"FINANCIALSALESCOSTS", "INVOICENUMBER,TRANSACTIONDATE", 0},
+    {"FINANCIALSALESFREIGHT", "INVOICENUMBER,TRANSACTIONDATE", 14},
+    {"FINANCIALSALESINVOICES", "INVOICENUMBER,TRANSACTIONDATE", 25},
+    {"FINANCIALSALESISSUES", "ORDERNUMBER,TRANSACTIONDATE", 0},
+    {"FINANCIALSUPPLIERS", "SUPPLIER", 0},
+};
+
+QString text(const char* s) {
+    return QString::fromLatin1(s);
+}
+
+QStringList indexColumns(const StagingDatabase& db, const QString& table) {
+    QSqlQuery query =
+        db.select(QStringLiteral("select s.RDB$FIELD_NAME from RDB$INDICES i "
+                                 "join RDB$INDEX_SEGMENTS s on s.RDB$INDEX_NAME = i.RDB$INDEX_NAME "
+                                 "where i.RDB$RELATION_NAME = :T order by s.RDB$FIELD_POSITION"),
+                  {{QStringLiteral("T"), table}});
+    QStringList columns;
+    while (query.next()) {
+        columns.append(query.value(0).toString().trimmed());
+    }
+    return columns;
+}
+
+QString validationSource(const StagingDatabase& db, const QString& domain) {
+    QSqlQuery query = db.select(
+        QStringLiteral("select RDB$VALIDATION_SOURCE from RDB$FIELDS where RDB$FIELD_NAME = :D"),
+        {{QStringLiteral("D"), domain}});
+    if (!query.next()) {
+        return QStringLiteral("<no domain>");
+    }
+    return query.value(0).isNull() ? QString() : query.value(0).toString();
+}
+
+class StagingSchemaTest : public ::testing::Test {
+protected:
+    TempFolder folder;
+    RecordingUserInterface ui;
+    StagingDatabase db;
+
+    void SetUp() override { ensureCoreApplication(); }
+    QString path() const { return folder.file(StagingDatabase::FileName); }
+
+    // Opens a copy of a new database of that shape without running the upgrade.
+    void openRaw(StagingShape shape) {
+        writeStagingDatabase(path(), shape);
+        db.open(path());
+    }
+    void openForLink() {
+        db.close();
+        ASSERT_EQ(db.OpenForLink(folder.path(), ui), StagingOpenOutcome::Opened)
+            << ui.errors.join(QLatin1Char('\n')).toStdString();
+        ASSERT_TRUE(ui.errors.isEmpty());
+    }
+    QStringList currentSchemaFacts() {
+        TempFolder other;
+        writeStagingDatabase(other.file(StagingDatabase::FileName), StagingShape::Current);
+        StagingDatabase fresh;
+        fresh.open(other.file(StagingDatabase::FileName));
+        return schemaFacts(fresh);
+    }
+};
+
+TEST_F(StagingSchemaTest, DeliveredDatabaseHoldsTheModuleTablesWithTheirIndexAndCurrencyColumns) {
+    openRaw(StagingShape::Current);
+    for (const ModuleTable& module : ModuleTables) {
+        SCOPED_TRACE(module.table);
+        const QString table = text(module.table);
+        ASSERT_TRUE(db.StagingTableExists(table));
+        EXPECT_EQ(indexColumns(db, table).join(QLatin1Char(',')), text(module.indexColumns));
+        const QStringList columns = db.columnNames(table);
+        for (const char* common :
+             {"BATCHFILENO", "TRANSACTIONSTATUS", "TRANSACTIONMESSAGE", "SYSUNIQUEID"}) {
+            EXPECT_TRUE(columns.contains(text(common))) << common;
+        }
+        if (module.currencyCodePosition > 0) {
+            EXPECT_EQ(columns.indexOf(QStringLiteral("CURRENCYCODE")) + 1,
+                      module.currencyCodePosition);
+            if (table != QLatin1String("FINANCIALSUPPLIERS")) {
+                EXPECT_EQ(columns.indexOf(QStringLiteral("EXCHANGERATE")) + 1,
+                          module.currencyCodePosition + 1);
+            }
+        }
+    }
+    EXPECT_TRUE(db.StagingTableExists(QStringLiteral("FINANCIALMASTER")));
+    EXPECT_TRUE(db.StagingTableExists(QStringLiteral("creditterms")));
+    EXPECT_EQ(db.tableNames().size(), 21);
+
+    // The three tables the link creates itself are delivered exactly as it creates them.
+    for (int which = 0; which <= 2; ++which) {
+        QStringList expected;
+        for (const StagingColumnDefinition& column : RecreatedTableColumns(which)) {
+            expected.append(text(column.name));
+        }
+        EXPECT_EQ(db.columnNames(RecreatedTableName(which)), expected);
+    }
+
+    // A batch file's name fits FINANCIALMASTER's BATCHFILENO.
+    db.execute(QStringLiteral("Insert into FINANCIALMASTER (BATCHFILENO) values(:BATCHFILENO)"),
+               {{QStringLiteral("BATCHFILENO"), QStringLiteral("ACC_1047.dat")}});
+    QSqlQuery master = db.select(QStringLiteral("select BATCHFILENO from FINANCIALMASTER"));
+    ASSERT_TRUE(master.next());
+    EXPECT_EQ(master.value(0).toString(), QStringLiteral("ACC_1047.dat"));
+}
+
+TEST_F(StagingSchemaTest, OpeningTheDeliveredDatabaseChangesNothing) {
+    openRaw(StagingShape::Current);
+    db.execute(QStringLiteral("insert into FINANCIALSUPPLIERS (SUPPLIER, CURRENCYCODE, "
+                              "SYSUNIQUEID) values ('Acme', 'NZD', 1)"));
+    const QStringList before = schemaFacts(db);
+
+    openForLink();
+    EXPECT_EQ(schemaFacts(db), before);
+    // Suppliers have CURRENCYCODE and never get EXCHANGERATE: the table is left alone.
+    EXPECT_FALSE(db.StagingColumnExists(QStringLiteral("FINANCIALSUPPLIERS"),
+                                        QStringLiteral("EXCHANGERATE")));
+    EXPECT_EQ(tableRows(db, QStringLiteral("FINANCIALSUPPLIERS"),
+                        {QStringLiteral("SUPPLIER"), QStringLiteral("CURRENCYCODE")}),
+              QStringList{QStringLiteral("Acme|NZD")});
+}
+
+TEST_F(StagingSchemaTest, OlderDatabaseIsUpgradedToTheDeliveredSchema) {
+    openRaw(StagingShape::Older);
+    ASSERT_FALSE(db.DomainExists(QStringLiteral("LOCAL_EXCHANGE")));
+    db.execute(QStringLiteral("insert into FINANCIALPURCHASEINVOICES (INVOICEBATCHNO, "
+                              "CURRENCYCODE, SYSUNIQUEID) values ('P1', 'AUD', 1)"));
+    db.execute(QStringLiteral("insert into FINANCIALSALESINVOICES (INVOICENUMBER, CURRENCYCODE, "
+                              "FINANCIALINCOME, SYSUNIQUEID) values ('S1', 'AUD', 12.5, 2)"));
+    db.execute(QStringLiteral("insert into FINANCIALAPPLYDEPOSIT (DEPOSITNUMBER, FINANCIALVALUE, "
+                              "SYSUNIQUEID) values ('D1', 7.25, 3)"));
+
+    openForLink();
+    EXPECT_EQ(schemaFacts(db), currentSchemaFacts());
+
+    // The recreated purchase invoices lost their rows; the six tables kept theirs.
+    EXPECT_TRUE(tableRows(db, QStringLiteral("FINANCIALPURCHASEINVOICES"), {QStringLiteral("*")})
+                    .isEmpty());
+    EXPECT_EQ(tableRows(db, QStringLiteral("FINANCIALSALESINVOICES"),
+                        {QStringLiteral("INVOICENUMBER"), QStringLiteral("CURRENCYCODE"),
+                         QStringLiteral("EXCHANGERATE"), QStringLiteral("FINANCIALINCOME")}),
+              QStringList{QStringLiteral("S1|AUD|<null>|12.5")});
+    EXPECT_EQ(tableRows(db, QStringLiteral("FINANCIALAPPLYDEPOSIT"),
+                        {QStringLiteral("DEPOSITNUMBER"), QStringLiteral("CURRENCYCODE"),
+                         QStringLiteral("EXCHANGERATE"), QStringLiteral("FINANCIALVALUE")}),
+              QStringList{QStringLiteral("D1|<null>|<null>|7.25")});
+
+    // The domains: LOCAL_EXCHANGE created with its default, the checks of this release.
+    EXPECT_TRUE(db.DomainExists(QStringLiteral("LOCAL_EXCHANGE")));
+    EXPECT_EQ(
+        validationSource(db, QStringLiteral("PAYMENT_ROUNDING")),
+        QStringLiteral("CHECK (value in ('Payment','Rounding','POSExpense','POSVar','Charge'))"));
+    EXPECT_EQ(validationSource(db, QStringLiteral("APPLY_DISCOUNT")),
+              QStringLiteral("CHECK (value in ('Apply','Discount','FXLossGain'))"));
+
+    // After the first opening of an older file the next finds nothing to do.
+    const QStringList upgraded = schemaFacts(db);
+    openForLink();
+    EXPECT_EQ(schemaFacts(db), upgraded);
+}
+
+struct RecreateTrigger {
+    const char* name;
+    const char* dropped; // statements that give the table its older shape
+    int which;
+};
+
+class RecreateTriggerTest : public StagingSchemaTest,
+                            public ::testing::WithParamInterface<RecreateTrigger> {};
+
+TEST_P(RecreateTriggerTest, TableIsCreatedAnewWithItsIndexLosingItsRowsAndNothingElse) {
+    const RecreateTrigger& trigger = GetParam();
+    openRaw(StagingShape::Current);
+    const QString table = RecreatedTableName(trigger.which);
+    const QStringList expected = schemaFacts(db);
+    db.execute(QString::fromLatin1(trigger.dropped));
+    db.execute(QStringLiteral("insert into ") + table +
+               QStringLiteral(" (SUPPLIER, SYSUNIQUEID) values ('Acme', 1)"));
+    db.execute(QStringLiteral("insert into FINANCIALSALESCOSTS (INVOICENUMBER, SYSUNIQUEID) "
+                              "values ('S1', 2)"));
+
+    openForLink();
+    EXPECT_EQ(schemaFacts(db), expected);
+    EXPECT_TRUE(tableRows(db, table, {QStringLiteral("SUPPLIER")}).isEmpty());
+    EXPECT_EQ(
+        tableRows(db, QStringLiteral("FINANCIALSALESCOSTS"), {QStringLiteral("INVOICENUMBER")}),
+        QStringList{QStringLiteral("S1")});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Triggers, RecreateTriggerTest,
+    ::testing::Values(RecreateTrigger{"InvoicesWithCurrencyButNoRate",
+                                      "ALTER TABLE FINANCIALPURCHASEINVOICES DROP EXCHANGERATE", 0},
+                      RecreateTrigger{"InvoicesWithRateButNoCurrency",
+                                      "ALTER TABLE FINANCIALPURCHASEINVOICES DROP CURRENCYCODE", 0},
+                      RecreateTrigger{"ReceiptsWithoutCurrency",
+                                      "ALTER TABLE FINANCIALPURCHASERECEIPTS DROP CURRENCYCODE", 1},
+                      RecreateTrigger{"ReceiptsWithoutRate",
+                                      "ALTER TABLE FINANCIALPURCHASERECEIPTS DROP EXCHANGERATE", 1},
+                      RecreateTrigger{"SuppliersWithoutCurrency",
+                                      "ALTER TABLE FINANCIALSUPPLIERS DROP CURRENCYCODE", 2}),
+    [](const ::testing::TestParamInfo<RecreateTrigger>& param) { return param.param.name; });
+
+TEST_F(StagingSchemaTest, SalesInvoicesWithCurrencyGetOnlyTheRateAtPosition26) {
+    openRaw(StagingShape::Current);
+    db.execute(QStringLiteral("ALTER TABLE FINANCIALSALESINVOICES DROP EXCHANGERATE"));
+    db.execute(QStringLiteral("ALTER TABLE FINANCIALSALESINVOICES ALTER CURRENCYCODE POSITION 3"));
+
+    openForLink();
+    const QStringList columns = db.columnNames(QStringLiteral("FINANCIALSALESINVOICES"));
+    // CURRENCYCODE stays where it is: only the missing column is placed.
+    EXPECT_EQ(columns.indexOf(QStringLiteral("CURRENCYCODE")) + 1, 3);
+    EXPECT_EQ(columns.indexOf(QStringLiteral("EXCHANGERATE")) + 1, 26);
+    EXPECT_EQ(columns.size(), 29);
+}
+
+TEST_F(StagingSchemaTest, EveryOpeningResetsTheDomainChecks) {
+    openRaw(StagingShape::Current);
+    openForLink();
+    const QStringList afterFirst = schemaFacts(db);
+    db.execute(QStringLiteral("ALTER DOMAIN LOCAL_EXCHANGE ADD CHECK (value in ('Local'))"));
+    db.execute(QStringLiteral("ALTER DOMAIN PAYMENT_ROUNDING DROP CONSTRAINT"));
+    db.execute(QStringLiteral("ALTER DOMAIN PAYMENT_ROUNDING ADD CHECK (value = 'Payment')"));
+    db.execute(QStringLiteral("ALTER DOMAIN APPLY_DISCOUNT DROP CONSTRAINT"));
+
+    openForLink();
+    EXPECT_EQ(schemaFacts(db), afterFirst);
+    EXPECT_EQ(validationSource(db, QStringLiteral("LOCAL_EXCHANGE")), QString());
+    // The check is in force again: a value outside it is refused.
+    EXPECT_THROW(db.execute(QStringLiteral("insert into FINANCIALCUSTPAYMENT (PAYMENTTYPE) "
+                                           "values ('Refund')")),
+                 LinkError);
+    db.execute(QStringLiteral("insert into FINANCIALCUSTPAYMENT (PAYMENTTYPE) values ('POSVar')"));
+}
+
+TEST_F(StagingSchemaTest, WithoutPaymentRoundingTheDomainIsNotCreated) {
+    openRaw(StagingShape::Current);
+    db.execute(QStringLiteral("ALTER TABLE FINANCIALCUSTPAYMENT DROP PAYMENTTYPE"));
+    db.execute(QStringLiteral("DROP DOMAIN PAYMENT_ROUNDING"));
+    db.execute(QStringLiteral("ALTER DOMAIN APPLY_DISCOUNT DROP CONSTRAINT"));
+
+    openForLink();
+    EXPECT_FALSE(db.DomainExists(QStringLiteral("PAYMENT_ROUNDING")));
+    EXPECT_EQ(validationSource(db, QStringLiteral("APPLY_DISCOUNT")),
+              QStringLiteral("CHECK (value in ('Apply','Discount','FXLossGain'))"));
+}
+
+TEST_F(StagingSchemaTest, DomainExistsWithOrWithoutCheck) {
+    openRaw(StagingShape::Current);
+    EXPECT_TRUE(db.DomainExists(QStringLiteral("LOCAL_EXCHANGE"))); // no check
+    EXPECT_TRUE(db.DomainExists(QStringLiteral("APPLY_DISCOUNT"))); // a check
+    EXPECT_FALSE(db.DomainExists(QStringLiteral("NO_SUCH_DOMAIN")));
+    EXPECT_TRUE(db.StagingColumnExists(QStringLiteral("financialsalesinvoices"),
+                                       QStringLiteral("exchangerate")));
+    EXPECT_FALSE(db.StagingColumnExists(QStringLiteral("FINANCIALSUPPLIERS"),
+                                        QStringLiteral("EXCHANGERATE")));
+    EXPECT_FALSE(db.StagingTableExists(QStringLiteral("FINANCIALNOTHING")));
+}
+
+TEST_F(StagingSchemaTest, FailingUpgradeStatementIsReportedAndAsksToQuit) {
+    openRaw(StagingShape::Current);
+    // A view on the table keeps the upgrade from dropping it.
+    db.execute(QStringLiteral("ALTER TABLE FINANCIALSUPPLIERS DROP CURRENCYCODE"));
+    db.execute(
+        QStringLiteral("CREATE VIEW SUPPLIERNAMES AS SELECT SUPPLIER FROM FINANCIALSUPPLIERS"));
+    db.close();
+
+    EXPECT_EQ(db.OpenForLink(folder.path(), ui), StagingOpenOutcome::Failed);
+    ASSERT_EQ(ui.errors.size(), 1);
+    EXPECT_TRUE(ui.errors[0].contains(QStringLiteral("FINANCIALSUPPLIERS")))
+        << ui.errors[0].toStdString();
+    EXPECT_TRUE(ui.quitRequested);
+    EXPECT_FALSE(db.isOpen());
+}
+
+TEST_F(StagingSchemaTest, MissingDatabaseIsReportedWithTheExpectedPath) {
+    EXPECT_EQ(db.OpenForLink(folder.path(), ui), StagingOpenOutcome::Missing);
+    const QString expected = QStringLiteral("The accounting link database was not found\r") +
+                             QDir::toNativeSeparators(QDir(folder.path()).absolutePath()) +
+                             QDir::separator() + QStringLiteral("ZUDAVO.FDB");
+    EXPECT_EQ(ui.errors, QStringList{expected});
+    EXPECT_FALSE(ui.quitRequested);
+    EXPECT_FALSE(db.isOpen());
+}
+
+TEST_F(StagingSchemaTest, DamagedDatabaseIsReportedAndAsksToQuit) {
+    struct Damage {
+        const char* name;
+        QByteArray bytes;
+    };
+    writeStagingDatabase(folder.file(QStringLiteral("good.fdb")));
+    const QByteArray good = readBytes(folder.file(QStringLiteral("good.fdb")));
+    const Damage damages[] = {
+        {"empty file", QByteArray()},
+        {"not a database", QByteArray(20000, 'x')},
+        {"cut short", good.left(1024)},
+    };
+    for (const Damage& damage : damages) {
+        SCOPED_TRACE(damage.name);
+        RecordingUserInterface damagedUi;
+        QFile::remove(path());
+        writeBytes(path(), damage.bytes);
+        EXPECT_EQ(db.OpenForLink(folder.path(), damagedUi), StagingOpenOutcome::Failed);
+        ASSERT_EQ(damagedUi.errors.size(), 1);
+        EXPECT_FALSE(damagedUi.errors[0].isEmpty());
+        EXPECT_TRUE(damagedUi.quitRequested);
+        EXPECT_FALSE(db.isOpen());
+    }
+}
+
+} // namespace
