@@ -5,6 +5,8 @@ cd "$(dirname "$0")/.."
 demo="$PWD/build/demo"
 mkdir -p "$demo"
 rm -rf "$demo/Background_Logs"
+# The staging database is delivered with the program; the demo folder gets a new one once.
+[ -f "$demo/zudavo.fdb" ] || build/bin/stagingdb create "$demo/zudavo.fdb"
 
 echo "== Demo link folder: $demo"
 TERVANOMYOB_HOME="$demo" build/bin/tervanomyob BACKGROUND
