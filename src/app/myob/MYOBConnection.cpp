@@ -1,0 +1,221 @@
+#include "app/myob/MYOBConnection.h"
+
+#include "app/LinkSettings.h"
+#include "app/UserInterface.h"
+#include "app/myob/MYOBConnectionString.h"
+#include "common/LinkError.h"
+
+#include <QSqlError>
+#include <QSqlRecord>
+#include <algorithm>
+
+namespace tervano {
+
+namespace {
+
+const QString ImportGeneralJournals = QStringLiteral("Import_General_Journals");
+
+bool containsName(const QStringList& names, const QString& name) {
+    return names.contains(name, Qt::CaseInsensitive);
+}
+
+} // namespace
+
+QString DriverMessage(const QSqlError& error) {
+    const QString fromDriver = error.databaseText().trimmed();
+    return fromDriver.isEmpty() ? error.text().trimmed() : fromDriver;
+}
+
+MYOBConnection::MYOBConnection()
+    : name_(QStringLiteral("MYOBConnection-%1").arg(reinterpret_cast<quintptr>(this), 0, 16)) {
+    QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name_);
+}
+
+MYOBConnection::~MYOBConnection() {
+    Close();
+    for (MYOBDataSet* dataSet : dataSets_) {
+        dataSet->connection_ = nullptr;
+    }
+    QSqlDatabase::removeDatabase(name_);
+}
+
+QSqlDatabase MYOBConnection::database() const {
+    return QSqlDatabase::database(name_, false);
+}
+
+bool MYOBConnection::isOpen() const {
+    return database().isOpen();
+}
+
+bool MYOBConnection::Open(const LinkSettings& settings, UserInterface& ui) {
+    CloseMYOBDataSets();
+    Close();
+    if (!settings.CheckSettingsComplete(ui)) {
+        return false;
+    }
+    QString errorText;
+    if (!Connect(MYOBConnectionString(settings), errorText)) {
+        ui.ShowError(errorText);
+        ui.ShowSettingsTab();
+        return false;
+    }
+    return true;
+}
+
+bool MYOBConnection::Connect(const QString& connectionString, QString& errorText) {
+    Close();
+    // Qt's ODBC driver reads any name holding ".dsn" as a file data source and would send
+    // the driver something else entirely; refuse plainly instead.
+    if (connectionString.contains(QLatin1String(".dsn"), Qt::CaseInsensitive)) {
+        errorText = QStringLiteral(
+            "The MYOB connection cannot be made: the driver name, company file, MYOB application, "
+            "user name or password contains \".dsn\", which the ODBC layer takes for a data "
+            "source file.");
+        return false;
+    }
+    QSqlDatabase db = database();
+    db.setDatabaseName(connectionString);
+    const bool opened = db.open();
+    // The string holds the password; the open connection no longer needs it.
+    db.setDatabaseName(QString());
+    if (!opened) {
+        errorText = DriverMessage(db.lastError());
+        db.close();
+        return false;
+    }
+    MYOBConnectionAfterConnect();
+    return true;
+}
+
+void MYOBConnection::Close() {
+    CloseMYOBDataSets();
+    QSqlDatabase db = database();
+    if (db.isOpen()) {
+        if (inTransaction_) {
+            // Disconnecting with a transaction open is refused; nothing of it may remain.
+            db.rollback();
+        }
+        db.close();
+    }
+    inTransaction_ = false;
+}
+
+void MYOBConnection::MYOBConnectionAfterConnect() {
+    if (!MYOBTableExists(ImportGeneralJournals)) {
+        edition_ = 2;
+        return;
+    }
+    const QStringList columns = MYOBColumnNames(ImportGeneralJournals);
+    if (containsName(columns, QStringLiteral("GSTBASReporting"))) {
+        edition_ = 1;
+    } else if (containsName(columns, QStringLiteral("GSTReporting"))) {
+        edition_ = 0;
+    } else {
+        edition_ = 3;
+    }
+}
+
+QStringList MYOBConnection::MYOBTableNames() const {
+    return database().tables(QSql::Tables);
+}
+
+QString MYOBConnection::listedTableName(const QString& table) const {
+    const QStringList tables = MYOBTableNames();
+    const auto found = std::find_if(tables.begin(), tables.end(), [&](const QString& listed) {
+        return listed.compare(table, Qt::CaseInsensitive) == 0;
+    });
+    return found == tables.end() ? QString() : *found;
+}
+
+bool MYOBConnection::MYOBTableExists(const QString& table) const {
+    return !listedTableName(table).isEmpty();
+}
+
+QStringList MYOBConnection::MYOBColumnNames(const QString& table) const {
+    // Asked under the name the driver lists, whatever case the caller used.
+    const QString listed = listedTableName(table);
+    if (listed.isEmpty()) {
+        return {};
+    }
+    const QSqlRecord record = database().record(listed);
+    QStringList columns;
+    for (int i = 0; i < record.count(); ++i) {
+        columns.append(record.fieldName(i));
+    }
+    return columns;
+}
+
+void MYOBConnection::CloseMYOBDataSets() {
+    const std::vector<MYOBDataSet*> dataSets = dataSets_;
+    for (MYOBDataSet* dataSet : dataSets) {
+        dataSet->Close();
+    }
+}
+
+void MYOBConnection::BeginTrans() {
+    if (!isOpen()) {
+        throw LinkError(QStringLiteral("The MYOB connection is not open"));
+    }
+    if (inTransaction_) {
+        throw LinkError(QStringLiteral("A MYOB transaction is already open"));
+    }
+    QSqlDatabase db = database();
+    if (!db.transaction()) {
+        throw LinkError(DriverMessage(db.lastError()));
+    }
+    inTransaction_ = true;
+}
+
+void MYOBConnection::CommitTrans() {
+    if (!inTransaction_) {
+        throw LinkError(QStringLiteral("No MYOB transaction is open"));
+    }
+    QSqlDatabase db = database();
+    if (!db.commit()) {
+        throw LinkError(DriverMessage(db.lastError()));
+    }
+    inTransaction_ = false;
+    if (commitTransComplete_) {
+        commitTransComplete_();
+    }
+}
+
+void MYOBConnection::RollbackTrans() {
+    // Error paths roll back whatever state they are in; with nothing open there is nothing
+    // to undo.
+    if (!inTransaction_) {
+        return;
+    }
+    QSqlDatabase db = database();
+    if (!db.rollback()) {
+        throw LinkError(DriverMessage(db.lastError()));
+    }
+    inTransaction_ = false;
+}
+
+void MYOBConnection::attach(MYOBDataSet* dataSet) {
+    dataSets_.push_back(dataSet);
+}
+
+void MYOBConnection::detach(MYOBDataSet* dataSet) {
+    dataSets_.erase(std::remove(dataSets_.begin(), dataSets_.end(), dataSet), dataSets_.end());
+}
+
+MYOBDataSet::MYOBDataSet(MYOBConnection& connection) : connection_(&connection) {
+    connection.attach(this);
+}
+
+MYOBDataSet::~MYOBDataSet() {
+    if (connection_ != nullptr) {
+        connection_->detach(this);
+    }
+}
+
+MYOBConnection& MYOBDataSet::connection() const {
+    if (connection_ == nullptr) {
+        throw LinkError(QStringLiteral("The MYOB connection no longer exists"));
+    }
+    return *connection_;
+}
+
+} // namespace tervano

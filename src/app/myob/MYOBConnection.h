@@ -1,0 +1,104 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+class QSqlError;
+
+namespace tervano {
+
+class LinkSettings;
+class MYOBDataSet;
+class UserInterface;
+
+// The text of an ODBC failure as the driver gave it (its diagnostic messages), falling back
+// to Qt's own description when the driver said nothing.
+QString DriverMessage(const QSqlError& error);
+
+// MYOBConnection: the one ODBC connection to the MYOB company file, through Qt's QODBC
+// driver, which every MYOB query uses. Each instance has a connection name of its own, so
+// several can live side by side; it may be opened, closed and reopened at will.
+class MYOBConnection {
+public:
+    MYOBConnection();
+    ~MYOBConnection();
+    MYOBConnection(const MYOBConnection&) = delete;
+    MYOBConnection& operator=(const MYOBConnection&) = delete;
+
+    // The MYOB part of OpenLinks: closes every MYOB query and the connection; returns false
+    // when the settings are incomplete (the check reports what is missing); otherwise builds
+    // the connection string and connects. A refused connection shows the driver's text and
+    // asks for the settings tab. Returns whether the connection is open.
+    bool Open(const LinkSettings& settings, UserInterface& ui);
+    // Connects with a ready attribute string; false with the driver's text in errorText.
+    bool Connect(const QString& connectionString, QString& errorText);
+    // Closes every MYOB query, rolls back a transaction still open, then disconnects.
+    void Close();
+    bool isOpen() const;
+    QSqlDatabase database() const;
+
+    // 0: Import_General_Journals with GSTReporting; 1: with GSTBASReporting; 2: no
+    // Import_General_Journals; 3: the table without either reporting column. Set after every
+    // successful connection; kept as it was when a connection fails.
+    int MYOBEdition() const { return edition_; }
+    // Works out MYOBEdition from the tables and columns the driver lists.
+    void MYOBConnectionAfterConnect();
+
+    // What the driver lists; names are compared case-insensitively and whole.
+    QStringList MYOBTableNames() const;
+    bool MYOBTableExists(const QString& table) const;
+    // The columns of a listed table, or nothing when the driver does not list it.
+    QStringList MYOBColumnNames(const QString& table) const;
+
+    // Closes every query that uses this connection.
+    void CloseMYOBDataSets();
+
+    // The link's own transaction calls. Each failure throws LinkError with the driver's
+    // text. A commit that fails leaves the transaction open, for the caller to roll back.
+    void BeginTrans();
+    void CommitTrans();
+    void RollbackTrans();
+    bool InTransaction() const { return inTransaction_; }
+    // Called after every commit that succeeded (the debug log hangs on it).
+    void setCommitTransComplete(std::function<void()> handler) {
+        commitTransComplete_ = std::move(handler);
+    }
+
+private:
+    friend class MYOBDataSet;
+    void attach(MYOBDataSet* dataSet);
+    void detach(MYOBDataSet* dataSet);
+    QString listedTableName(const QString& table) const;
+
+    QString name_;
+    int edition_ = 0;
+    bool inTransaction_ = false;
+    std::vector<MYOBDataSet*> dataSets_;
+    std::function<void()> commitTransComplete_;
+};
+
+// A query on the MYOB connection. It registers itself so that closing the connection closes
+// it first; it must not be used after its connection is gone.
+class MYOBDataSet {
+public:
+    explicit MYOBDataSet(MYOBConnection& connection);
+    virtual ~MYOBDataSet();
+    MYOBDataSet(const MYOBDataSet&) = delete;
+    MYOBDataSet& operator=(const MYOBDataSet&) = delete;
+
+    // Frees whatever the query holds on the connection; its text and parameters stay.
+    virtual void Close() = 0;
+
+protected:
+    // Throws LinkError when the connection was destroyed before the query.
+    MYOBConnection& connection() const;
+
+private:
+    friend class MYOBConnection;
+    MYOBConnection* connection_;
+};
+
+} // namespace tervano

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "app/myob/MYOBConnection.h"
+#include "app/myob/MYOBQuery.h"
+
+#include <QStringList>
+
+namespace tervano {
+
+// The debug log entry for a committed import statement: its lines, one "Name=value" line
+// per parameter, "--end--" and an empty line.
+QStringList DebugLogLines(const MYOBQuery& query);
+
+// After a commit completed: only in debug log mode, appends the import statement's entry.
+void MYOBConnectionCommitTransComplete(bool debugLogMode, const MYOBQuery& importQuery,
+                                       QStringList& debugLog);
+
+// The MYOB side of the link as the window owns it: the connection, the import query
+// qryMYOBImport_ on it, and the debug log hooked onto every completed commit. The debug log
+// belongs to the caller (the session) and must outlive this object.
+class MYOBLink {
+public:
+    MYOBLink(bool debugLogMode, QStringList& debugLog);
+    MYOBLink(const MYOBLink&) = delete;
+    MYOBLink& operator=(const MYOBLink&) = delete;
+
+    MYOBConnection& connection() { return connection_; }
+    MYOBQuery& importQuery() { return importQuery_; }
+    int MYOBEdition() const { return connection_.MYOBEdition(); }
+
+private:
+    MYOBConnection connection_;
+    MYOBQuery importQuery_;
+};
+
+} // namespace tervano

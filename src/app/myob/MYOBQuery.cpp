@@ -1,0 +1,267 @@
+#include "app/myob/MYOBQuery.h"
+
+#include "common/DateText.h"
+#include "common/LinkError.h"
+#include "common/NumberText.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QSqlError>
+#include <limits>
+
+namespace tervano {
+
+namespace {
+
+bool isNameChar(QChar ch) {
+    return ch.isLetterOrNumber() || ch == QLatin1Char('_');
+}
+
+QVariant integerValue(const QString& name, qlonglong number) {
+    if (number < std::numeric_limits<qint32>::min() ||
+        number > std::numeric_limits<qint32>::max()) {
+        throw LinkError(QStringLiteral("The value %1 of parameter %2 does not fit a 32-bit integer")
+                            .arg(number)
+                            .arg(name));
+    }
+    return QVariant(static_cast<qint32>(number));
+}
+
+// The stored value in one of the five kinds.
+QVariant normalised(const QString& name, const QVariant& value) {
+    if (!value.isValid() || value.isNull()) {
+        return {};
+    }
+    switch (value.typeId()) {
+    case QMetaType::QDate: {
+        const QDate date = value.toDate();
+        return date.isValid() ? QVariant(date) : QVariant();
+    }
+    case QMetaType::QDateTime: {
+        const QDate date = value.toDateTime().date();
+        return date.isValid() ? QVariant(date) : QVariant();
+    }
+    case QMetaType::QString:
+        return QVariant(value.toString());
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+        return QVariant(value.toInt());
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+        return integerValue(name, value.toLongLong());
+    case QMetaType::ULong:
+    case QMetaType::ULongLong: {
+        const qulonglong number = value.toULongLong();
+        if (number > static_cast<qulonglong>(std::numeric_limits<qint32>::max())) {
+            throw LinkError(
+                QStringLiteral("The value %1 of parameter %2 does not fit a 32-bit integer")
+                    .arg(number)
+                    .arg(name));
+        }
+        return QVariant(static_cast<qint32>(number));
+    }
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QVariant(value.toDouble());
+    default:
+        throw LinkError(QStringLiteral("Parameter %1 cannot take a value of type %2")
+                            .arg(name, QString::fromLatin1(value.typeName())));
+    }
+}
+
+// What is handed to the driver: an untyped null, or the value itself. Text is never null:
+// an empty text is sent as an empty text.
+QVariant boundValue(const MYOBParam& param) {
+    if (param.kind() == MYOBParamKind::Text && param.value.toString().isNull()) {
+        return QVariant(QStringLiteral(""));
+    }
+    return param.value;
+}
+
+} // namespace
+
+MYOBParamKind MYOBParam::kind() const {
+    switch (value.typeId()) {
+    case QMetaType::QDate:
+        return MYOBParamKind::Date;
+    case QMetaType::QString:
+        return MYOBParamKind::Text;
+    case QMetaType::Int:
+        return MYOBParamKind::Integer;
+    case QMetaType::Double:
+        return MYOBParamKind::Double;
+    default:
+        return MYOBParamKind::Null;
+    }
+}
+
+QString MYOBParam::valueText() const {
+    switch (kind()) {
+    case MYOBParamKind::Date:
+        return DateText().render(value.toDate());
+    case MYOBParamKind::Text:
+        return value.toString();
+    case MYOBParamKind::Integer:
+        return QString::number(value.toInt());
+    case MYOBParamKind::Double:
+        return numberText(value.toDouble());
+    case MYOBParamKind::Null:
+        break;
+    }
+    return {};
+}
+
+MYOBQuery::MYOBQuery(MYOBConnection& connection, QString name)
+    : MYOBDataSet(connection), name_(std::move(name)) {}
+
+void MYOBQuery::setSQL(const QStringList& lines) {
+    lines_ = lines;
+    parametersChanged();
+}
+
+void MYOBQuery::AddLine(const QString& line) {
+    lines_.append(line);
+    parametersChanged();
+}
+
+void MYOBQuery::ClearSQL() {
+    lines_.clear();
+    parametersChanged();
+}
+
+QString MYOBQuery::text() const {
+    return lines_.join(QLatin1Char('\n'));
+}
+
+const MYOBParam* MYOBQuery::FindParam(const QString& name) const {
+    for (const MYOBParam& param : params_) {
+        if (param.name.compare(name, Qt::CaseInsensitive) == 0) {
+            return &param;
+        }
+    }
+    return nullptr;
+}
+
+void MYOBQuery::SetParam(const QString& name, const QVariant& value) {
+    for (MYOBParam& param : params_) {
+        if (param.name.compare(name, Qt::CaseInsensitive) == 0) {
+            param.value = normalised(param.name, value);
+            return;
+        }
+    }
+    throw LinkError(QStringLiteral("Parameter %1 not found in %2").arg(name, name_));
+}
+
+void MYOBQuery::parametersChanged() {
+    Close();
+    const QList<MYOBParam> previous = params_;
+    params_.clear();
+    positions_.clear();
+    positionalText_.clear();
+    const QString statement = text();
+    QChar quote;
+    for (qsizetype i = 0; i < statement.size(); ++i) {
+        const QChar ch = statement.at(i);
+        if (!quote.isNull()) {
+            if (ch == quote) {
+                quote = QChar();
+            }
+            positionalText_.append(ch);
+            continue;
+        }
+        if (ch == QLatin1Char('\'') || ch == QLatin1Char('"')) {
+            quote = ch;
+            positionalText_.append(ch);
+            continue;
+        }
+        const bool startsName = ch == QLatin1Char(':') && i + 1 < statement.size() &&
+                                isNameChar(statement.at(i + 1)) &&
+                                (i == 0 || statement.at(i - 1) != QLatin1Char(':'));
+        if (!startsName) {
+            positionalText_.append(ch);
+            continue;
+        }
+        qsizetype end = i + 1;
+        while (end < statement.size() && isNameChar(statement.at(end))) {
+            ++end;
+        }
+        const QString paramName = statement.mid(i + 1, end - i - 1);
+        qsizetype index = 0;
+        while (index < params_.size() &&
+               params_.at(index).name.compare(paramName, Qt::CaseInsensitive) != 0) {
+            ++index;
+        }
+        if (index == params_.size()) {
+            MYOBParam param{paramName, {}};
+            for (const MYOBParam& old : previous) {
+                if (old.name.compare(paramName, Qt::CaseInsensitive) == 0) {
+                    param.value = old.value;
+                }
+            }
+            params_.append(param);
+        }
+        positions_.append(static_cast<int>(index));
+        positionalText_.append(QLatin1Char('?'));
+        i = end - 1;
+    }
+}
+
+QSqlQuery& MYOBQuery::prepared() {
+    MYOBConnection& link = connection();
+    if (!link.isOpen()) {
+        throw LinkError(QStringLiteral("The MYOB connection is not open"));
+    }
+    if (!query_) {
+        query_.emplace(link.database());
+        query_->setForwardOnly(true);
+        if (!query_->prepare(positionalText_)) {
+            const QString message = DriverMessage(query_->lastError());
+            query_.reset();
+            throw LinkError(message);
+        }
+    }
+    return *query_;
+}
+
+void MYOBQuery::execute() {
+    open_ = false;
+    QSqlQuery& query = prepared();
+    for (qsizetype i = 0; i < positions_.size(); ++i) {
+        query.bindValue(static_cast<int>(i), boundValue(params_.at(positions_.at(i))));
+    }
+    if (!query.exec()) {
+        throw LinkError(DriverMessage(query.lastError()));
+    }
+}
+
+void MYOBQuery::ExecSQL() {
+    execute();
+}
+
+void MYOBQuery::Open() {
+    execute();
+    open_ = true;
+}
+
+bool MYOBQuery::Next() {
+    return open_ && query_ && query_->next();
+}
+
+QVariant MYOBQuery::FieldValue(const QString& field) const {
+    if (!open_ || !query_ || !query_->isValid()) {
+        return {};
+    }
+    return query_->value(field);
+}
+
+void MYOBQuery::Close() {
+    query_.reset();
+    open_ = false;
+}
+
+} // namespace tervano

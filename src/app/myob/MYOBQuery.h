@@ -1,0 +1,77 @@
+#pragma once
+
+#include "app/myob/MYOBConnection.h"
+
+#include <QList>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <optional>
+
+namespace tervano {
+
+// The kinds of value MYOB's driver is given. A parameter never set is null.
+enum class MYOBParamKind { Null, Date, Text, Integer, Double };
+
+struct MYOBParam {
+    QString name;
+    QVariant value; // QDate, QString, qint32 or double; invalid for null
+
+    MYOBParamKind kind() const;
+    // The value as the debug log shows it: dates in the one date text form, numbers with a
+    // full stop, null as nothing.
+    QString valueText() const;
+};
+
+// A statement on the MYOB connection: text lines, sent joined by line breaks, and the named
+// parameters (":Name") found in them, in order of first appearance. The parameter list is
+// rebuilt whenever the text changes; values of names still present are kept. Text inside
+// quotes is not searched for parameters, so literal values may hold colons.
+class MYOBQuery final : public MYOBDataSet {
+public:
+    MYOBQuery(MYOBConnection& connection, QString name);
+
+    const QString& name() const { return name_; }
+
+    const QStringList& SQL() const { return lines_; }
+    void setSQL(const QStringList& lines);
+    void AddLine(const QString& line);
+    void ClearSQL();
+    QString text() const;
+
+    const QList<MYOBParam>& Parameters() const { return params_; }
+    // The named parameter (case-insensitive), or nullptr.
+    const MYOBParam* FindParam(const QString& name) const;
+    // Sets a value by name. A QDate (QDateTime: its date), QString, a whole number that fits
+    // 32 bits, or a double; an invalid or null QVariant makes the parameter null. Throws
+    // LinkError for an unknown name or another kind of value.
+    void SetParam(const QString& name, const QVariant& value);
+
+    // Runs the statement once with the current values (no result expected). Throws
+    // LinkError with the driver's text when the driver refuses it.
+    void ExecSQL();
+    // Runs a select; its rows are then read with Next and FieldValue.
+    void Open();
+    bool Next();
+    QVariant FieldValue(const QString& field) const;
+    bool IsOpen() const { return open_; }
+
+    void Close() override;
+
+private:
+    void parametersChanged();
+    QSqlQuery& prepared();
+    void execute();
+
+    QString name_;
+    QStringList lines_;
+    QList<MYOBParam> params_;
+    // The text with every parameter replaced by "?", and the parameter each "?" takes.
+    QString positionalText_;
+    QList<int> positions_;
+    std::optional<QSqlQuery> query_;
+    bool open_ = false;
+};
+
+} // namespace tervano
