@@ -1,0 +1,126 @@
+#include "app/myob/MYOBLink.h"
+#include "common/DateText.h"
+#include "common/LinkError.h"
+
+#include "support/QtPrinters.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <gtest/gtest.h>
+
+using namespace tervano;
+
+namespace {
+
+QStringList names(const MYOBQuery& query) {
+    QStringList result;
+    for (const MYOBParam& param : query.Parameters()) {
+        result.append(param.name);
+    }
+    return result;
+}
+
+} // namespace
+
+TEST(MYOBQuery, FindsNamedParametersOutsideQuotesInOrder) {
+    MYOBConnection connection;
+    MYOBQuery query(connection, QStringLiteral("qryMYOBImport_"));
+    query.AddLine(QStringLiteral("Insert into T (A,B,C)"));
+    EXPECT_TRUE(query.Parameters().isEmpty());
+    query.AddLine(QStringLiteral(" values(:JournalDate,:Memo,:job_2)"));
+    EXPECT_EQ(names(query), (QStringList{QStringLiteral("JournalDate"), QStringLiteral("Memo"),
+                                         QStringLiteral("job_2")}));
+
+    query.setSQL({QStringLiteral("select 'a :NotOne', \"b:NorThis\", x::y, :Twice"),
+                  QStringLiteral("where :twice = :Other and t = '10:30'")});
+    EXPECT_EQ(names(query), (QStringList{QStringLiteral("Twice"), QStringLiteral("Other")}));
+    EXPECT_EQ(query.text(),
+              QStringLiteral("select 'a :NotOne', \"b:NorThis\", x::y, :Twice\nwhere :twice = "
+                             ":Other and t = '10:30'"));
+
+    query.ClearSQL();
+    EXPECT_TRUE(query.Parameters().isEmpty());
+    EXPECT_THROW(query.SetParam(QStringLiteral("Memo"), QStringLiteral("x")), LinkError);
+}
+
+TEST(MYOBQuery, KeepsValuesInTheirKindAndAcrossTextChanges) {
+    MYOBConnection connection;
+    MYOBQuery query(connection, QStringLiteral("q"));
+    query.setSQL({QStringLiteral("values(:P)")});
+    const QDate day(2026, 3, 31);
+    const struct {
+        QVariant given;
+        MYOBParamKind kind;
+        QVariant stored;
+        QString text;
+    } cases[] = {
+        {QVariant(day), MYOBParamKind::Date, QVariant(day), DateText().render(day)},
+        {QVariant(QDateTime(day, QTime(13, 5))), MYOBParamKind::Date, QVariant(day),
+         DateText().render(day)},
+        {QVariant(QStringLiteral("Memo [ID_12]")), MYOBParamKind::Text,
+         QVariant(QStringLiteral("Memo [ID_12]")), QStringLiteral("Memo [ID_12]")},
+        {QVariant(QString()), MYOBParamKind::Text, QVariant(QString()), QString()},
+        {QVariant(12345), MYOBParamKind::Integer, QVariant(12345), QStringLiteral("12345")},
+        {QVariant(qlonglong(-7)), MYOBParamKind::Integer, QVariant(-7), QStringLiteral("-7")},
+        {QVariant(1234.5), MYOBParamKind::Double, QVariant(1234.5), QStringLiteral("1234.5")},
+        {QVariant(0.1 + 0.2), MYOBParamKind::Double, QVariant(0.1 + 0.2), QStringLiteral("0.3")},
+        {QVariant(), MYOBParamKind::Null, QVariant(), QString()},
+        {QVariant(QDate()), MYOBParamKind::Null, QVariant(), QString()},
+    };
+    for (const auto& c : cases) {
+        query.SetParam(QStringLiteral("p"), c.given);
+        const MYOBParam& param = query.Parameters().at(0);
+        EXPECT_EQ(param.kind(), c.kind) << c.given.toString().toStdString();
+        EXPECT_EQ(param.value, c.stored) << c.given.toString().toStdString();
+        EXPECT_EQ(param.valueText(), c.text) << c.given.toString().toStdString();
+    }
+    EXPECT_THROW(query.SetParam(QStringLiteral("P"), QVariant(qlonglong(1) << 40)), LinkError);
+    EXPECT_THROW(query.SetParam(QStringLiteral("P"), QVariant(true)), LinkError);
+
+    query.SetParam(QStringLiteral("P"), 5);
+    query.AddLine(QStringLiteral(",:Q)"));
+    ASSERT_NE(query.FindParam(QStringLiteral("p")), nullptr);
+    EXPECT_EQ(query.FindParam(QStringLiteral("p"))->value, QVariant(5));
+    EXPECT_EQ(query.FindParam(QStringLiteral("Q"))->kind(), MYOBParamKind::Null);
+}
+
+TEST(MYOBQuery, RefusesToRunWithoutAnOpenConnection) {
+    MYOBConnection connection;
+    MYOBQuery query(connection, QStringLiteral("q"));
+    query.setSQL({QStringLiteral("select count(*) from Accounts")});
+    try {
+        query.ExecSQL();
+        FAIL() << "executed without a connection";
+    } catch (const LinkError& error) {
+        EXPECT_EQ(error.message(), QStringLiteral("The MYOB connection is not open"));
+    }
+    EXPECT_THROW(connection.BeginTrans(), LinkError);
+    EXPECT_NO_THROW(connection.RollbackTrans());
+    EXPECT_FALSE(connection.InTransaction());
+}
+
+TEST(MYOBConnectionCommitTransComplete, AppendsTheStatementItsValuesAndAnEndOnlyInDebugLogMode) {
+    QStringList debugLog{QStringLiteral("earlier")};
+    MYOBLink link(true, debugLog);
+    MYOBQuery& query = link.importQuery();
+    query.AddLine(QStringLiteral("Insert into Import_General_Journals (JournalDate,Memo,Job)"));
+    query.AddLine(QStringLiteral(" values(:JournalDate,:Memo,:Job,:Amount)"));
+    const QDate day(2026, 1, 2);
+    query.SetParam(QStringLiteral("JournalDate"), day);
+    query.SetParam(QStringLiteral("Memo"), QStringLiteral("Sale 12 [ID_7]"));
+    query.SetParam(QStringLiteral("Amount"), 10.25);
+
+    MYOBConnectionCommitTransComplete(true, query, debugLog);
+    EXPECT_EQ(
+        debugLog,
+        (QStringList{QStringLiteral("earlier"),
+                     QStringLiteral("Insert into Import_General_Journals (JournalDate,Memo,Job)"),
+                     QStringLiteral(" values(:JournalDate,:Memo,:Job,:Amount)"),
+                     QStringLiteral("JournalDate=") + DateText().render(day),
+                     QStringLiteral("Memo=Sale 12 [ID_7]"), QStringLiteral("Job="),
+                     QStringLiteral("Amount=10.25"), QStringLiteral("--end--"), QString()}));
+
+    const QStringList before = debugLog;
+    MYOBConnectionCommitTransComplete(false, query, debugLog);
+    EXPECT_EQ(debugLog, before);
+}

@@ -1,0 +1,93 @@
+#include "MyobTestEnvironment.h"
+
+#include "app/myob/MYOBDrivers.h"
+
+#include "support/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace tervano::test {
+
+namespace {
+
+class MyobEnvironment final : public ::testing::Environment {
+public:
+    void SetUp() override {
+        static int argc = 1;
+        static char name[] = "test_myob";
+        static char* argv[] = {name, nullptr};
+        app_ = std::make_unique<QCoreApplication>(argc, argv);
+        folder_ = std::make_unique<TempFolder>();
+        // Before the first ODBC call of the process: unixODBC keeps the first value it reads.
+        qputenv("ODBCSYSINI", QFile::encodeName(folder_->path()));
+        qputenv("ODBCINI", QFile::encodeName(folder_->file(QStringLiteral("odbc.ini"))));
+    }
+    void TearDown() override {
+        folder_.reset();
+        app_.reset();
+    }
+    QString path() const { return folder_->path(); }
+
+private:
+    std::unique_ptr<QCoreApplication> app_;
+    std::unique_ptr<TempFolder> folder_;
+};
+
+MyobEnvironment* const environment =
+    static_cast<MyobEnvironment*>(::testing::AddGlobalTestEnvironment(new MyobEnvironment));
+
+QString iniPath() {
+    return odbcFolder() + QStringLiteral("/odbcinst.ini");
+}
+
+} // namespace
+
+QString odbcFolder() {
+    return environment->path();
+}
+
+void registerDrivers(const QList<QPair<QString, QString>>& drivers) {
+    if (drivers.isEmpty()) {
+        QFile::remove(iniPath());
+        return;
+    }
+    QByteArray ini;
+    for (const auto& [name, library] : drivers) {
+        ini += '[' + name.toUtf8() + "]\nDriver=" + library.toUtf8() + "\nFileUsage=1\n\n";
+    }
+    writeBytes(iniPath(), ini);
+}
+
+QString registerSandboxDriver() {
+    registerDrivers({});
+    const ProcessResult result =
+        runProgram(binPath(QStringLiteral("myob-sandbox")),
+                   {QStringLiteral("register"), QStringLiteral("--odbcinst"), odbcFolder()});
+    if (result.exitCode != 0) {
+        ADD_FAILURE() << "myob-sandbox register failed: " << result.err.toStdString();
+        return {};
+    }
+    const QStringList drivers = ListMYOBDrivers();
+    if (drivers.size() != 1) {
+        ADD_FAILURE() << "myob-sandbox registered " << drivers.size() << " MYOB drivers";
+        return {};
+    }
+    return drivers.first();
+}
+
+QString createCompanyFile(const QString& folder, int edition) {
+    const QString file = folder + QStringLiteral("/edition%1.myo").arg(edition);
+    const ProcessResult result =
+        runProgram(binPath(QStringLiteral("myob-sandbox")),
+                   {QStringLiteral("create"), file, QStringLiteral("--edition"),
+                    QString::number(edition), QStringLiteral("--demo")});
+    if (result.exitCode != 0) {
+        ADD_FAILURE() << "myob-sandbox create failed: " << result.err.toStdString();
+    }
+    return file;
+}
+
+} // namespace tervano::test
