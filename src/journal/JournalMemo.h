@@ -1,0 +1,31 @@
+#pragma once
+
+#include "journal/ModuleCatalogue.h"
+
+#include <QString>
+#include <QVariant>
+
+namespace tervano {
+
+// The record-id sums of the transaction being composed: the first row of the current sum
+// (key value and date) and of the older sum (key value on any date). A null value means the
+// statement gave no row.
+struct RecordIdSums {
+    QVariant current;
+    QVariant older;
+};
+
+// The record tag of one record-id sum: "[ID_" + the sum in the general form of up to 15
+// significant digits + "]"; empty in a reconcile run, whose memos carry no tag.
+QString RecordTagText(const QVariant& recordIdSum, bool reconcileMode);
+
+// The current or the older record tag of a transaction.
+QString GetRecordTag(const RecordIdSums& sums, bool current, bool reconcileMode);
+
+// The memo of a journal line: prefix, key value, the party in parentheses (when the module
+// has one), batch label, batch number, a blank and the record tag. Empty for modules whose
+// rows are no journal lines.
+QString JournalMemo(const ModuleInfo& module, const QString& keyValue, const QString& partyValue,
+                    const QString& batchNumber, const QString& recordTag);
+
+} // namespace tervano

@@ -1,0 +1,249 @@
+#include "journal/ModuleSums.h"
+
+#include "common/DateText.h"
+#include "common/NumberText.h"
+#include "common/TextHelpers.h"
+
+#include <QDateTime>
+
+namespace tervano {
+
+namespace sums {
+
+namespace {
+
+const QString kKeyParameter = QStringLiteral("FLT");
+const QString kDateParameter = QStringLiteral("TRANSDATE");
+
+QString keyFilter(const ModuleInfo& module) {
+    return QStringLiteral("where ") + module.keyFieldName() + QStringLiteral("=:FLT");
+}
+
+QString dateFilter() {
+    return QStringLiteral("and TRANSACTIONDATE=:TRANSDATE");
+}
+
+// Select line, optional filter lines and the grouping line (left out when the module has none).
+StagingStatement build(const QString& select, const ModuleInfo& module, QStringList filters,
+                       const QString& grouping) {
+    StagingStatement statement;
+    statement.lines.append(select + module.tableName());
+    statement.lines.append(filters);
+    if (!grouping.isEmpty()) {
+        statement.lines.append(grouping);
+    }
+    return statement;
+}
+
+void bindKey(StagingStatement& statement, const QString& key) {
+    statement.parameters.append({kKeyParameter, key});
+}
+
+void bindDate(StagingStatement& statement, const QDate& date) {
+    statement.parameters.append({kDateParameter, date});
+}
+
+} // namespace
+
+StagingStatement TransactionListStatement(const QString& tableName) {
+    const ModuleInfo* module = FindModule(tableName);
+    if (!module) {
+        return {};
+    }
+    const QString table = module->tableName();
+    return build(GetDebitSelect(table), *module, {}, GetDebitGrouping(table));
+}
+
+StagingStatement DebitSumsStatement(const QString& tableName, const QString& key,
+                                    const QDate& transactionDate) {
+    const ModuleInfo* module = FindModule(tableName);
+    if (!module) {
+        return {};
+    }
+    const QString table = module->tableName();
+    if (module->number == module::PurchaseInvoices) {
+        return TransactionListStatement(table);
+    }
+    if (module->number == module::Suppliers) {
+        StagingStatement statement =
+            build(GetDebitSelect(table), *module, {keyFilter(*module)}, GetDebitGrouping(table));
+        bindKey(statement, key);
+        return statement;
+    }
+    StagingStatement statement = build(GetDebitSelect(table), *module,
+                                       {keyFilter(*module), dateFilter()}, GetDebitGrouping(table));
+    bindKey(statement, key);
+    bindDate(statement, transactionDate);
+    return statement;
+}
+
+StagingStatement CreditSumsStatement(const QString& tableName, const QString& key,
+                                     const QDate& transactionDate) {
+    const ModuleInfo* module = FindModule(tableName);
+    if (!module || !module->isJournal()) {
+        return {};
+    }
+    const QString table = module->tableName();
+    StagingStatement statement =
+        build(GetCreditSelect(table), *module, {keyFilter(*module), dateFilter()},
+              GetCreditGrouping(table));
+    bindKey(statement, key);
+    bindDate(statement, transactionDate);
+    return statement;
+}
+
+StagingStatement RecordIdStatement(const QString& tableName, const QString& key,
+                                   const QDate& transactionDate) {
+    const ModuleInfo* module = FindModule(tableName);
+    if (!module || !module->hasRecordId) {
+        return {};
+    }
+    const QString table = module->tableName();
+    StagingStatement statement = build(GetRecordIdSelect(table), *module,
+                                       {keyFilter(*module), dateFilter()}, GetDebitGrouping(table));
+    bindKey(statement, key);
+    bindDate(statement, transactionDate);
+    return statement;
+}
+
+StagingStatement OlderRecordIdStatement(const QString& tableName, const QString& key) {
+    const ModuleInfo* module = FindModule(tableName);
+    if (!module || !module->hasRecordId) {
+        return {};
+    }
+    const QString table = module->tableName();
+    StagingStatement statement =
+        build(GetRecordIdSelect(table), *module, {keyFilter(*module)}, GetDebitGrouping(table));
+    bindKey(statement, key);
+    return statement;
+}
+
+} // namespace sums
+
+QString StagedValueText(const QVariant& value, const DateText& dates) {
+    if (!value.isValid() || value.isNull()) {
+        return {};
+    }
+    switch (value.metaType().id()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return numberText(value.toDouble());
+    case QMetaType::QDate:
+        return dates.render(value.toDate());
+    case QMetaType::QDateTime:
+        return dates.render(value.toDateTime().date());
+    default:
+        return value.toString();
+    }
+}
+
+QString TransactionItem(const QString& key, const QString& dateText) {
+    return key + QLatin1Char(',') + dateText;
+}
+
+QString TransactionItemForRow(const ModuleInfo& module, const QVariant& keyValue,
+                              const QVariant& transactionDate, const QDate& today,
+                              const DateText& dates) {
+    const QString key = StagedValueText(keyValue, dates);
+    if (module.number == module::Suppliers) {
+        return TransactionItem(key, dates.render(today));
+    }
+    return TransactionItem(key, StagedValueText(transactionDate, dates));
+}
+
+void AddTransactionItem(QStringList& items, const QString& item) {
+    if (!items.contains(item, Qt::CaseSensitive)) {
+        items.append(item);
+    }
+}
+
+TransactionKey SplitTransactionItem(const QString& item) {
+    const qsizetype comma = item.lastIndexOf(QLatin1Char(','));
+    if (comma < 0) {
+        return {trimControls(item), QString()};
+    }
+    return {trimControls(item.left(comma)), trimControls(item.mid(comma + 1))};
+}
+
+namespace {
+
+bool needsQuotes(const QString& item) {
+    if (item.isEmpty()) {
+        return true;
+    }
+    for (const QChar c : item) {
+        if (c.unicode() <= 0x20 || c == QLatin1Char(',') || c == QLatin1Char('"')) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+QString ToCommaText(const QStringList& items) {
+    QStringList written;
+    written.reserve(items.size());
+    for (const QString& item : items) {
+        if (needsQuotes(item)) {
+            QString quoted = item;
+            quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
+            written.append(QLatin1Char('"') + quoted + QLatin1Char('"'));
+        } else {
+            written.append(item);
+        }
+    }
+    return written.join(QLatin1Char(','));
+}
+
+QStringList FromCommaText(const QString& text) {
+    QStringList items;
+    if (text.isEmpty()) {
+        return items;
+    }
+    qsizetype pos = 0;
+    const qsizetype size = text.size();
+    while (true) {
+        QString item;
+        if (pos < size && text.at(pos) == QLatin1Char('"')) {
+            ++pos;
+            while (pos < size) {
+                if (text.at(pos) == QLatin1Char('"')) {
+                    if (pos + 1 < size && text.at(pos + 1) == QLatin1Char('"')) {
+                        item += QLatin1Char('"');
+                        pos += 2;
+                        continue;
+                    }
+                    ++pos;
+                    break;
+                }
+                item += text.at(pos++);
+            }
+            // Anything between a closing quote and the next comma belongs to the item.
+            const qsizetype comma = text.indexOf(QLatin1Char(','), pos);
+            const qsizetype end = comma < 0 ? size : comma;
+            item += text.mid(pos, end - pos);
+            pos = end;
+        } else {
+            const qsizetype comma = text.indexOf(QLatin1Char(','), pos);
+            const qsizetype end = comma < 0 ? size : comma;
+            item = text.mid(pos, end - pos);
+            pos = end;
+        }
+        items.append(item);
+        if (pos >= size) {
+            break;
+        }
+        ++pos; // the comma
+    }
+    return items;
+}
+
+bool SkippedByCutover(const ModuleInfo& module, const QDate& rowDate, const QDate& cutover) {
+    if (module.number == module::Suppliers || !cutover.isValid()) {
+        return false;
+    }
+    return !rowDate.isValid() || rowDate < cutover;
+}
+
+} // namespace tervano

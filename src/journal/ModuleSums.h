@@ -1,0 +1,94 @@
+#pragma once
+
+#include "journal/ModuleCatalogue.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+namespace tervano {
+
+class DateText;
+
+// A value bound to a named parameter (the name without its colon).
+struct StatementParameter {
+    QString name;
+    QVariant value;
+};
+
+// A statement on the staging database: its text as lines, and the values bound to its named
+// parameters. Values are always bound, never written into the text, so that a key value
+// cannot change what the statement does.
+struct StagingStatement {
+    QStringList lines;
+    QList<StatementParameter> parameters;
+
+    bool isEmpty() const { return lines.isEmpty(); }
+    QString text() const { return lines.join(QLatin1Char('\n')); }
+};
+
+// One transaction of a module: a key value on one date.
+struct TransactionKey {
+    QString key;      // the value bound to FLT
+    QString dateText; // the date in the program's date text form
+};
+
+// The statements of the sums of one module. Each takes the staging table name; for a name that
+// is no module, and for a statement the module does not have, the statement is empty. The table
+// name written into the text is always the catalogue's own, never the caller's text.
+namespace sums {
+
+// The debit sums of the whole table, unfiltered: the rows the transaction list is taken from.
+// For purchase invoices this is also the statement their rows are read with.
+StagingStatement TransactionListStatement(const QString& tableName);
+// The debit sums of one transaction. Purchase invoices have no filter; supplier records are
+// filtered by supplier only.
+StagingStatement DebitSumsStatement(const QString& tableName, const QString& key,
+                                    const QDate& transactionDate);
+// The credit sums of one transaction (not for purchase invoices and suppliers).
+StagingStatement CreditSumsStatement(const QString& tableName, const QString& key,
+                                     const QDate& transactionDate);
+// The record-id sum behind the current record tag (qryTerRecID_): key value and date.
+StagingStatement RecordIdStatement(const QString& tableName, const QString& key,
+                                   const QDate& transactionDate);
+// The record-id sums behind the older record tag (qryOldTerRecID_): the key value on any date.
+StagingStatement OlderRecordIdStatement(const QString& tableName, const QString& key);
+
+} // namespace sums
+
+// A staged value as the transaction list writes it: null as empty text, numbers in the
+// general form with a full stop, dates in the program's date text form.
+QString StagedValueText(const QVariant& value, const DateText& dates);
+
+// The item of a transaction in the transaction list: key value, a comma, date text.
+QString TransactionItem(const QString& key, const QString& dateText);
+
+// The item a debit sums row adds to the transaction list: the key field's value and the row's
+// TRANSACTIONDATE; for supplier records the SUPPLIER value and today.
+QString TransactionItemForRow(const ModuleInfo& module, const QVariant& keyValue,
+                              const QVariant& transactionDate, const QDate& today,
+                              const DateText& dates);
+
+// Appends the item unless the very same item is already listed. Keys that differ only in
+// letter case are different transactions: the sums filter on the key exactly, so each
+// spelling must be walked, posted and marked on its own.
+void AddTransactionItem(QStringList& items, const QString& item);
+
+// Takes an item apart into key and date text, both trimmed. The date text never holds a comma,
+// so the item is split at its last comma and a key that holds commas stays whole.
+TransactionKey SplitTransactionItem(const QString& item);
+
+// The list as one comma text: items that hold a comma, a blank, a double quote or a control
+// character are enclosed in double quotes with their double quotes doubled. FromCommaText
+// reads it back item for item.
+QString ToCommaText(const QStringList& items);
+QStringList FromCommaText(const QString& text);
+
+// Whether a summed row (or, for purchase invoices, a staging row) dated rowDate is left out of
+// posting by the cutover date: rows dated before it are; supplier records never are. Without
+// a cutover date nothing is left out; a row without a date counts as before any cutover.
+bool SkippedByCutover(const ModuleInfo& module, const QDate& rowDate, const QDate& cutover);
+
+} // namespace tervano

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "mapping/LookupTables.h"
+#include "mapping/MappingResolver.h"
+#include "mapping/MappingTable.h"
+
+#include <QString>
+
+namespace tervano {
+
+// The code mappings the window owns: the account, tax code and terms mapping tables with their
+// files in the link folder, and the ERP's lookup lists.
+class CodeMapping {
+public:
+    static const QString AccountMappingFile; // "accmap.cfg"
+    static const QString TaxCodeMappingFile; // "taxmap.cfg"
+    static const QString TermsMappingFile;   // "termsmap.cfg"
+
+    static QList<FieldDef> AccountMappingFields();
+    static QList<FieldDef> TaxCodeMappingFields();
+    static QList<FieldDef> TermsMappingFields();
+
+    explicit CodeMapping(QString linkFolder);
+
+    MappingTable& accounts() { return accounts_; } // tblAccountMapping_, sorted by TervanoCode
+    MappingTable& taxCodes() { return taxCodes_; } // tblTaxCodeMapping_, in the order added
+    // tblTermsMapping_: stays closed; credit terms reach MYOB from the staged batch instead.
+    MappingTable& terms() { return terms_; }
+    const MappingTable& accounts() const { return accounts_; }
+    const MappingTable& taxCodes() const { return taxCodes_; }
+    LookupTables& lookups() { return lookups_; }
+    const LookupTables& lookups() const { return lookups_; }
+
+    // The first step of opening the links: the mapping tables are closed until reloaded.
+    void CloseMappingTables();
+
+    // The last steps of opening the links: new lookup files from the pending folder, then the
+    // mapping files. A lookup or mapping file that cannot be read throws LinkError; the tables
+    // not yet loaded then stay closed.
+    void LoadLookupsAndMappings(const QString& pendingFolder);
+
+    // Lists every exported cost centre on the account mapping page: each cost centre of the
+    // lookup that no row names yet (letter case ignored) gets a row of its own, waiting for its
+    // MYOB account. Rows added by hand and rows of cost centres no longer exported stay. Does
+    // nothing while the cost centre lookup is not loaded or the account table is closed.
+    // Returns the number of rows added.
+    int SeedCostCentreMappings();
+
+    MappingResolver resolver(bool useJobNo) const {
+        return MappingResolver(accounts_, taxCodes_, useJobNo);
+    }
+
+private:
+    MappingTable accounts_;
+    MappingTable taxCodes_;
+    MappingTable terms_;
+    LookupTables lookups_;
+};
+
+} // namespace tervano

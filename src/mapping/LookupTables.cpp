@@ -1,0 +1,94 @@
+#include "mapping/LookupTables.h"
+
+#include "app/LinkFolder.h"
+#include "common/LinkError.h"
+#include "mapping/SortByCode.h"
+#include "tablefile/TableFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace tervano {
+
+const QString LookupTables::CostCentreFile = QStringLiteral("costcentre.lup");
+const QString LookupTables::TaxCodeFile = QStringLiteral("taxcodes.lup");
+
+QList<FieldDef> LookupTables::CostCentreFields() {
+    return {{QStringLiteral("CostCentreCode"), FieldType::String, 50},
+            {QStringLiteral("CostCentreDescription"), FieldType::String, 100}};
+}
+
+QList<FieldDef> LookupTables::TaxCodeFields() {
+    return {{QStringLiteral("TaxCode"), FieldType::String, 10},
+            {QStringLiteral("CodeDescription"), FieldType::String, 50}};
+}
+
+QList<FieldDef> LookupTables::CreditTermFields() {
+    return {{QStringLiteral("CreditTerm"), FieldType::String, 20},
+            {QStringLiteral("TermDescription"), FieldType::String, 50}};
+}
+
+LookupTables::LookupTables(QString linkFolder)
+    : linkFolder_(std::move(linkFolder)), costCentres_(CostCentreFields()),
+      taxCodes_(TaxCodeFields()), creditTerms_(CreditTermFields()) {}
+
+namespace {
+
+MemTable parsed(const MemTable& shape, const QByteArray& bytes, const QString& path) {
+    MemTable table(shape.fields());
+    try {
+        LoadTableFile(table, bytes);
+    } catch (const LinkError& error) {
+        throw LinkError(
+            QStringLiteral("The lookup file %1 could not be read: %2").arg(path, error.message()));
+    }
+    return table;
+}
+
+} // namespace
+
+bool LookupTables::loadOne(const QString& pendingFolder, const QString& fileName, MemTable& table) {
+    const QString local = pathInFolder(linkFolder_, fileName);
+    const QString incoming =
+        pendingFolder.isEmpty() ? QString() : pathInFolder(pendingFolder, fileName);
+
+    if (!incoming.isEmpty() && QFileInfo::exists(incoming)) {
+        QFile file(incoming);
+        if (file.open(QIODevice::ReadOnly)) {
+            const QByteArray bytes = file.readAll();
+            file.close();
+            MemTable fresh =
+                parsed(table, bytes, incoming); // a damaged file stops here, nothing moved
+            writeFileAtomically(local, bytes, FileAccess::Shared);
+            // Once the copy is in place a source that cannot be removed is only taken over
+            // again next time.
+            QFile::remove(incoming);
+            table = std::move(fresh);
+            return true;
+        }
+        // Still locked by the ERP: keep to the copy we have.
+    }
+    if (QFileInfo::exists(local)) {
+        QFile file(local);
+        if (!file.open(QIODevice::ReadOnly)) {
+            throw LinkError(QStringLiteral("Cannot open %1: %2").arg(local, file.errorString()));
+        }
+        table = parsed(table, file.readAll(), local);
+        return true;
+    }
+    return false;
+}
+
+void LookupTables::LoadLookupFiles(const QString& pendingFolder) {
+    costCentreLoaded_ = false;
+    taxCodeLoaded_ = false;
+    costCentres_.clearRows();
+    taxCodes_.clearRows();
+    costCentreLoaded_ = loadOne(pendingFolder, CostCentreFile, costCentres_);
+    if (costCentreLoaded_) {
+        sortByCode(costCentres_, QStringLiteral("CostCentreCode"));
+    }
+    taxCodeLoaded_ = loadOne(pendingFolder, TaxCodeFile, taxCodes_);
+}
+
+} // namespace tervano

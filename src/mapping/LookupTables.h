@@ -1,0 +1,51 @@
+#pragma once
+
+#include "tablefile/MemTable.h"
+
+#include <QString>
+
+namespace tervano {
+
+// The ERP's code lists (cost centres, tax codes) that the mapping page offers in its lookups.
+// The ERP writes them into the pending folder; the link takes each new file over into its own
+// folder once and keeps using that copy until the ERP exports the next.
+class LookupTables {
+public:
+    static const QString CostCentreFile; // "costcentre.lup"
+    static const QString TaxCodeFile;    // "taxcodes.lup"
+
+    static QList<FieldDef> CostCentreFields();
+    static QList<FieldDef> TaxCodeFields();
+    static QList<FieldDef> CreditTermFields();
+
+    explicit LookupTables(QString linkFolder);
+
+    const MemTable& costCentres() const { return costCentres_; } // tblCostCentreLU_
+    const MemTable& taxCodes() const { return taxCodes_; }       // tblTaxCodeLU_
+    const MemTable& creditTerms() const { return creditTerms_; } // tblCreditTermsLU_
+    bool CostCentreLookupLoaded() const { return costCentreLoaded_; }
+    bool TaxCodeLookupLoaded() const { return taxCodeLoaded_; }
+    // No file ever fills the credit terms lookup.
+    bool CreditTermsLookupLoaded() const { return false; }
+
+    // Takes over new lookup files from the pending folder and loads the link folder's copies.
+    // A new file is read and checked first, then written into the link folder by replacing the
+    // old copy as a whole, and only then removed from the pending folder, so that neither a crash
+    // nor a file still being written loses a lookup. A new file that cannot be read yet (locked)
+    // stays where it is and the previous copy is used. A damaged file throws LinkError with
+    // "Invalid stream format"; the lookups read before it stay loaded.
+    void LoadLookupFiles(const QString& pendingFolder);
+
+private:
+    // Returns whether the table was loaded.
+    bool loadOne(const QString& pendingFolder, const QString& fileName, MemTable& table);
+
+    QString linkFolder_;
+    MemTable costCentres_;
+    MemTable taxCodes_;
+    MemTable creditTerms_;
+    bool costCentreLoaded_ = false;
+    bool taxCodeLoaded_ = false;
+};
+
+} // namespace tervano

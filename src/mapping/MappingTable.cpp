@@ -1,0 +1,161 @@
+#include "mapping/MappingTable.h"
+
+#include "common/LinkError.h"
+#include "mapping/SortByCode.h"
+#include "tablefile/TableFile.h"
+
+#include <QFileInfo>
+#include <algorithm>
+
+namespace tervano {
+
+const QString MappingTable::CodeField = QStringLiteral("TervanoCode");
+
+MappingTable::MappingTable(QList<FieldDef> fields, QString filePath, bool sortedByCode)
+    : filePath_(std::move(filePath)), sortedByCode_(sortedByCode), table_(std::move(fields)) {}
+
+void MappingTable::setCurrentRow(int row) {
+    currentRow_ = table_.isEmpty() ? -1 : std::clamp(row, 0, table_.rowCount() - 1);
+}
+
+void MappingTable::Close() {
+    table_.clearRows();
+    editBackup_.clear();
+    currentRow_ = -1;
+    state_ = State::Closed;
+}
+
+void MappingTable::Open() {
+    Close();
+    MemTable loaded(table_.fields());
+    if (QFileInfo::exists(filePath_)) {
+        try {
+            LoadTableFile(loaded, filePath_);
+        } catch (const LinkError& error) {
+            throw LinkError(QStringLiteral("The mapping file %1 could not be read: %2")
+                                .arg(filePath_, error.message()));
+        }
+    }
+    table_ = std::move(loaded);
+    state_ = State::Browse;
+    sortKeeping(-1);
+    setCurrentRow(0);
+}
+
+int MappingTable::FindCode(const QString& code) const {
+    if (!isOpen()) {
+        return -1;
+    }
+    const int field = table_.fieldIndex(CodeField);
+    for (int row = 0; row < table_.rowCount(); ++row) {
+        if (table_.value(row, field).toString().compare(code, Qt::CaseInsensitive) == 0) {
+            return row;
+        }
+    }
+    return -1;
+}
+
+void MappingTable::requireOpen() const {
+    if (!isOpen()) {
+        throw LinkError(QStringLiteral("The mapping table of %1 is not open").arg(filePath_));
+    }
+}
+
+void MappingTable::Insert() {
+    requireOpen();
+    if (state_ != State::Browse) {
+        Post();
+    }
+    currentRow_ = table_.appendRow();
+    editBackup_.clear();
+    state_ = State::Insert;
+}
+
+void MappingTable::Edit() {
+    requireOpen();
+    if (state_ != State::Browse) {
+        return;
+    }
+    if (currentRow_ < 0) {
+        Insert();
+        return;
+    }
+    editBackup_.clear();
+    for (int field = 0; field < table_.fieldCount(); ++field) {
+        editBackup_.append(table_.value(currentRow_, field));
+    }
+    state_ = State::Edit;
+}
+
+void MappingTable::SetField(const QString& field, const QVariant& value) {
+    Edit();
+    table_.setValue(currentRow_, field, value);
+}
+
+void MappingTable::Post() {
+    if (state_ != State::Edit && state_ != State::Insert) {
+        return;
+    }
+    state_ = State::Browse;
+    editBackup_.clear();
+    currentRow_ = sortKeeping(currentRow_);
+    save();
+}
+
+void MappingTable::Cancel() {
+    if (state_ == State::Insert) {
+        table_.removeRow(currentRow_);
+        setCurrentRow(currentRow_ - 1);
+    } else if (state_ == State::Edit) {
+        for (int field = 0; field < table_.fieldCount(); ++field) {
+            table_.setValue(currentRow_, field, editBackup_.at(field));
+        }
+    } else {
+        return;
+    }
+    editBackup_.clear();
+    state_ = State::Browse;
+}
+
+void MappingTable::Delete() {
+    requireOpen();
+    if (state_ == State::Insert) {
+        Cancel();
+        return;
+    }
+    Cancel();
+    if (currentRow_ < 0) {
+        return;
+    }
+    table_.removeRow(currentRow_);
+    setCurrentRow(currentRow_);
+    save();
+}
+
+void MappingTable::AddRows(const QList<QVariantMap>& rows) {
+    requireOpen();
+    if (rows.isEmpty()) {
+        return;
+    }
+    Post();
+    for (const QVariantMap& values : rows) {
+        const int row = table_.appendRow();
+        for (auto it = values.cbegin(); it != values.cend(); ++it) {
+            table_.setValue(row, it.key(), it.value());
+        }
+    }
+    currentRow_ = sortKeeping(currentRow_);
+    save();
+}
+
+void MappingTable::save() const {
+    if (isOpen()) {
+        SaveTableFile(table_, filePath_);
+    }
+}
+
+int MappingTable::sortKeeping(int row) {
+    return sortedByCode_ ? sortByCode(table_, CodeField, row) : row;
+}
+
+} // namespace tervano

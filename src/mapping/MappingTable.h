@@ -1,0 +1,79 @@
+#pragma once
+
+#include "tablefile/MemTable.h"
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+
+namespace tervano {
+
+// One code mapping table (ERP code to MYOB code) and its file in the link folder. Every posted
+// change and every delete rewrites the whole file at once; a closed table is never written, so
+// a file that could not be read is never overwritten by an empty table.
+//
+// Editing follows the record buttons: Insert or Edit, SetField, then Post or Cancel. Edits go
+// straight into the table (the grid shows them) and Cancel puts the row back as it was.
+class MappingTable {
+public:
+    enum class State { Closed, Browse, Edit, Insert };
+
+    static const QString CodeField; // "TervanoCode", the ERP code every mapping is found by
+
+    // sortedByCode: rows are kept in ascending order of TervanoCode, compared case-sensitively
+    // (equal codes keep their order); otherwise rows stay in the order they were added.
+    MappingTable(QList<FieldDef> fields, QString filePath, bool sortedByCode);
+
+    const MemTable& table() const { return table_; }
+    const QString& filePath() const { return filePath_; }
+    State state() const { return state_; }
+    bool isOpen() const { return state_ != State::Closed; }
+    int rowCount() const { return table_.rowCount(); }
+    QString text(int row, const QString& field) const { return table_.text(row, field); }
+
+    // The row the record buttons act on; -1 when the table has no rows.
+    int currentRow() const { return currentRow_; }
+    void setCurrentRow(int row);
+
+    // Drops the rows and any open edit; the file stays as it is.
+    void Close();
+    // Opens the table empty and fills it from its file when the file exists. A file that cannot
+    // be read leaves the table closed and throws LinkError naming the file.
+    void Open();
+
+    // The first row whose TervanoCode equals code, letter case ignored, whole value; -1.
+    int FindCode(const QString& code) const;
+
+    // Appends an empty row and makes it current. Throws LinkError when the table is closed.
+    void Insert();
+    // Edits the current row; on a table without rows this starts a new row.
+    void Edit();
+    // Sets a field of the current row, entering edit mode first when browsing.
+    void SetField(const QString& field, const QVariant& value);
+    // Keeps the edit, re-sorts, and writes the file. When the file cannot be written the
+    // change stays in memory and LinkError is thrown.
+    void Post();
+    // Drops the edit: an inserted row goes, an edited row gets its posted values back.
+    void Cancel();
+    // Deletes the current row and writes the file.
+    void Delete();
+
+    // Appends posted rows (field name to value) and writes the file once.
+    void AddRows(const QList<QVariantMap>& rows);
+
+private:
+    void requireOpen() const;
+    void save() const;
+    // Re-sorts when the table is sorted; returns where row now stands.
+    int sortKeeping(int row);
+
+    QString filePath_;
+    bool sortedByCode_;
+    MemTable table_;
+    State state_ = State::Closed;
+    int currentRow_ = -1;
+    QList<QVariant> editBackup_; // the current row as posted, while it is edited
+};
+
+} // namespace tervano

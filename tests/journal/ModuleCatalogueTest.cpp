@@ -1,0 +1,278 @@
+#include "journal/ModuleCatalogue.h"
+#include "journal/ModuleSums.h"
+
+#include "support/QtPrinters.h"
+#include <gtest/gtest.h>
+
+using namespace tervano;
+
+namespace {
+
+QString latin(const char* text) {
+    return QString::fromLatin1(text);
+}
+
+} // namespace
+
+TEST(ModuleCatalogue, NamesEveryModuleByItsStagingTable) {
+    const struct {
+        const char* table;
+        const char* caption;
+        const char* keyField;
+    } cases[] = {
+        {"FINANCIALAPPLYDEPOSIT", "Apply Deposits", "DEPOSITNUMBER"},
+        {"FINANCIALAPPLYPAYMENT", "Apply Payments", "PAYMENTNUMBER"},
+        {"FINANCIALASSYISSUES", "Assembly Issues", "ORDERNUMBER"},
+        {"FINANCIALASSYRECEIPTS", "Assembly Receipts", "ORDERNUMBER"},
+        {"FINANCIALASSYWIPVAR", "Assembly WIP Variance", "ORDERNUMBER"},
+        {"FINANCIALBANKDEPOSITS", "Bank Deposits", "BANKINGNUMBER"},
+        {"FINANCIALCUSTDEPOSIT", "Customer Deposits", "DEPOSITNUMBER"},
+        {"FINANCIALCUSTPAYMENT", "Customer Payments", "PAYMENTNUMBER"},
+        {"FINANCIALINVENTORY", "Inventory", "TRANSACTIONREFERENCE"},
+        {"FINANCIALJOBISSUES", "Job Issues", "ORDERNUMBER"},
+        {"FINANCIALJOBWIPVAR", "Job WIP Variance", "ORDERNUMBER"},
+        {"FINANCIALPURCHASEINVOICES", "Purchase Invoices", "INVOICEBATCHNO"},
+        {"FINANCIALPURCHASERECEIPTS", "Purchase Receipts", "ORDERNUMBER"},
+        {"FINANCIALPURCHASEVAR", "Purchase Variance", "ORDERNUMBER"},
+        {"FINANCIALSALESCOSTS", "Sales Costs", "INVOICENUMBER"},
+        {"FINANCIALSALESFREIGHT", "Sales Freight", "INVOICENUMBER"},
+        {"FINANCIALSALESINVOICES", "Sales Invoices", "INVOICENUMBER"},
+        {"FINANCIALSALESISSUES", "Sales Issues", "ORDERNUMBER"},
+        {"FINANCIALSUPPLIERS", "Suppliers", "SUPPLIER"},
+    };
+    ASSERT_EQ(ModuleTables().size(), std::size(cases));
+    for (int number = 0; number < module::Count; ++number) {
+        const auto& c = cases[number];
+        EXPECT_EQ(ModuleTables().at(number), latin(c.table));
+        EXPECT_EQ(ModuleNumber(latin(c.table)), number);
+        EXPECT_EQ(GetModuleCaption(latin(c.table)), latin(c.caption));
+        EXPECT_EQ(GetKeyField(latin(c.table)), latin(c.keyField));
+    }
+}
+
+TEST(ModuleCatalogue, FindsModulesIgnoringCaseButNeverTrimmed) {
+    EXPECT_EQ(ModuleNumber(QStringLiteral("financialsalesinvoices")), module::SalesInvoices);
+    for (const char* noModule : {" FINANCIALSALESINVOICES", "CREDITTERMS", "", "FINANCIAL"}) {
+        EXPECT_EQ(ModuleNumber(latin(noModule)), -1) << noModule;
+        EXPECT_EQ(FindModule(latin(noModule)), nullptr);
+        EXPECT_EQ(GetKeyField(latin(noModule)), QString());
+        EXPECT_EQ(GetModuleCaption(latin(noModule)), QString());
+        EXPECT_EQ(GetDebitSelect(latin(noModule)), QString());
+        EXPECT_EQ(GetCreditGrouping(latin(noModule)), QString());
+        EXPECT_TRUE(sums::DebitSumsStatement(latin(noModule), QStringLiteral("1"), {}).isEmpty());
+    }
+}
+
+TEST(ModuleCatalogue, CurrencyComesFromTheRowOnlyWhereTheModuleCarriesIt) {
+    const struct {
+        int module;
+        bool firstRead;  // StreamRetried 0
+        bool secondRead; // StreamRetried 1
+    } cases[] = {
+        {module::ApplyDeposit, true, true},      {module::CustomerPayments, true, true},
+        {module::BankDeposits, false, false},    {module::Inventory, false, false},
+        {module::PurchaseReceipts, true, false}, {module::PurchaseInvoices, true, false},
+        {module::SalesFreight, true, true},      {module::SalesInvoices, true, true},
+        {module::Suppliers, true, false},        {module::SalesIssues, false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(TakesCurrencyFromRow(ModuleAt(c.module), 0), c.firstRead) << c.module;
+        EXPECT_EQ(TakesCurrencyFromRow(ModuleAt(c.module), 1), c.secondRead) << c.module;
+    }
+}
+
+// Every fragment of every module, written out in full, so that a fragment derived in the
+// catalogue (the credit side) is checked character for character as well.
+TEST(SumsFragments, MatchTheFragmentTableOfEveryModule) {
+    struct Fragments {
+        const char* debitSelect;
+        const char* debitGrouping;
+        const char* creditSelect;
+        const char* creditGrouping;
+    };
+    const char* const recordId = "select sum(SYSUNIQUEID) as TERRECID from ";
+    const Fragments deposit{
+        "select sum(FINANCIALVALUE) as FINANCIALVALUE,DEPOSITNUMBER,CUSTOMER,TRANSACTIONDATE,"
+        "DEBITCOSTCENTRECODE,CURRENCYCODE,EXCHANGERATE from ",
+        " group by DEPOSITNUMBER,CUSTOMER,TRANSACTIONDATE,DEBITCOSTCENTRECODE,CURRENCYCODE,"
+        "EXCHANGERATE",
+        "select sum(FINANCIALVALUE) as FINANCIALVALUE,DEPOSITNUMBER,CUSTOMER,TRANSACTIONDATE,"
+        "CREDITCOSTCENTRECODE,CURRENCYCODE,EXCHANGERATE from ",
+        " group by DEPOSITNUMBER,CUSTOMER,TRANSACTIONDATE,CREDITCOSTCENTRECODE,CURRENCYCODE,"
+        "EXCHANGERATE"};
+    const Fragments payment{
+        "select sum(FINANCIALVALUE) as FINANCIALVALUE,PAYMENTNUMBER,CUSTOMER,TRANSACTIONDATE,"
+        "DEBITCOSTCENTRECODE,CURRENCYCODE,EXCHANGERATE from ",
+        " group by PAYMENTNUMBER,CUSTOMER,TRANSACTIONDATE,DEBITCOSTCENTRECODE,CURRENCYCODE,"
+        "EXCHANGERATE",
+        "select sum(FINANCIALVALUE) as FINANCIALVALUE,PAYMENTNUMBER,CUSTOMER,TRANSACTIONDATE,"
+        "CREDITCOSTCENTRECODE,CURRENCYCODE,EXCHANGERATE from ",
+        " group by PAYMENTNUMBER,CUSTOMER,TRANSACTIONDATE,CREDITCOSTCENTRECODE,CURRENCYCODE,"
+        "EXCHANGERATE"};
+    const Fragments assembly{
+        "select sum(FINANCIALCOST) as FINANCIALCOST,ORDERNUMBER,ASSEMBLYITEMCODE,TRANSACTIONDATE,"
+        "DEBITCOSTCENTRECODE from ",
+        " group by ORDERNUMBER,ASSEMBLYITEMCODE,TRANSACTIONDATE,DEBITCOSTCENTRECODE",
+        "select sum(FINANCIALCOST) as FINANCIALCOST,ORDERNUMBER,ASSEMBLYITEMCODE,TRANSACTIONDATE,"
+        "CREDITCOSTCENTRECODE from ",
+        " group by ORDERNUMBER,ASSEMBLYITEMCODE,TRANSACTIONDATE,CREDITCOSTCENTRECODE"};
+    const Fragments orderCustomer{
+        "select sum(FINANCIALCOST) as FINANCIALCOST,ORDERNUMBER,CUSTOMER,TRANSACTIONDATE,"
+        "DEBITCOSTCENTRECODE from ",
+        " group by ORDERNUMBER,CUSTOMER,TRANSACTIONDATE,DEBITCOSTCENTRECODE",
+        "select sum(FINANCIALCOST) as FINANCIALCOST,ORDERNUMBER,CUSTOMER,TRANSACTIONDATE,"
+        "CREDITCOSTCENTRECODE from ",
+        " group by ORDERNUMBER,CUSTOMER,TRANSACTIONDATE,CREDITCOSTCENTRECODE"};
+    const Fragments expected[module::Count] = {
+        deposit,
+        payment,
+        assembly,
+        assembly,
+        assembly,
+        {"select sum(FINANCIALVALUE) as FINANCIALVALUE,BANKINGNUMBER,BANKINGREFERENCE,"
+         "TRANSACTIONDATE,DEBITCOSTCENTRECODE from ",
+         " group by BANKINGNUMBER,BANKINGREFERENCE,TRANSACTIONDATE,DEBITCOSTCENTRECODE",
+         "select sum(FINANCIALVALUE) as FINANCIALVALUE,BANKINGNUMBER,BANKINGREFERENCE,"
+         "TRANSACTIONDATE,CREDITCOSTCENTRECODE from ",
+         " group by BANKINGNUMBER,BANKINGREFERENCE,TRANSACTIONDATE,CREDITCOSTCENTRECODE"},
+        deposit,
+        payment,
+        {"select sum(FINANCIALCOST) as FINANCIALCOST,TRANSACTIONREFERENCE,TRANSACTIONDATE,"
+         "DEBITCOSTCENTRECODE from ",
+         " group by TRANSACTIONREFERENCE,TRANSACTIONDATE,DEBITCOSTCENTRECODE",
+         "select sum(FINANCIALCOST) as FINANCIALCOST,TRANSACTIONREFERENCE,TRANSACTIONDATE,"
+         "CREDITCOSTCENTRECODE from ",
+         " group by TRANSACTIONREFERENCE,TRANSACTIONDATE,CREDITCOSTCENTRECODE"},
+        orderCustomer,
+        orderCustomer,
+        {"select * from ", " Order By INVOICEBATCHNO", "select * from ",
+         " order By INVOICEBATCHNO"},
+        {"select sum(FINANCIALCOST) as FINANCIALCOST,ORDERNUMBER,SUPPLIER,TRANSACTIONDATE,"
+         "DEBITCOSTCENTRECODE,CURRENCYCODE,EXCHANGERATE from ",
+         " group by ORDERNUMBER,SUPPLIER,TRANSACTIONDATE,DEBITCOSTCENTRECODE,CURRENCYCODE,"
+         "EXCHANGERATE",
+         "select sum(FINANCIALCOST) as FINANCIALCOST,ORDERNUMBER,SUPPLIER,TRANSACTIONDATE,"
+         "CREDITCOSTCENTRECODE,CURRENCYCODE,EXCHANGERATE from ",
+         " group by ORDERNUMBER,SUPPLIER,TRANSACTIONDATE,CREDITCOSTCENTRECODE,CURRENCYCODE,"
+         "EXCHANGERATE"},
+        {"select sum(FINANCIALCOST) as FINANCIALCOST,ORDERNUMBER,SUPPLIER,TRANSACTIONDATE,"
+         "DEBITCOSTCENTRECODE from ",
+         " group by ORDERNUMBER,SUPPLIER,TRANSACTIONDATE,DEBITCOSTCENTRECODE",
+         "select sum(FINANCIALCOST) as FINANCIALCOST,ORDERNUMBER,SUPPLIER,TRANSACTIONDATE,"
+         "CREDITCOSTCENTRECODE from ",
+         " group by ORDERNUMBER,SUPPLIER,TRANSACTIONDATE,CREDITCOSTCENTRECODE"},
+        {"select sum(FINANCIALCOST) as FINANCIALCOST,INVOICENUMBER,INVOICECUSTOMER,"
+         "TRANSACTIONDATE,DEBITCOSTCENTRECODE from ",
+         " group by INVOICENUMBER,INVOICECUSTOMER,TRANSACTIONDATE,DEBITCOSTCENTRECODE",
+         "select sum(FINANCIALCOST) as FINANCIALCOST,INVOICENUMBER,INVOICECUSTOMER,"
+         "TRANSACTIONDATE,CREDITCOSTCENTRECODE from ",
+         " group by INVOICENUMBER,INVOICECUSTOMER,TRANSACTIONDATE,CREDITCOSTCENTRECODE"},
+        {"select sum(FINANCIALVALUE) as FINANCIALVALUE, sum(FINANCIALTAX) as FINANCIALTAX,"
+         "INVOICENUMBER,INVOICECUSTOMER,TRANSACTIONDATE,DEBITCOSTCENTRECODE,CURRENCYCODE,"
+         "EXCHANGERATE from ",
+         " group by INVOICENUMBER,INVOICECUSTOMER,TRANSACTIONDATE,DEBITCOSTCENTRECODE,"
+         "CURRENCYCODE,EXCHANGERATE",
+         "select sum(FINANCIALVALUE) as FINANCIALVALUE, sum(FINANCIALTAX) as FINANCIALTAX,"
+         "INVOICENUMBER,INVOICECUSTOMER,TAXCODE,TRANSACTIONDATE,CREDITCOSTCENTRECODE,"
+         "CURRENCYCODE,EXCHANGERATE from ",
+         " group by INVOICENUMBER,INVOICECUSTOMER,TAXCODE,TRANSACTIONDATE,CREDITCOSTCENTRECODE,"
+         "CURRENCYCODE,EXCHANGERATE"},
+        {"select sum(FINANCIALINCOME) as FINANCIALINCOME, sum(FINANCIALTAX) as FINANCIALTAX,"
+         "INVOICENUMBER,TAXCODE,INVOICECUSTOMER,TRANSACTIONDATE,DEBITCOSTCENTRECODE,CURRENCYCODE,"
+         "EXCHANGERATE from ",
+         " group by INVOICENUMBER,INVOICECUSTOMER,TAXCODE,TRANSACTIONDATE,DEBITCOSTCENTRECODE,"
+         "CURRENCYCODE,EXCHANGERATE",
+         "select sum(FINANCIALINCOME) as FINANCIALINCOME, sum(FINANCIALTAX) as FINANCIALTAX,"
+         "INVOICENUMBER,INVOICECUSTOMER,TAXCODE,TRANSACTIONDATE,CREDITCOSTCENTRECODE,"
+         "CURRENCYCODE,EXCHANGERATE from ",
+         " group by INVOICENUMBER,INVOICECUSTOMER,TAXCODE,TRANSACTIONDATE,CREDITCOSTCENTRECODE,"
+         "CURRENCYCODE,EXCHANGERATE"},
+        orderCustomer,
+        {"select * from ", "", "select * from ", ""},
+    };
+    for (int number = 0; number < module::Count; ++number) {
+        const QString table = ModuleTables().at(number);
+        const Fragments& e = expected[number];
+        EXPECT_EQ(GetDebitSelect(table), latin(e.debitSelect)) << number;
+        EXPECT_EQ(GetDebitGrouping(table), latin(e.debitGrouping)) << number;
+        EXPECT_EQ(GetCreditSelect(table), latin(e.creditSelect)) << number;
+        EXPECT_EQ(GetCreditGrouping(table), latin(e.creditGrouping)) << number;
+        const bool summed = number != module::PurchaseInvoices && number != module::Suppliers;
+        EXPECT_EQ(GetRecordIdSelect(table), summed ? latin(recordId) : QString()) << number;
+    }
+}
+
+TEST(SumsStatements, FilterOneTransactionByBoundKeyAndDate) {
+    const QDate date(2026, 3, 12);
+    const QString key = QStringLiteral("1047'; drop table X --");
+
+    const StagingStatement debit =
+        sums::DebitSumsStatement(QStringLiteral("financialapplydeposit"), key, date);
+    EXPECT_EQ(debit.lines,
+              QStringList({QStringLiteral("select sum(FINANCIALVALUE) as FINANCIALVALUE,"
+                                          "DEPOSITNUMBER,CUSTOMER,TRANSACTIONDATE,"
+                                          "DEBITCOSTCENTRECODE,CURRENCYCODE,EXCHANGERATE from "
+                                          "FINANCIALAPPLYDEPOSIT"),
+                           QStringLiteral("where DEPOSITNUMBER=:FLT"),
+                           QStringLiteral("and TRANSACTIONDATE=:TRANSDATE"),
+                           QStringLiteral(" group by DEPOSITNUMBER,CUSTOMER,TRANSACTIONDATE,"
+                                          "DEBITCOSTCENTRECODE,CURRENCYCODE,EXCHANGERATE")}));
+    EXPECT_FALSE(debit.text().contains(QStringLiteral("drop")));
+    ASSERT_EQ(debit.parameters.size(), 2);
+    EXPECT_EQ(debit.parameters.at(0).name, QStringLiteral("FLT"));
+    EXPECT_EQ(debit.parameters.at(0).value, QVariant(key));
+    EXPECT_EQ(debit.parameters.at(1).name, QStringLiteral("TRANSDATE"));
+    EXPECT_EQ(debit.parameters.at(1).value, QVariant(date));
+
+    const StagingStatement credit =
+        sums::CreditSumsStatement(QStringLiteral("FINANCIALSALESFREIGHT"), key, date);
+    EXPECT_EQ(credit.lines.first(),
+              QStringLiteral("select sum(FINANCIALVALUE) as FINANCIALVALUE, sum(FINANCIALTAX) as "
+                             "FINANCIALTAX,INVOICENUMBER,INVOICECUSTOMER,TAXCODE,TRANSACTIONDATE,"
+                             "CREDITCOSTCENTRECODE,CURRENCYCODE,EXCHANGERATE from "
+                             "FINANCIALSALESFREIGHT"));
+    EXPECT_EQ(credit.lines.at(1), QStringLiteral("where INVOICENUMBER=:FLT"));
+
+    const StagingStatement current =
+        sums::RecordIdStatement(QStringLiteral("FINANCIALJOBISSUES"), key, date);
+    EXPECT_EQ(current.text(),
+              QStringLiteral("select sum(SYSUNIQUEID) as TERRECID from FINANCIALJOBISSUES\n"
+                             "where ORDERNUMBER=:FLT\n"
+                             "and TRANSACTIONDATE=:TRANSDATE\n"
+                             " group by ORDERNUMBER,CUSTOMER,TRANSACTIONDATE,DEBITCOSTCENTRECODE"));
+    const StagingStatement older =
+        sums::OlderRecordIdStatement(QStringLiteral("FINANCIALJOBISSUES"), key);
+    EXPECT_EQ(older.text(),
+              QStringLiteral("select sum(SYSUNIQUEID) as TERRECID from FINANCIALJOBISSUES\n"
+                             "where ORDERNUMBER=:FLT\n"
+                             " group by ORDERNUMBER,CUSTOMER,TRANSACTIONDATE,DEBITCOSTCENTRECODE"));
+    ASSERT_EQ(older.parameters.size(), 1);
+    EXPECT_EQ(older.parameters.at(0).value, QVariant(key));
+}
+
+TEST(SumsStatements, PurchasesAreReadWholeAndSuppliersByKeyOnly) {
+    const QDate date(2026, 3, 12);
+    const StagingStatement purchases = sums::DebitSumsStatement(
+        QStringLiteral("FINANCIALPURCHASEINVOICES"), QStringLiteral("7"), date);
+    EXPECT_EQ(purchases.text(),
+              QStringLiteral("select * from FINANCIALPURCHASEINVOICES\n Order By INVOICEBATCHNO"));
+    EXPECT_TRUE(purchases.parameters.isEmpty());
+
+    const StagingStatement suppliers = sums::DebitSumsStatement(
+        QStringLiteral("FINANCIALSUPPLIERS"), QStringLiteral("O'Brien Plumbing"), date);
+    EXPECT_EQ(suppliers.text(),
+              QStringLiteral("select * from FINANCIALSUPPLIERS\nwhere SUPPLIER=:FLT"));
+    ASSERT_EQ(suppliers.parameters.size(), 1);
+    EXPECT_EQ(suppliers.parameters.at(0).value, QVariant(QStringLiteral("O'Brien Plumbing")));
+
+    EXPECT_EQ(sums::TransactionListStatement(QStringLiteral("FINANCIALINVENTORY")).text(),
+              QStringLiteral("select sum(FINANCIALCOST) as FINANCIALCOST,TRANSACTIONREFERENCE,"
+                             "TRANSACTIONDATE,DEBITCOSTCENTRECODE from FINANCIALINVENTORY\n"
+                             " group by TRANSACTIONREFERENCE,TRANSACTIONDATE,DEBITCOSTCENTRECODE"));
+
+    for (const char* table : {"FINANCIALPURCHASEINVOICES", "FINANCIALSUPPLIERS"}) {
+        EXPECT_TRUE(sums::CreditSumsStatement(latin(table), QStringLiteral("7"), date).isEmpty());
+        EXPECT_TRUE(sums::RecordIdStatement(latin(table), QStringLiteral("7"), date).isEmpty());
+        EXPECT_TRUE(sums::OlderRecordIdStatement(latin(table), QStringLiteral("7")).isEmpty());
+    }
+}

@@ -1,0 +1,223 @@
+#include "common/LinkError.h"
+#include "mapping/CodeMapping.h"
+#include "mapping/MappingLookups.h"
+#include "tablefile/TableFile.h"
+
+#include <QFileInfo>
+
+#include "support/QtPrinters.h"
+#include "support/TestSupport.h"
+#include <gtest/gtest.h>
+
+using namespace tervano;
+using tervano::test::TempFolder;
+
+namespace {
+
+QStringList column(const MemTable& table, const QString& field) {
+    QStringList values;
+    for (int row = 0; row < table.rowCount(); ++row) {
+        values.append(table.text(row, field));
+    }
+    return values;
+}
+
+QStringList codes(const MappingTable& table) {
+    return column(table.table(), MappingTable::CodeField);
+}
+
+void addAccount(MappingTable& accounts, const char* code, const char* myobCode,
+                const char* job = "") {
+    accounts.Insert();
+    accounts.SetField(QStringLiteral("TervanoCode"), QString::fromLatin1(code));
+    accounts.SetField(QStringLiteral("MYOBCode"), QString::fromLatin1(myobCode));
+    accounts.SetField(QStringLiteral("MYOBJob"), QString::fromLatin1(job));
+    accounts.Post();
+}
+
+void writeCostCentres(const QString& path, const QStringList& codes) {
+    MemTable table(LookupTables::CostCentreFields());
+    for (const QString& code : codes) {
+        const int row = table.appendRow();
+        table.setValue(row, QStringLiteral("CostCentreCode"), code);
+        table.setValue(row, QStringLiteral("CostCentreDescription"),
+                       code + QStringLiteral(" desc"));
+    }
+    SaveTableFile(table, path);
+}
+
+} // namespace
+
+TEST(MappingFiles, PostedRowsAreOnDiskAndReadBackSortedByCode) {
+    TempFolder folder;
+    {
+        CodeMapping mapping(folder.path());
+        mapping.LoadLookupsAndMappings(QString());
+        addAccount(mapping.accounts(), "SALES", "4-1000", "J1");
+        addAccount(mapping.accounts(), "BANK", "1-1100");
+        addAccount(mapping.accounts(), "bank2", "1-1200");
+        addAccount(mapping.accounts(), "Bank", "1-1300");
+        EXPECT_EQ(codes(mapping.accounts()),
+                  QStringList({QStringLiteral("BANK"), QStringLiteral("Bank"),
+                               QStringLiteral("SALES"), QStringLiteral("bank2")}));
+        mapping.taxCodes().SetField(QStringLiteral("TervanoCode"), QStringLiteral("S"));
+        mapping.taxCodes().SetField(QStringLiteral("MYOBCode"), QStringLiteral("GST"));
+        mapping.taxCodes().Post();
+        mapping.taxCodes().Insert();
+        mapping.taxCodes().SetField(QStringLiteral("TervanoCode"), QStringLiteral("E"));
+        mapping.taxCodes().SetField(QStringLiteral("MYOBCode"), QStringLiteral("FRE"));
+        mapping.taxCodes().Post();
+    }
+    CodeMapping reread(folder.path());
+    reread.LoadLookupsAndMappings(QString());
+    EXPECT_EQ(codes(reread.accounts()),
+              QStringList({QStringLiteral("BANK"), QStringLiteral("Bank"), QStringLiteral("SALES"),
+                           QStringLiteral("bank2")}));
+    EXPECT_EQ(column(reread.accounts().table(), QStringLiteral("MYOBCode")),
+              QStringList({QStringLiteral("1-1100"), QStringLiteral("1-1300"),
+                           QStringLiteral("4-1000"), QStringLiteral("1-1200")}));
+    EXPECT_EQ(reread.accounts().text(2, QStringLiteral("MYOBJob")), QStringLiteral("J1"));
+    // Tax codes stay in the order they were added.
+    EXPECT_EQ(codes(reread.taxCodes()), QStringList({QStringLiteral("S"), QStringLiteral("E")}));
+    EXPECT_FALSE(QFileInfo::exists(folder.file(CodeMapping::TermsMappingFile)));
+}
+
+TEST(MappingFiles, EditCancelAndDeleteKeepFileAndTableInStep) {
+    TempFolder folder;
+    CodeMapping mapping(folder.path());
+    mapping.LoadLookupsAndMappings(QString());
+    MappingTable& accounts = mapping.accounts();
+    addAccount(accounts, "A", "1-0001");
+    addAccount(accounts, "B", "1-0002");
+
+    // An edited row moves to its sorted place and stays current.
+    accounts.setCurrentRow(0);
+    accounts.SetField(QStringLiteral("TervanoCode"), QStringLiteral("C"));
+    accounts.Post();
+    EXPECT_EQ(codes(accounts), QStringList({QStringLiteral("B"), QStringLiteral("C")}));
+    EXPECT_EQ(accounts.currentRow(), 1);
+
+    accounts.SetField(QStringLiteral("MYOBCode"), QStringLiteral("9-9999"));
+    accounts.Cancel();
+    accounts.Insert();
+    accounts.SetField(QStringLiteral("TervanoCode"), QStringLiteral("D"));
+    accounts.Cancel();
+    EXPECT_EQ(codes(accounts), QStringList({QStringLiteral("B"), QStringLiteral("C")}));
+    EXPECT_EQ(accounts.text(1, QStringLiteral("MYOBCode")), QStringLiteral("1-0001"));
+
+    accounts.setCurrentRow(0);
+    accounts.Delete();
+    MemTable onDisk(CodeMapping::AccountMappingFields());
+    LoadTableFile(onDisk, accounts.filePath());
+    EXPECT_EQ(column(onDisk, QStringLiteral("TervanoCode")), QStringList({QStringLiteral("C")}));
+    EXPECT_EQ(column(onDisk, QStringLiteral("MYOBCode")), QStringList({QStringLiteral("1-0001")}));
+}
+
+TEST(MappingFiles, ADamagedFileIsReportedAndNeverOverwritten) {
+    TempFolder folder;
+    const QByteArray damaged("Ver garbage that is no table file");
+    test::writeBytes(folder.file(CodeMapping::AccountMappingFile), damaged);
+    CodeMapping mapping(folder.path());
+    try {
+        mapping.LoadLookupsAndMappings(QString());
+        FAIL() << "a damaged mapping file must be reported";
+    } catch (const LinkError& error) {
+        EXPECT_TRUE(error.message().contains(QStringLiteral("accmap.cfg")));
+        EXPECT_TRUE(error.message().contains(QStringLiteral("Invalid stream format")));
+    }
+    EXPECT_FALSE(mapping.accounts().isOpen());
+    EXPECT_THROW(mapping.accounts().Insert(), LinkError);
+    EXPECT_EQ(mapping.SeedCostCentreMappings(), 0);
+    EXPECT_EQ(test::readBytes(folder.file(CodeMapping::AccountMappingFile)), damaged);
+    EXPECT_FALSE(mapping.resolver(true).GetMYOBAccountNumber(QStringLiteral("A")).isValid());
+}
+
+TEST(CostCentreSeeding, ListsEachExportedCostCentreOnce) {
+    TempFolder folder;
+    writeCostCentres(folder.file(LookupTables::CostCentreFile),
+                     {QStringLiteral("SALES"), QStringLiteral("bank"), QStringLiteral("FREIGHT"),
+                      QStringLiteral("FREIGHT")});
+    CodeMapping mapping(folder.path());
+    mapping.LoadLookupsAndMappings(QString());
+    addAccount(mapping.accounts(), "BANK", "1-1100"); // differs only in letter case
+    addAccount(mapping.accounts(), "OLD", "6-0000");  // no longer exported, stays
+
+    EXPECT_EQ(mapping.SeedCostCentreMappings(), 2);
+    const QStringList seeded{QStringLiteral("BANK"), QStringLiteral("FREIGHT"),
+                             QStringLiteral("OLD"), QStringLiteral("SALES")};
+    EXPECT_EQ(codes(mapping.accounts()), seeded);
+    EXPECT_EQ(mapping.SeedCostCentreMappings(), 0);
+    EXPECT_EQ(codes(mapping.accounts()), seeded);
+    EXPECT_EQ(mapping.accounts().text(0, QStringLiteral("MYOBCode")), QStringLiteral("1-1100"));
+
+    CodeMapping reread(folder.path());
+    reread.LoadLookupsAndMappings(QString());
+    EXPECT_EQ(codes(reread.accounts()), seeded);
+}
+
+TEST(CostCentreSeeding, DoesNothingWithoutACostCentreLookup) {
+    TempFolder folder;
+    CodeMapping mapping(folder.path());
+    mapping.LoadLookupsAndMappings(QString());
+    EXPECT_FALSE(mapping.lookups().CostCentreLookupLoaded());
+    EXPECT_EQ(mapping.SeedCostCentreMappings(), 0);
+    EXPECT_FALSE(QFileInfo::exists(folder.file(CodeMapping::AccountMappingFile)));
+}
+
+TEST(LookupFiles, ANewFileIsTakenOverFromThePendingFolderOnce) {
+    TempFolder link;
+    TempFolder pending;
+    writeCostCentres(link.file(LookupTables::CostCentreFile), {QStringLiteral("OLD")});
+    writeCostCentres(pending.file(LookupTables::CostCentreFile),
+                     {QStringLiteral("ZED"), QStringLiteral("ALPHA")});
+
+    LookupTables lookups(link.path());
+    lookups.LoadLookupFiles(pending.path());
+    EXPECT_TRUE(lookups.CostCentreLookupLoaded());
+    EXPECT_FALSE(lookups.TaxCodeLookupLoaded());
+    EXPECT_FALSE(lookups.CreditTermsLookupLoaded());
+    const QStringList fresh{QStringLiteral("ALPHA"), QStringLiteral("ZED")};
+    EXPECT_EQ(column(lookups.costCentres(), QStringLiteral("CostCentreCode")), fresh);
+    EXPECT_FALSE(QFileInfo::exists(pending.file(LookupTables::CostCentreFile)));
+
+    // With nothing new the link folder's copy is loaded again.
+    lookups.LoadLookupFiles(pending.path());
+    EXPECT_TRUE(lookups.CostCentreLookupLoaded());
+    EXPECT_EQ(column(lookups.costCentres(), QStringLiteral("CostCentreCode")), fresh);
+}
+
+TEST(LookupFiles, ADamagedNewFileLeavesTheOldCopyAndStaysPending) {
+    TempFolder link;
+    TempFolder pending;
+    writeCostCentres(link.file(LookupTables::CostCentreFile), {QStringLiteral("OLD")});
+    const QByteArray oldCopy = test::readBytes(link.file(LookupTables::CostCentreFile));
+    test::writeBytes(pending.file(LookupTables::CostCentreFile), QByteArray("half written"));
+
+    LookupTables lookups(link.path());
+    EXPECT_THROW(lookups.LoadLookupFiles(pending.path()), LinkError);
+    EXPECT_FALSE(lookups.CostCentreLookupLoaded());
+    EXPECT_EQ(test::readBytes(link.file(LookupTables::CostCentreFile)), oldCopy);
+    EXPECT_TRUE(QFileInfo::exists(pending.file(LookupTables::CostCentreFile)));
+}
+
+TEST(MappingLookups, MYOBTaxCodesFollowTheEditionAndStatementsAreBuilt) {
+    for (const int edition : {0, 1, 3}) {
+        const LookupRequest request = lookups::MYOBTaxCodes(edition);
+        EXPECT_EQ(
+            lookups::LookupStatement(request),
+            QStringList({QStringLiteral("Select TaxCode,TaxCodeDescription from TaxCodes ")}));
+        EXPECT_EQ(request.returnField, QStringLiteral("TaxCode"));
+    }
+    const LookupRequest vat = lookups::MYOBTaxCodes(2);
+    EXPECT_EQ(lookups::LookupStatement(vat),
+              QStringList({QStringLiteral("Select VATCode,VATCodeDescription from VATCodes ")}));
+    EXPECT_EQ(vat.caption, QStringLiteral("Select VAT Code"));
+
+    LookupRequest jobs = lookups::MYOBJobs();
+    jobs.orderBy = QStringLiteral("JobNumber");
+    EXPECT_EQ(lookups::LookupStatement(jobs),
+              QStringList({QStringLiteral("Select JobNumber,JobName from Jobs "),
+                           QStringLiteral(" Order By JobNumber")}));
+    EXPECT_EQ(lookups::LookupStatement(lookups::MYOBAccounts()).size(), 1);
+    EXPECT_TRUE(lookups::LookupStatement(lookups::CostCentres()).isEmpty());
+}
