@@ -2,11 +2,11 @@
 
 namespace tervano {
 
-StagingStatement CreditTermsStatement(const QString& creditTerm) {
-    StagingStatement statement;
+StagingSelect CreditTermsStatement(const QString& creditTerm) {
+    StagingSelect statement;
     statement.lines.append(QStringLiteral(
         "select TERMDAYS, TERMDAYSFROM from CREDITTERMS where CREDITTERM=:CREDITTERM"));
-    statement.parameters.append({QStringLiteral("CREDITTERM"), creditTerm});
+    statement.parameters.insert(QStringLiteral("CREDITTERM"), creditTerm);
     return statement;
 }
 

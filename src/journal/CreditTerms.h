@@ -19,7 +19,7 @@ struct CreditTerms {
 
 // The staging statement that reads a credit term's days and what they count from; the credit
 // term is bound to CREDITTERM.
-StagingStatement CreditTermsStatement(const QString& creditTerm);
+StagingSelect CreditTermsStatement(const QString& creditTerm);
 
 // Translates the CREDITTERMS row of a credit term (TERMDAYS, TERMDAYSFROM; null when the term
 // is not staged) into MYOB's terms. What the days count from is compared exactly: "Invoice

@@ -24,9 +24,9 @@ QString dateFilter() {
 }
 
 // Select line, optional filter lines and the grouping line (left out when the module has none).
-StagingStatement build(const QString& select, const ModuleInfo& module, QStringList filters,
-                       const QString& grouping) {
-    StagingStatement statement;
+StagingSelect build(const QString& select, const ModuleInfo& module, QStringList filters,
+                    const QString& grouping) {
+    StagingSelect statement;
     statement.lines.append(select + module.tableName());
     statement.lines.append(filters);
     if (!grouping.isEmpty()) {
@@ -35,17 +35,17 @@ StagingStatement build(const QString& select, const ModuleInfo& module, QStringL
     return statement;
 }
 
-void bindKey(StagingStatement& statement, const QString& key) {
-    statement.parameters.append({kKeyParameter, key});
+void bindKey(StagingSelect& statement, const QString& key) {
+    statement.parameters.insert(kKeyParameter, key);
 }
 
-void bindDate(StagingStatement& statement, const QDate& date) {
-    statement.parameters.append({kDateParameter, date});
+void bindDate(StagingSelect& statement, const QDate& date) {
+    statement.parameters.insert(kDateParameter, date);
 }
 
 } // namespace
 
-StagingStatement TransactionListStatement(const QString& tableName) {
+StagingSelect TransactionListStatement(const QString& tableName) {
     const ModuleInfo* module = FindModule(tableName);
     if (!module) {
         return {};
@@ -54,8 +54,8 @@ StagingStatement TransactionListStatement(const QString& tableName) {
     return build(GetDebitSelect(table), *module, {}, GetDebitGrouping(table));
 }
 
-StagingStatement DebitSumsStatement(const QString& tableName, const QString& key,
-                                    const QDate& transactionDate) {
+StagingSelect DebitSumsStatement(const QString& tableName, const QString& key,
+                                 const QDate& transactionDate) {
     const ModuleInfo* module = FindModule(tableName);
     if (!module) {
         return {};
@@ -65,54 +65,53 @@ StagingStatement DebitSumsStatement(const QString& tableName, const QString& key
         return TransactionListStatement(table);
     }
     if (module->number == module::Suppliers) {
-        StagingStatement statement =
+        StagingSelect statement =
             build(GetDebitSelect(table), *module, {keyFilter(*module)}, GetDebitGrouping(table));
         bindKey(statement, key);
         return statement;
     }
-    StagingStatement statement = build(GetDebitSelect(table), *module,
-                                       {keyFilter(*module), dateFilter()}, GetDebitGrouping(table));
+    StagingSelect statement = build(GetDebitSelect(table), *module,
+                                    {keyFilter(*module), dateFilter()}, GetDebitGrouping(table));
     bindKey(statement, key);
     bindDate(statement, transactionDate);
     return statement;
 }
 
-StagingStatement CreditSumsStatement(const QString& tableName, const QString& key,
-                                     const QDate& transactionDate) {
+StagingSelect CreditSumsStatement(const QString& tableName, const QString& key,
+                                  const QDate& transactionDate) {
     const ModuleInfo* module = FindModule(tableName);
     if (!module || !module->isJournal()) {
         return {};
     }
     const QString table = module->tableName();
-    StagingStatement statement =
-        build(GetCreditSelect(table), *module, {keyFilter(*module), dateFilter()},
-              GetCreditGrouping(table));
+    StagingSelect statement = build(GetCreditSelect(table), *module,
+                                    {keyFilter(*module), dateFilter()}, GetCreditGrouping(table));
     bindKey(statement, key);
     bindDate(statement, transactionDate);
     return statement;
 }
 
-StagingStatement RecordIdStatement(const QString& tableName, const QString& key,
-                                   const QDate& transactionDate) {
+StagingSelect RecordIdStatement(const QString& tableName, const QString& key,
+                                const QDate& transactionDate) {
     const ModuleInfo* module = FindModule(tableName);
     if (!module || !module->hasRecordId) {
         return {};
     }
     const QString table = module->tableName();
-    StagingStatement statement = build(GetRecordIdSelect(table), *module,
-                                       {keyFilter(*module), dateFilter()}, GetDebitGrouping(table));
+    StagingSelect statement = build(GetRecordIdSelect(table), *module,
+                                    {keyFilter(*module), dateFilter()}, GetDebitGrouping(table));
     bindKey(statement, key);
     bindDate(statement, transactionDate);
     return statement;
 }
 
-StagingStatement OlderRecordIdStatement(const QString& tableName, const QString& key) {
+StagingSelect OlderRecordIdStatement(const QString& tableName, const QString& key) {
     const ModuleInfo* module = FindModule(tableName);
     if (!module || !module->hasRecordId) {
         return {};
     }
     const QString table = module->tableName();
-    StagingStatement statement =
+    StagingSelect statement =
         build(GetRecordIdSelect(table), *module, {keyFilter(*module)}, GetDebitGrouping(table));
     bindKey(statement, key);
     return statement;

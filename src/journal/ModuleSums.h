@@ -7,23 +7,18 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QVariantMap>
 
 namespace tervano {
 
 class DateText;
 
-// A value bound to a named parameter (the name without its colon).
-struct StatementParameter {
-    QString name;
-    QVariant value;
-};
-
-// A statement on the staging database: its text as lines, and the values bound to its named
-// parameters. Values are always bound, never written into the text, so that a key value
-// cannot change what the statement does.
-struct StagingStatement {
+// A select on the staging database: its text as lines, and the values bound to its named
+// parameters (by name, without the colon). Values are always bound, never written into the
+// text, so that a key value cannot change what the statement does.
+struct StagingSelect {
     QStringList lines;
-    QList<StatementParameter> parameters;
+    QVariantMap parameters;
 
     bool isEmpty() const { return lines.isEmpty(); }
     QString text() const { return lines.join(QLatin1Char('\n')); }
@@ -42,19 +37,19 @@ namespace sums {
 
 // The debit sums of the whole table, unfiltered: the rows the transaction list is taken from.
 // For purchase invoices this is also the statement their rows are read with.
-StagingStatement TransactionListStatement(const QString& tableName);
+StagingSelect TransactionListStatement(const QString& tableName);
 // The debit sums of one transaction. Purchase invoices have no filter; supplier records are
 // filtered by supplier only.
-StagingStatement DebitSumsStatement(const QString& tableName, const QString& key,
-                                    const QDate& transactionDate);
+StagingSelect DebitSumsStatement(const QString& tableName, const QString& key,
+                                 const QDate& transactionDate);
 // The credit sums of one transaction (not for purchase invoices and suppliers).
-StagingStatement CreditSumsStatement(const QString& tableName, const QString& key,
-                                     const QDate& transactionDate);
+StagingSelect CreditSumsStatement(const QString& tableName, const QString& key,
+                                  const QDate& transactionDate);
 // The record-id sum behind the current record tag (qryTerRecID_): key value and date.
-StagingStatement RecordIdStatement(const QString& tableName, const QString& key,
-                                   const QDate& transactionDate);
+StagingSelect RecordIdStatement(const QString& tableName, const QString& key,
+                                const QDate& transactionDate);
 // The record-id sums behind the older record tag (qryOldTerRecID_): the key value on any date.
-StagingStatement OlderRecordIdStatement(const QString& tableName, const QString& key);
+StagingSelect OlderRecordIdStatement(const QString& tableName, const QString& key);
 
 } // namespace sums
 

@@ -202,9 +202,9 @@ TEST(CreditTerms, TranslatesDaysAndWhatTheyCountFrom) {
         EXPECT_EQ(TranslateCreditTerms(c.days, c.from), c.terms)
             << c.days.toString().toStdString() << " " << c.from.toString().toStdString();
     }
-    const StagingStatement statement = CreditTermsStatement(QStringLiteral("30 DAYS"));
+    const StagingSelect statement = CreditTermsStatement(QStringLiteral("30 DAYS"));
     EXPECT_EQ(statement.text(), QStringLiteral("select TERMDAYS, TERMDAYSFROM from CREDITTERMS "
                                                "where CREDITTERM=:CREDITTERM"));
-    ASSERT_EQ(statement.parameters.size(), 1);
-    EXPECT_EQ(statement.parameters.at(0).value, QVariant(QStringLiteral("30 DAYS")));
+    EXPECT_EQ(statement.parameters,
+              QVariantMap({{QStringLiteral("CREDITTERM"), QStringLiteral("30 DAYS")}}));
 }

@@ -206,7 +206,7 @@ TEST(SumsStatements, FilterOneTransactionByBoundKeyAndDate) {
     const QDate date(2026, 3, 12);
     const QString key = QStringLiteral("1047'; drop table X --");
 
-    const StagingStatement debit =
+    const StagingSelect debit =
         sums::DebitSumsStatement(QStringLiteral("financialapplydeposit"), key, date);
     EXPECT_EQ(debit.lines,
               QStringList({QStringLiteral("select sum(FINANCIALVALUE) as FINANCIALVALUE,"
@@ -218,13 +218,10 @@ TEST(SumsStatements, FilterOneTransactionByBoundKeyAndDate) {
                            QStringLiteral(" group by DEPOSITNUMBER,CUSTOMER,TRANSACTIONDATE,"
                                           "DEBITCOSTCENTRECODE,CURRENCYCODE,EXCHANGERATE")}));
     EXPECT_FALSE(debit.text().contains(QStringLiteral("drop")));
-    ASSERT_EQ(debit.parameters.size(), 2);
-    EXPECT_EQ(debit.parameters.at(0).name, QStringLiteral("FLT"));
-    EXPECT_EQ(debit.parameters.at(0).value, QVariant(key));
-    EXPECT_EQ(debit.parameters.at(1).name, QStringLiteral("TRANSDATE"));
-    EXPECT_EQ(debit.parameters.at(1).value, QVariant(date));
+    EXPECT_EQ(debit.parameters,
+              QVariantMap({{QStringLiteral("FLT"), key}, {QStringLiteral("TRANSDATE"), date}}));
 
-    const StagingStatement credit =
+    const StagingSelect credit =
         sums::CreditSumsStatement(QStringLiteral("FINANCIALSALESFREIGHT"), key, date);
     EXPECT_EQ(credit.lines.first(),
               QStringLiteral("select sum(FINANCIALVALUE) as FINANCIALVALUE, sum(FINANCIALTAX) as "
@@ -233,37 +230,36 @@ TEST(SumsStatements, FilterOneTransactionByBoundKeyAndDate) {
                              "FINANCIALSALESFREIGHT"));
     EXPECT_EQ(credit.lines.at(1), QStringLiteral("where INVOICENUMBER=:FLT"));
 
-    const StagingStatement current =
+    const StagingSelect current =
         sums::RecordIdStatement(QStringLiteral("FINANCIALJOBISSUES"), key, date);
     EXPECT_EQ(current.text(),
               QStringLiteral("select sum(SYSUNIQUEID) as TERRECID from FINANCIALJOBISSUES\n"
                              "where ORDERNUMBER=:FLT\n"
                              "and TRANSACTIONDATE=:TRANSDATE\n"
                              " group by ORDERNUMBER,CUSTOMER,TRANSACTIONDATE,DEBITCOSTCENTRECODE"));
-    const StagingStatement older =
+    const StagingSelect older =
         sums::OlderRecordIdStatement(QStringLiteral("FINANCIALJOBISSUES"), key);
     EXPECT_EQ(older.text(),
               QStringLiteral("select sum(SYSUNIQUEID) as TERRECID from FINANCIALJOBISSUES\n"
                              "where ORDERNUMBER=:FLT\n"
                              " group by ORDERNUMBER,CUSTOMER,TRANSACTIONDATE,DEBITCOSTCENTRECODE"));
-    ASSERT_EQ(older.parameters.size(), 1);
-    EXPECT_EQ(older.parameters.at(0).value, QVariant(key));
+    EXPECT_EQ(older.parameters, QVariantMap({{QStringLiteral("FLT"), key}}));
 }
 
 TEST(SumsStatements, PurchasesAreReadWholeAndSuppliersByKeyOnly) {
     const QDate date(2026, 3, 12);
-    const StagingStatement purchases = sums::DebitSumsStatement(
+    const StagingSelect purchases = sums::DebitSumsStatement(
         QStringLiteral("FINANCIALPURCHASEINVOICES"), QStringLiteral("7"), date);
     EXPECT_EQ(purchases.text(),
               QStringLiteral("select * from FINANCIALPURCHASEINVOICES\n Order By INVOICEBATCHNO"));
     EXPECT_TRUE(purchases.parameters.isEmpty());
 
-    const StagingStatement suppliers = sums::DebitSumsStatement(
+    const StagingSelect suppliers = sums::DebitSumsStatement(
         QStringLiteral("FINANCIALSUPPLIERS"), QStringLiteral("O'Brien Plumbing"), date);
     EXPECT_EQ(suppliers.text(),
               QStringLiteral("select * from FINANCIALSUPPLIERS\nwhere SUPPLIER=:FLT"));
-    ASSERT_EQ(suppliers.parameters.size(), 1);
-    EXPECT_EQ(suppliers.parameters.at(0).value, QVariant(QStringLiteral("O'Brien Plumbing")));
+    EXPECT_EQ(suppliers.parameters,
+              QVariantMap({{QStringLiteral("FLT"), QStringLiteral("O'Brien Plumbing")}}));
 
     EXPECT_EQ(sums::TransactionListStatement(QStringLiteral("FINANCIALINVENTORY")).text(),
               QStringLiteral("select sum(FINANCIALCOST) as FINANCIALCOST,TRANSACTIONREFERENCE,"
