@@ -31,7 +31,10 @@ std::optional<std::string> inputText(const SQLCHAR* text, SQLINTEGER length) {
     if (length < 0) {
         throw DriverError("HY090", "Invalid string or buffer length");
     }
-    return std::string(chars, static_cast<std::size_t>(length));
+    // Some callers (Qt among them) count the terminating zero in the length.
+    std::string result(chars, static_cast<std::size_t>(length));
+    result.resize(std::min(result.size(), result.find('\0')));
+    return result;
 }
 
 std::optional<std::string> inputText(const SQLWCHAR* text, SQLINTEGER length) {
@@ -47,6 +50,12 @@ std::optional<std::string> inputText(const SQLWCHAR* text, SQLINTEGER length) {
         throw DriverError("HY090", "Invalid string or buffer length");
     } else {
         count = static_cast<std::size_t>(length);
+        for (std::size_t i = 0; i < count; ++i) {
+            if (text[i] == 0) {
+                count = i;
+                break;
+            }
+        }
     }
     return utf16ToUtf8(reinterpret_cast<const char16_t*>(text), count);
 }
@@ -233,7 +242,10 @@ Value parameterValue(const ParameterBinding& b, SQLUSMALLINT number) {
         if (indicator == SQL_NTS) {
             return std::string(chars);
         }
-        return std::string(chars, static_cast<std::size_t>(std::max<SQLLEN>(indicator, 0)));
+        std::string text(chars, static_cast<std::size_t>(std::max<SQLLEN>(indicator, 0)));
+        // A terminating zero counted in the length is not part of the value.
+        text.resize(std::min(text.size(), text.find('\0')));
+        return text;
     }
     case SQL_C_WCHAR: {
         const auto* units = static_cast<const SQLWCHAR*>(b.value);
@@ -244,6 +256,12 @@ Value parameterValue(const ParameterBinding& b, SQLUSMALLINT number) {
             }
         } else {
             count = static_cast<std::size_t>(std::max<SQLLEN>(indicator, 0)) / sizeof(SQLWCHAR);
+            for (std::size_t i = 0; i < count; ++i) {
+                if (units[i] == 0) {
+                    count = i;
+                    break;
+                }
+            }
         }
         std::u16string text(count, u'\0');
         std::memcpy(text.data(), units, count * sizeof(SQLWCHAR));
