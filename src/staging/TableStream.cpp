@@ -395,12 +395,11 @@ QByteArray WriteTableStream(const TableStream& table, std::int32_t version) {
     return out.bytes;
 }
 
-TableStream ReadTableStream(const QByteArray& stream) {
-    StreamReader in(stream);
+TableStreamReader::TableStreamReader(const QByteArray& stream) : bytes_(stream) {
+    StreamReader in(bytes_);
     const TableStreamHead head = readHead(in);
     const auto count = static_cast<int>(head.descriptors.size());
-    QList<StreamField> fields;
-    fields.reserve(count);
+    fields_.reserve(count);
     try {
         for (int i = 0; i < count; ++i) {
             StreamField field;
@@ -419,49 +418,69 @@ TableStream ReadTableStream(const QByteArray& stream) {
                                   .arg(field.name));
             }
             field.type.kind = head.descriptors.at(i).kind;
-            for (const auto& earlier : fields) {
+            for (const auto& earlier : fields_) {
                 if (earlier.name.compare(field.name, Qt::CaseInsensitive) == 0) {
                     throw damaged(QStringLiteral("Field %1 appears twice").arg(field.name));
                 }
             }
-            fields.append(field);
+            fields_.append(field);
         }
+        rows_ = in.i32();
     } catch (const EndOfStream&) {
         throw damaged(QStringLiteral("The stream ends inside its field list"));
     }
-
-    TableStream table(fields);
-    const qsizetype mapSize = (count + 7) / 8;
-    qint32 rows = 0;
-    try {
-        rows = in.i32();
-    } catch (const EndOfStream&) {
-        throw damaged(QStringLiteral("The stream ends before its row count"));
-    }
     // Every row takes at least its null map, so a larger count cannot be real.
-    if (rows < 0 || (count == 0 && rows != 0) || (count > 0 && rows > in.remaining() / mapSize)) {
-        throw damaged(QStringLiteral("The row count %1 does not fit the stream").arg(rows));
+    const qsizetype mapSize = (count + 7) / 8;
+    if (rows_ < 0 || (count == 0 && rows_ != 0) ||
+        (count > 0 && rows_ > in.remaining() / mapSize)) {
+        throw damaged(QStringLiteral("The row count %1 does not fit the stream").arg(rows_));
     }
-    table.reserveRows(rows);
-    for (qint32 r = 0; r < rows; ++r) {
-        QList<QVariant> values(count);
-        try {
-            const char* nullMap = in.take(mapSize);
-            for (int f = 0; f < count; ++f) {
-                const bool isNull = (static_cast<quint8>(nullMap[f / 8]) >> (f % 8)) & 1U;
-                if (!isNull) {
-                    values[f] = readValue(in, fields.at(f));
-                }
-            }
-        } catch (const EndOfStream&) {
-            throw damaged(
-                QStringLiteral("The stream ends inside row %1 of %2").arg(r + 1).arg(rows));
+    pos_ = in.position();
+}
+
+int TableStreamReader::fieldIndex(const QString& name) const {
+    for (int i = 0; i < fields_.size(); ++i) {
+        if (fields_.at(i).name.compare(name, Qt::CaseInsensitive) == 0) {
+            return i;
         }
-        table.appendRow(std::move(values));
     }
-    if (in.remaining() != 0) {
+    return -1;
+}
+
+bool TableStreamReader::next(QList<QVariant>& values) {
+    StreamReader in(bytes_);
+    in.take(pos_);
+    if (read_ >= rows_) {
+        if (in.remaining() != 0) {
+            throw damaged(
+                QStringLiteral("%1 bytes follow the last row of the stream").arg(in.remaining()));
+        }
+        return false;
+    }
+    const auto count = static_cast<int>(fields_.size());
+    values.resize(count);
+    try {
+        const char* nullMap = in.take((count + 7) / 8);
+        for (int f = 0; f < count; ++f) {
+            const bool isNull = (static_cast<quint8>(nullMap[f / 8]) >> (f % 8)) & 1U;
+            values[f] = isNull ? QVariant() : readValue(in, fields_.at(f));
+        }
+    } catch (const EndOfStream&) {
         throw damaged(
-            QStringLiteral("%1 bytes follow the last row of the stream").arg(in.remaining()));
+            QStringLiteral("The stream ends inside row %1 of %2").arg(read_ + 1).arg(rows_));
+    }
+    ++read_;
+    pos_ = in.position();
+    return true;
+}
+
+TableStream ReadTableStream(const QByteArray& stream) {
+    TableStreamReader reader(stream);
+    TableStream table(reader.fields());
+    table.reserveRows(reader.rowCount());
+    QList<QVariant> values;
+    while (reader.next(values)) {
+        table.appendRow(values);
     }
     return table;
 }

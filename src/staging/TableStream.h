@@ -120,9 +120,32 @@ private:
 // written as null.
 QByteArray WriteTableStream(const TableStream& table, std::int32_t version = 5);
 
-// Reads a whole table stream: the head as ReadTableStreamHead, then the body. Every damage
-// (a body that is cut short, counts that do not fit, a field list that differs from the
-// head, garbage after the last row) throws LinkError.
+// Reads a table stream row by row, so that a table of any size passes through one row at a
+// time. The constructor reads the head (as ReadTableStreamHead), the field list and the row
+// count; every damage (a body that is cut short, counts that do not fit, a field list that
+// differs from the head, garbage after the last row) throws LinkError, at the latest from
+// the next() that meets it.
+class TableStreamReader {
+public:
+    explicit TableStreamReader(const QByteArray& stream);
+
+    const QList<StreamField>& fields() const { return fields_; }
+    int fieldIndex(const QString& name) const;
+    int rowCount() const { return rows_; }
+
+    // Reads the next row into values (one value per field); false after the last row, once
+    // the stream is known to end there.
+    bool next(QList<QVariant>& values);
+
+private:
+    QByteArray bytes_;
+    qsizetype pos_ = 0;
+    QList<StreamField> fields_;
+    int rows_ = 0;
+    int read_ = 0;
+};
+
+// Reads a whole table stream into memory, as TableStreamReader does.
 TableStream ReadTableStream(const QByteArray& stream);
 
 } // namespace tervano

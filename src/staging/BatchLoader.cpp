@@ -1,0 +1,286 @@
+#include "staging/BatchLoader.h"
+
+#include "app/LinkFolder.h"
+#include "app/UserInterface.h"
+#include "common/TextHelpers.h"
+#include "staging/BatchFile.h"
+#include "staging/StagingDatabase.h"
+#include "staging/TableStreamColumns.h"
+#include "tablefile/TableFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <algorithm>
+#include <vector>
+
+namespace tervano {
+
+namespace {
+
+// Hides the progress window however the load ends.
+class ProgressHider {
+public:
+    explicit ProgressHider(UserInterface& ui) : ui_(ui) {}
+    ~ProgressHider() { ui_.HideProgress(); }
+    ProgressHider(const ProgressHider&) = delete;
+    ProgressHider& operator=(const ProgressHider&) = delete;
+
+private:
+    UserInterface& ui_;
+};
+
+} // namespace
+
+BatchLoader::BatchLoader(StagingDatabase& database, UserInterface& ui, QString pendingFolder,
+                         bool reconcileMode)
+    : database_(database), ui_(ui), pendingFolder_(std::move(pendingFolder)),
+      reconcileMode_(reconcileMode), data_(NewBatchContainer()) {}
+
+QString BatchLoader::UnusableBatchLogLine(const QString& error, const QString& batchNumber) {
+    return error + QLatin1Char('\r') + QStringLiteral("error with Batch No: ") + batchNumber;
+}
+
+QString BatchLoader::UnusableBatchQuestion(const QString& error, const QString& batchNumber) {
+    return UnusableBatchLogLine(error, batchNumber) +
+           QStringLiteral(", the batch file is not useable and should be deleted. The Batch can "
+                          "be reposted within Tervano") +
+           QStringLiteral(", do you wish to delete this batch file");
+}
+
+void BatchLoader::RecordBatchFile(const QString& fileName) {
+    database_.execute(
+        QStringLiteral("Insert into FINANCIALMASTER (BATCHFILENO) values(:BATCHFILENO)"),
+        {{QStringLiteral("BATCHFILENO"), fileName}});
+}
+
+bool BatchLoader::LoadBatchFile(const QString& path) {
+    data_ = NewBatchContainer();
+    try {
+        MemTable read = NewBatchContainer();
+        LoadTableFile(read, path);
+        if (read.rowCount() == 0) {
+            // A batch always holds its one record; none means the file was cut short, and
+            // taking it for an empty batch would acknowledge and archive it unposted.
+            throw LinkError(QStringLiteral("Invalid stream format: the batch file holds no "
+                                           "complete record"));
+        }
+        while (read.rowCount() > 1) {
+            read.removeRow(read.rowCount() - 1);
+        }
+        data_ = std::move(read);
+        return true;
+    } catch (const LinkError& error) {
+        const QString fileName = QFileInfo(path).fileName();
+        if (reconcileMode_) {
+            ui_.ShowError(error.message());
+        } else {
+            reportUnusableBatch(error.message(), fileName, path);
+        }
+        return false;
+    }
+}
+
+QStringList BatchLoader::LoadBatchTables(const QString& fileName) {
+    loadedModules_.clear();
+    ui_.ShowWait(QStringLiteral("Loading data from batch file..."));
+    const ProgressHider hider(ui_);
+    for (int field = 0; field < data_.fieldCount(); ++field) {
+        const QString table = data_.fields().at(field).name;
+        EmptyStagingTable(table);
+        const TableLoad load = LoadStagingTable(table, field, fileName);
+        if (load.streamSize >= 1) {
+            if (table.compare(kCreditTermsTable, Qt::CaseInsensitive) != 0) {
+                loadedModules_.append(table);
+            }
+            CopyRowsToStaging(table);
+        }
+    }
+    return loadedModules_;
+}
+
+void BatchLoader::EmptyStagingTable(const QString& table) {
+    database_.execute(QStringLiteral("delete from ") + table);
+}
+
+BatchLoader::TableLoad BatchLoader::LoadStagingTable(const QString& table, int field,
+                                                     const QString& fileName) {
+    streamRetried_ = 0;
+    closeLoader();
+    TableLoad result;
+    const QByteArray stream =
+        data_.rowCount() > 0 ? data_.value(0, field).toByteArray() : QByteArray();
+    result.streamSize = stream.size();
+    if (stream.isEmpty()) {
+        result.ok = true;
+        return result;
+    }
+    openLoader(table, stream);
+    try {
+        readStream(table);
+    } catch (const LinkError&) {
+        streamRetried_ = 1;
+        closeLoader();
+        openLoader(table, stream);
+        try {
+            readStream(table);
+        } catch (const LinkError& second) {
+            reportUnusableBatch(second.message(), fileName, pathInFolder(pendingFolder_, fileName));
+            throw BatchLoadAbandoned(second.message());
+        }
+    }
+    result.ok = true;
+    return result;
+}
+
+QStringList BatchLoader::streamColumns(const QByteArray& stream, const QString& table) const {
+    const QList<StagingColumn> columns = database_.columns(table);
+    if (columns.isEmpty()) {
+        throw LinkError(QStringLiteral("The staging database has no table ") + table);
+    }
+    const TableStreamHead head = ReadTableStreamHead(stream);
+    QStringList all;
+    for (const auto& column : columns) {
+        all.append(column.name);
+    }
+    if (columns.size() <= head.descriptors.size()) {
+        return all;
+    }
+    // An older export carries fewer fields: keep the columns whose data size and type code
+    // match the stream's descriptors in order, passing over the others.
+    QStringList kept;
+    qsizetype descriptor = 0;
+    for (const auto& column : columns) {
+        if (descriptor < head.descriptors.size() &&
+            streamFieldTypeOf(column) == head.descriptors.at(descriptor)) {
+            kept.append(column.name);
+            ++descriptor;
+        }
+    }
+    return kept.isEmpty() ? all : kept;
+}
+
+QString BatchLoader::BuildStreamSelect(const QByteArray& stream, const QString& table) {
+    return QStringLiteral("Select ") + streamColumns(stream, table).join(QLatin1Char(',')) +
+           QStringLiteral(" from ") + table;
+}
+
+void BatchLoader::openLoader(const QString& table, const QByteArray& stream) {
+    const QStringList columns = streamColumns(stream, table);
+    // Opening the loader on the emptied table proves the columns are there.
+    database_.select(QStringLiteral("Select ") + columns.join(QLatin1Char(',')) +
+                     QStringLiteral(" from ") + table);
+    loader_ = Loader{table, columns, stream, false};
+}
+
+void BatchLoader::closeLoader() {
+    loader_ = Loader{};
+}
+
+void BatchLoader::readStream(const QString& table) {
+    if (beforeStreamRead_) {
+        beforeStreamRead_(table);
+    }
+    TableStreamReader reader(loader_.stream);
+    // A field that names a column the select left out means the stream's head and its
+    // fields disagree; loading it by name would put values where the head says they are not.
+    const QList<StagingColumn> tableColumns = database_.columns(table);
+    for (const auto& field : reader.fields()) {
+        const auto column =
+            std::find_if(tableColumns.begin(), tableColumns.end(), [&](const StagingColumn& c) {
+                return c.name.compare(field.name, Qt::CaseInsensitive) == 0;
+            });
+        if (column == tableColumns.end()) {
+            continue; // a field the table does not have is passed over
+        }
+        if (IndexOfText(field.name, loader_.columns) < 0 ||
+            !streamFieldFitsColumn(field.type.kind, *column)) {
+            throw LinkError(QStringLiteral("Can't load cache from Stream. Field %1 does not "
+                                           "match column %1 of %2")
+                                .arg(field.name, table));
+        }
+    }
+    QList<QVariant> values;
+    while (reader.next(values)) {
+    }
+    loader_.read = true;
+}
+
+void BatchLoader::CopyRowsToStaging(const QString& table) {
+    if (!loader_.read || loader_.table.compare(table, Qt::CaseInsensitive) != 0) {
+        throw LinkError(QStringLiteral("No rows of %1 have been read").arg(table));
+    }
+    const QList<StagingColumn> metadata = database_.columns(table);
+    QStringList columns;
+    QStringList placeholders;
+    std::vector<StagingValueCheck> checks;
+    checks.reserve(static_cast<std::size_t>(metadata.size()));
+    for (const StagingColumn& column : metadata) {
+        columns.append(column.name);
+        placeholders.append(QLatin1Char(':') + column.name);
+        checks.emplace_back(table, column);
+    }
+    const QString sql = QStringLiteral("Insert into ") + table + QStringLiteral(" (") +
+                        columns.join(QLatin1Char(',')) + QStringLiteral(")") +
+                        QStringLiteral(" Values (") + placeholders.join(QLatin1Char(',')) +
+                        QStringLiteral(")");
+
+    TableStreamReader reader(loader_.stream);
+    // For each column, the stream field that fills it, or -1 to store it empty.
+    std::vector<int> source;
+    source.reserve(static_cast<std::size_t>(columns.size()));
+    for (const QString& column : columns) {
+        source.push_back(IndexOfText(column, loader_.columns) >= 0 ? reader.fieldIndex(column)
+                                                                   : -1);
+    }
+
+    // One transaction for the whole table; the insert is prepared inside it so that every
+    // execution joins it, and dropped before the commit.
+    QSqlDatabase connection = database_.connection();
+    if (!connection.transaction()) {
+        throw LinkError(StagingDatabase::errorText(connection.lastError()));
+    }
+    QString failure;
+    try {
+        QSqlQuery insert(connection);
+        if (!insert.prepare(sql)) {
+            failure = StagingDatabase::errorText(insert.lastError());
+        }
+        QList<QVariant> values;
+        while (failure.isEmpty() && reader.next(values)) {
+            for (std::size_t i = 0; i < source.size() && failure.isEmpty(); ++i) {
+                const QVariant value = source[i] >= 0 ? values.at(source[i]) : QVariant();
+                failure = checks[i].problem(value);
+                insert.bindValue(static_cast<int>(i), value);
+            }
+            if (failure.isEmpty() && !insert.exec()) {
+                failure = StagingDatabase::errorText(insert.lastError());
+            }
+        }
+    } catch (const LinkError& error) {
+        failure = error.message();
+    }
+    if (!failure.isEmpty()) {
+        connection.rollback();
+        throw LinkError(failure);
+    }
+    if (!connection.commit()) {
+        const QString text = StagingDatabase::errorText(connection.lastError());
+        connection.rollback();
+        throw LinkError(text);
+    }
+}
+
+void BatchLoader::reportUnusableBatch(const QString& error, const QString& fileName,
+                                      const QString& path) {
+    const QString number = GetBatchNumber(fileName);
+    if (!ui_.AskYesNo(UnusableBatchQuestion(error, number), UnusableBatchLogLine(error, number))) {
+        return;
+    }
+    if (QFile::exists(path) && !QFile::remove(path)) {
+        ui_.ShowError(QStringLiteral("The batch file %1 could not be deleted").arg(path));
+    }
+}
+
+} // namespace tervano

@@ -1,0 +1,118 @@
+#pragma once
+
+#include "common/LinkError.h"
+#include "staging/TableStream.h"
+#include "tablefile/MemTable.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace tervano {
+
+class StagingDatabase;
+class UserInterface;
+
+// Raised when a table stream could not be read even the second time. The failure has been
+// reported to the user already; the run ends without a further message.
+class BatchLoadAbandoned : public LinkError {
+public:
+    using LinkError::LinkError;
+};
+
+// Copies one batch file into the staging database: the batch container MDData_, one table
+// stream per staging table, each table emptied and filled in transactions of its own.
+//
+// Table and column names in the statements come only from the container's own field list
+// and from the database's metadata, never from the file; every value from the file is
+// bound as a parameter.
+class BatchLoader {
+public:
+    // pendingFolder: where the run takes its batch files from (InPath, or the folder of the
+    // file a reconciliation chose). In reconcileMode an unreadable batch file is reported
+    // with its error text alone.
+    BatchLoader(StagingDatabase& database, UserInterface& ui, QString pendingFolder,
+                bool reconcileMode = false);
+
+    // Notes the batch file's name (with its extension) in FINANCIALMASTER.
+    void RecordBatchFile(const QString& fileName);
+
+    // Reads the batch file at path into MDData_. When it cannot be read, the failure is
+    // reported (with the offer to delete the file in an interactive posting run), MDData_
+    // is left without a record, so that the loads that follow empty every staging table
+    // and fill none, and false is returned.
+    bool LoadBatchFile(const QString& path);
+
+    // Empties every staging table the container names and fills those whose stream is not
+    // empty, in the container's order, with "Loading data from batch file..." shown
+    // meanwhile. Returns LoadedModules. Errors of the staging database and wrong stream
+    // heads end the load with their text; a stream that fails twice throws
+    // BatchLoadAbandoned after reporting it.
+    QStringList LoadBatchTables(const QString& fileName);
+
+    // "delete from " + table, committed on its own.
+    void EmptyStagingTable(const QString& table);
+
+    struct TableLoad {
+        bool ok = false;
+        qsizetype streamSize = 0;
+    };
+    // Reads the table stream of one container field into the loader, a second time when the
+    // first read fails (StreamRetried then 1).
+    TableLoad LoadStagingTable(const QString& table, int field, const QString& fileName);
+
+    // "Select " + columns + " from " + table: every column of the table, or, when the table
+    // has more columns than the stream has fields, those that match the stream's field
+    // descriptors in order.
+    QString BuildStreamSelect(const QByteArray& stream, const QString& table);
+
+    // Inserts the rows held by the loader into the table: one prepared insert over all
+    // columns, executed once per row, in one transaction. A column the stream has no field
+    // for is stored empty.
+    void CopyRowsToStaging(const QString& table);
+
+    const QStringList& LoadedModules() const { return loadedModules_; }
+    int StreamRetried() const { return streamRetried_; }
+    const MemTable& MDData() const { return data_; }
+
+    // Called before every read of a table stream with the table's name; throwing LinkError
+    // makes that read fail. Lets tests reproduce the dataset component's failing first
+    // reads, which our reader never has.
+    void setBeforeStreamRead(std::function<void(const QString&)> hook) {
+        beforeStreamRead_ = std::move(hook);
+    }
+
+    // The texts of a batch file that cannot be used.
+    static QString UnusableBatchQuestion(const QString& error, const QString& batchNumber);
+    static QString UnusableBatchLogLine(const QString& error, const QString& batchNumber);
+
+private:
+    QStringList streamColumns(const QByteArray& stream, const QString& table) const;
+    // Steps 3 and 4 of a table load: the select, and the loader opened on the table.
+    void openLoader(const QString& table, const QByteArray& stream);
+    // Reads the stream into the loader; throws LinkError when it cannot.
+    void readStream(const QString& table);
+    void closeLoader();
+    // Offers to delete the batch file at path (background mode logs the line instead).
+    void reportUnusableBatch(const QString& error, const QString& fileName, const QString& path);
+
+    StagingDatabase& database_;
+    UserInterface& ui_;
+    QString pendingFolder_;
+    bool reconcileMode_;
+    MemTable data_;
+    QStringList loadedModules_;
+    int streamRetried_ = 0;
+    std::function<void(const QString&)> beforeStreamRead_;
+
+    // The loader dataset qryFBLoader_: the table, its select's columns and the stream read.
+    struct Loader {
+        QString table;
+        QStringList columns;
+        QByteArray stream;
+        bool read = false;
+    } loader_;
+};
+
+} // namespace tervano

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "ExportBatch.h"
+#include "ExportScenario.h"
+#include "StagingTestSupport.h"
+#include "staging/StagingDatabase.h"
+#include "support/RecordingUserInterface.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QJsonDocument>
+#include <gtest/gtest.h>
+
+namespace tervano::test {
+
+// A link folder with a fresh staging database and a pending folder "In".
+class IntakeFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ensureCoreApplication();
+        const QString path = folder.file(StagingDatabase::FileName);
+        writeStagingDatabase(path);
+        database.open(path);
+        pending = folder.file(QStringLiteral("In"));
+        ASSERT_TRUE(QDir().mkpath(pending));
+    }
+
+    // Writes the batch a JSON scenario describes into the pending folder; returns its name.
+    QString writeBatch(const char* json) {
+        QJsonParseError error{};
+        const QJsonDocument doc = QJsonDocument::fromJson(QByteArray(json), &error);
+        if (!doc.isObject()) {
+            ADD_FAILURE() << "scenario: " << error.errorString().toStdString();
+            return {};
+        }
+        const exporter::Scenario scenario = exporter::readScenario(doc.object());
+        exporter::BatchWriter writer(scenario.identity);
+        exporter::fillScenario(writer, scenario);
+        return QFileInfo(writer.writeFile(pending, scenario.options)).fileName();
+    }
+
+    QString pendingFile(const QString& name) const { return QDir(pending).filePath(name); }
+
+    QStringList rows(const QString& table, const char* columns) const {
+        return tableRows(database, table, QString::fromLatin1(columns).split(QLatin1Char(',')));
+    }
+    int count(const QString& table) const {
+        QSqlQuery query = database.select(QStringLiteral("select count(*) from ") + table);
+        return query.next() ? query.value(0).toInt() : -1;
+    }
+
+    TempFolder folder;
+    StagingDatabase database;
+    RecordingUserInterface ui;
+    QString pending;
+};
+
+} // namespace tervano::test
