@@ -1,0 +1,173 @@
+#include "staging/BatchDisposition.h"
+
+#include "common/LinkError.h"
+#include "journal/ModuleCatalogue.h"
+#include "staging/PendingQueue.h"
+#include "staging/StagingDatabase.h"
+#include "staging/TransactionStatus.h"
+#include "tablefile/TableFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <filesystem>
+#include <system_error>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace tervano {
+
+namespace {
+
+QList<FieldDef> makeAcknowledgementFields() {
+    // The ERP declares these four as memo fields and every other module as a blob.
+    const QStringList memoFields{
+        QStringLiteral("FINANCIALAPPLYDEPOSIT"), QStringLiteral("FINANCIALAPPLYPAYMENT"),
+        QStringLiteral("FINANCIALBANKDEPOSITS"), QStringLiteral("FINANCIALCUSTPAYMENT")};
+    QList<FieldDef> fields;
+    for (const QString& table : ModuleTables()) {
+        fields.append(
+            FieldDef{table, memoFields.contains(table) ? FieldType::Memo : FieldType::Blob, 0});
+    }
+    fields.append(FieldDef{QStringLiteral("BATCHSTATUS"), FieldType::String, 20});
+    return fields;
+}
+
+std::filesystem::path nativePath(const QString& path) {
+#ifdef Q_OS_WIN
+    return std::filesystem::path(path.toStdWString());
+#else
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+#endif
+}
+
+// Makes a rename in the folder durable. Without it a power failure could keep the batch's
+// move into the history folder yet lose the acknowledgement written just before it, and the
+// ERP would never hear of the batch. Windows orders these metadata changes itself.
+bool syncFolder(const QString& folder) {
+#ifdef Q_OS_UNIX
+    const int fd =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+#else
+    Q_UNUSED(folder);
+    return true;
+#endif
+}
+
+} // namespace
+
+const QList<FieldDef>& AcknowledgementFields() {
+    static const QList<FieldDef> fields = makeAcknowledgementFields();
+    return fields;
+}
+
+const QList<FieldDef>& ReceivedTemplateFields() {
+    static const QList<FieldDef> fields{
+        {QStringLiteral("BATCHFILENO"), FieldType::Float, 8},
+        {QStringLiteral("SYSUNIQUEID"), FieldType::Float, 8},
+        {QStringLiteral("TRANSACTIONSTATUS"), FieldType::String, 20},
+        {QStringLiteral("TRANSACTIONMESSAGE"), FieldType::String, status::MessageLength},
+    };
+    return fields;
+}
+
+QString RebuiltBatchName(const QString& batchNumber, const QString& prefix) {
+    return prefix + QLatin1Char('_') + batchNumber + QStringLiteral(".dat");
+}
+
+BatchDisposition::BatchDisposition(const StagingDatabase& database, const QString& inPath,
+                                   const QString& outPath)
+    : database_(database), inPath_(WithTrailingSeparator(inPath)),
+      outPath_(WithTrailingSeparator(outPath)) {}
+
+MemTable BatchDisposition::InvalidRows(const QString& table) const {
+    MemTable rows(ReceivedTemplateFields());
+    QStringList columns;
+    for (const FieldDef& field : rows.fields()) {
+        columns.append(field.name);
+    }
+    QSqlQuery query = database_.select(
+        QStringLiteral("select ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" from ") +
+            table + QLatin1Char('\n') + QStringLiteral("where TRANSACTIONSTATUS=:STATUS"),
+        {{QStringLiteral("STATUS"), status::TransactionInvalid}});
+    while (query.next()) {
+        const int row = rows.appendRow();
+        for (int field = 0; field < rows.fieldCount(); ++field) {
+            rows.setValue(row, field, query.value(field));
+        }
+    }
+    return rows;
+}
+
+MemTable BatchDisposition::BuildAcknowledgement(bool batchFailed) const {
+    MemTable acknowledgement(AcknowledgementFields());
+    const int record = acknowledgement.appendRow();
+    acknowledgement.setValue(record, QStringLiteral("BATCHSTATUS"),
+                             batchFailed ? kBatchFailed : kBatchSucceeded);
+    // Table names come from the catalogue alone, never from the batch.
+    for (const QString& table : ModuleTables()) {
+        acknowledgement.setValue(record, table, SaveTableFile(InvalidRows(table)));
+    }
+    return acknowledgement;
+}
+
+void BatchDisposition::DisposeBatch(const QString& batchNumber, const QString& prefix,
+                                    bool batchFailed) const {
+    const QString name = RebuiltBatchName(batchNumber, prefix);
+    if (name.contains(QLatin1Char('/')) || name.contains(QDir::separator())) {
+        throw LinkError(QStringLiteral("%1 is not a batch file name").arg(name));
+    }
+    const MemTable acknowledgement = BuildAcknowledgement(batchFailed);
+
+    // The acknowledgement goes first: a crash before the move leaves the batch pending, to be
+    // posted again (and found in MYOB) and acknowledged again, while the reverse order could
+    // archive a batch the ERP never hears about.
+    if (!outPath_.isEmpty() && QFileInfo(outPath_).isDir()) {
+        SaveTableFile(acknowledgement, outPath_ + name);
+        if (!syncFolder(outPath_)) {
+            throw LinkError(QStringLiteral("Cannot write %1: the folder did not reach the disk")
+                                .arg(outPath_ + name));
+        }
+    }
+    MoveToHistory(name);
+}
+
+void BatchDisposition::MoveToHistory(const QString& name) const {
+    const QString source = FindBatchFile(inPath_, name);
+    const QString historyFolder = PendingQueue(inPath_).HistoryFolder();
+    // Nothing to move (a name without underscore rebuilds to a file that is not there; the
+    // user may have deleted an unreadable batch), or nowhere to move it: the older copy in
+    // the history folder stays, and the batch file stays pending.
+    if (source.isEmpty() || historyFolder.isEmpty() || !QFileInfo(historyFolder).isDir()) {
+        return;
+    }
+    const QString target = historyFolder + name;
+    const QString older = FindBatchFile(historyFolder, name);
+    if (!older.isEmpty() && older != target) {
+        QFile::remove(older);
+    }
+    // Renaming over the older copy replaces it in one step, so a crash never leaves the
+    // history without the batch. Between file systems only a copy will do.
+    std::error_code error;
+    std::filesystem::rename(nativePath(source), nativePath(target), error);
+    if (error) {
+        QFile::remove(target);
+        if (!QFile::rename(source, target)) {
+            return;
+        }
+    }
+    syncFolder(historyFolder);
+    syncFolder(inPath_);
+}
+
+} // namespace tervano

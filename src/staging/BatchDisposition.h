@@ -1,0 +1,56 @@
+#pragma once
+
+#include "tablefile/MemTable.h"
+
+#include <QList>
+#include <QString>
+
+namespace tervano {
+
+class StagingDatabase;
+
+// The outcome the acknowledgement file reports in BATCHSTATUS.
+inline const QString kBatchFailed = QStringLiteral("Batch Failed");
+inline const QString kBatchSucceeded = QStringLiteral("Batch Succeeded");
+
+// The fields of the acknowledgement record (tblOut_): one table-file field per module, in
+// the catalogue's order, memo or blob as the ERP declares it, then BATCHSTATUS.
+const QList<FieldDef>& AcknowledgementFields();
+// The fields of each module's list of invalid rows (tblReceivedTemplate_).
+const QList<FieldDef>& ReceivedTemplateFields();
+
+// The name a batch is known by once posted: prefix + "_" + batch number + ".dat".
+QString RebuiltBatchName(const QString& batchNumber, const QString& prefix);
+
+// Tells the ERP how a posted batch went and archives the batch file.
+class BatchDisposition {
+public:
+    // inPath: the pending folder, whose subfolder History receives the batch file; outPath:
+    // the processed folder that receives the acknowledgement file. Both as in the settings.
+    BatchDisposition(const StagingDatabase& database, const QString& inPath,
+                     const QString& outPath);
+
+    // The acknowledgement record of the batch in the staging tables: one record, each module
+    // field a table file of the module's rows marked "Transaction Invalid" (in the order the
+    // database returns them), BATCHSTATUS "Batch Failed" or "Batch Succeeded". A staging
+    // database error raises LinkError.
+    MemTable BuildAcknowledgement(bool batchFailed) const;
+
+    // Writes the acknowledgement file to the processed folder (when that folder exists) under
+    // the rebuilt name, then moves the batch file of that name from the pending folder into
+    // the history folder, replacing an older copy there. A move that cannot be made (no
+    // history folder, no such pending file) leaves everything as it is and is not reported:
+    // the batch stays pending and is taken up again. Errors reading the staging tables or
+    // writing the acknowledgement raise LinkError, and then nothing is moved.
+    void DisposeBatch(const QString& batchNumber, const QString& prefix, bool batchFailed) const;
+
+private:
+    MemTable InvalidRows(const QString& table) const;
+    void MoveToHistory(const QString& name) const;
+
+    const StagingDatabase& database_;
+    QString inPath_;
+    QString outPath_;
+};
+
+} // namespace tervano

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace tervano {
+
+class UserInterface;
+
+// The pattern batch files are listed by. The extension is matched without regard to letter
+// case, as the Windows file system does, so that ACC_12.DAT is taken up on every platform.
+inline const QString kBatchFilePattern = QStringLiteral("*.dat");
+
+// The number of entries of the folder that match "*.dat": every entry, whatever its
+// attributes (hidden, system, read-only, folders), the same entries a run takes up.
+// A folder that is missing or not given has none.
+int CountPendingFiles(const QString& folder);
+
+// The text of the pending count on the "Process" page and whether "Process" may be clicked.
+struct PendingCount {
+    int count = 0;
+    QString label;
+    bool processEnabled = false;
+};
+
+// UpdatePendingCount for the pending folder inPath: "There is [1] file waiting to be
+// processed" for exactly one file, "There are [N] files waiting to be processed" otherwise
+// (also for none); "Process" enabled when there is at least one file.
+PendingCount UpdatePendingCount(const QString& inPath);
+
+// The folder path with a trailing separator; empty stays empty. Folders from the settings
+// end with one already; either separator counts on Windows.
+QString WithTrailingSeparator(const QString& folder);
+
+// The pending folder (the setting InPath, ending with a separator) and its history folder.
+class PendingQueue {
+public:
+    explicit PendingQueue(const QString& inPath);
+
+    const QString& PendingFolder() const { return inPath_; }
+    // InPath + "History" + separator. The link never creates it.
+    QString HistoryFolder() const;
+
+    // The names of the pending entries matching "*.dat", in the order the file system lists
+    // them (never sorted): the order batches are taken up in.
+    QStringList PendingFiles() const;
+
+    // False in reconcile mode; otherwise whether a batch of that file name is in the history
+    // folder.
+    bool IsBatchInHistory(const QString& fileName, bool reconcileMode) const;
+
+    // The history check a run makes before anything else for each pending file: when the
+    // batch is already in the history folder, says "Batch No: " + batch number + " has
+    // already been processed and will be skipped", deletes the pending file and returns true
+    // (the run goes on with the next file).
+    bool SkipBatchInHistory(const QString& fileName, bool reconcileMode, UserInterface& ui) const;
+
+private:
+    QString inPath_;
+};
+
+// The path of the batch file fileName in folder as it exists there: the name itself, or,
+// when that is missing, the name with its ".dat" written in other letter case. Empty when
+// there is none, or only a folder of that name.
+QString FindBatchFile(const QString& folder, const QString& fileName);
+
+} // namespace tervano

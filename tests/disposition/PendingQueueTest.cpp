@@ -1,0 +1,102 @@
+// The pending folder, its count on the "Process" page and the history check.
+
+#include "staging/PendingQueue.h"
+
+#include "support/RecordingUserInterface.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace tervano;
+using namespace tervano::test;
+
+namespace {
+
+// Creates the entries in folder; a name ending in "/" is a folder.
+void createEntries(const QString& folder, const QStringList& entries) {
+    QDir().mkpath(folder);
+    for (const QString& entry : entries) {
+        if (entry.endsWith(QLatin1Char('/'))) {
+            QDir().mkpath(folder + entry);
+        } else {
+            writeBytes(folder + entry, entry.toUtf8());
+        }
+    }
+}
+
+struct CountCase {
+    const char* name;
+    QStringList entries;
+    int count;
+    QString label;
+    bool processEnabled;
+};
+
+TEST(PendingQueue, CountsWhatARunTakesUp) {
+    const QList<CountCase> cases{
+        {"none", {}, 0, QStringLiteral("There are [0] files waiting to be processed"), false},
+        {"one",
+         {QStringLiteral("ACC_1.dat"), QStringLiteral("notes.txt")},
+         1,
+         QStringLiteral("There is [1] file waiting to be processed"),
+         true},
+        {"every entry of the pattern, whatever the letter case of its extension or its kind",
+         {QStringLiteral("ACC_1.dat"), QStringLiteral("ACC_2.DAT"), QStringLiteral(".ACC_3.dat"),
+          QStringLiteral("folder.dat/"), QStringLiteral("notes.txt"),
+          QStringLiteral("ACC_4.dat.bak"), QStringLiteral("ACC_5.data")},
+         4,
+         QStringLiteral("There are [4] files waiting to be processed"),
+         true},
+    };
+    for (const CountCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const QString inPath = folder.path() + QStringLiteral("/in/");
+        createEntries(inPath, c.entries);
+        const PendingCount pending = UpdatePendingCount(inPath);
+        EXPECT_EQ(pending.count, c.count);
+        EXPECT_EQ(pending.label, c.label);
+        EXPECT_EQ(pending.processEnabled, c.processEnabled);
+        EXPECT_EQ(PendingQueue(inPath).PendingFiles().size(), c.count);
+    }
+    TempFolder folder;
+    EXPECT_EQ(CountPendingFiles(folder.path() + QStringLiteral("/missing/")), 0);
+    EXPECT_EQ(CountPendingFiles(QString()), 0);
+}
+
+TEST(PendingQueue, BatchesInTheHistoryFolderAreSkippedAndDeleted) {
+    TempFolder folder;
+    const QString inPath = folder.path() + QStringLiteral("/in/");
+    createEntries(inPath, {QStringLiteral("ACC_12.dat"), QStringLiteral("ACC_13.dat"),
+                           QStringLiteral("ACC_14.DAT")});
+    createEntries(inPath + QStringLiteral("History/"),
+                  {QStringLiteral("ACC_12.dat"), QStringLiteral("ACC_14.dat")});
+    const PendingQueue queue(inPath);
+    EXPECT_EQ(queue.HistoryFolder(), inPath + QStringLiteral("History") + QDir::separator());
+    EXPECT_EQ(PendingQueue(folder.path() + QStringLiteral("/in")).HistoryFolder(),
+              queue.HistoryFolder());
+
+    RecordingUserInterface ui;
+    // In reconcile mode nothing counts as processed.
+    EXPECT_FALSE(queue.SkipBatchInHistory(QStringLiteral("ACC_12.dat"), true, ui));
+    EXPECT_TRUE(QFile::exists(inPath + QStringLiteral("ACC_12.dat")));
+    EXPECT_TRUE(ui.all().isEmpty());
+
+    EXPECT_TRUE(queue.SkipBatchInHistory(QStringLiteral("ACC_12.dat"), false, ui));
+    EXPECT_FALSE(queue.SkipBatchInHistory(QStringLiteral("ACC_13.dat"), false, ui));
+    // The history copy is found under the name's ".dat" in any letter case.
+    EXPECT_TRUE(queue.SkipBatchInHistory(QStringLiteral("ACC_14.DAT"), false, ui));
+    EXPECT_EQ(ui.information,
+              (QStringList{
+                  QStringLiteral("Batch No: 12 has already been processed and will be skipped"),
+                  QStringLiteral("Batch No: 14 has already been processed and will be skipped")}));
+    EXPECT_EQ(queue.PendingFiles(), QStringList{QStringLiteral("ACC_13.dat")});
+
+    // Without a history folder no batch has been processed.
+    QDir(inPath + QStringLiteral("History")).removeRecursively();
+    EXPECT_FALSE(queue.IsBatchInHistory(QStringLiteral("ACC_13.dat"), false));
+}
+
+} // namespace
