@@ -22,7 +22,7 @@ bool isDigit(char c) {
 
 [[noreturn]] void syntaxError(const std::string& what, std::size_t offset) {
     throw DriverError("42000",
-                      "Syntax error: " + what + " at character " +
+                      "Syntax error in INSERT statement: " + what + " at character " +
                           integerText(static_cast<std::int64_t>(offset + 1)),
                       native::Syntax);
 }
@@ -67,7 +67,9 @@ std::vector<Token> tokenize(std::string_view sql) {
             ++i;
             for (;;) {
                 if (i >= n) {
-                    syntaxError("unterminated text value", start);
+                    syntaxError(
+                        "unterminated text value (an apostrophe inside a value is written twice)",
+                        start);
                 }
                 if (sql[i] == '\'') {
                     if (i + 1 < n && sql[i + 1] == '\'') {

@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdlib>
+#include <ostream>
+
+#include "CompanyFile.h"
+#include "DriverTestSupport.h"
+
+namespace tervano::test {
+namespace {
+
+struct ConnectCase {
+    const char* name;
+    // %1 the driver library, %2 the company file, %3 a path that does not exist
+    const char* connectionString;
+    const char* expectedError; // empty: the connection opens
+};
+
+void PrintTo(const ConnectCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ConnectionStrings : public ::testing::TestWithParam<ConnectCase> {};
+
+TEST_P(ConnectionStrings, OpenOrRefuseWithMessage) {
+    SandboxCompany company;
+    // The clerk's password holds the characters that need brace quoting.
+    odbcmyob::SqliteDb db = odbcmyob::openCompanyFile(company.path().toStdString());
+    odbcmyob::setUserPassword(db, "Clerk", "a;b}c");
+    const QString missing = company.folder().file(QStringLiteral("missing.myo"));
+    QFile notCompany(company.folder().file(QStringLiteral("notes.txt")));
+    ASSERT_TRUE(notCompany.open(QIODevice::WriteOnly));
+    notCompany.write("not a company file\n");
+    notCompany.close();
+
+    const QString text = QString::fromUtf8(GetParam().connectionString)
+                             .replace(QStringLiteral("%1"), driverLibrary())
+                             .replace(QStringLiteral("%2"), company.path())
+                             .replace(QStringLiteral("%3"), missing)
+                             .replace(QStringLiteral("%4"), notCompany.fileName());
+    const std::string error = odbcConnectError(text.toStdString());
+    const std::string expected = GetParam().expectedError;
+    if (expected.empty()) {
+        EXPECT_EQ(error, "");
+    } else {
+        EXPECT_NE(error.find(expected), std::string::npos) << error;
+    }
+    EXPECT_FALSE(QFileInfo::exists(missing)) << "the driver must never create a company file";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Driver, ConnectionStrings,
+    ::testing::Values(
+        ConnectCase{"LinkForm",
+                    "Driver=%1;DATABASE=%2;TYPE=MYOB; UID=Administrator; PWD=;"
+                    "ACCESS_TYPE=READ_WRITE;HOST_EXE_PATH=C:\\MYOB\\myob.exe;"
+                    "NETWORK_PROTOCOL=TCPIP;INSERT_TYPE=UPDATE_DUPLICATES;IDENTIFY_BY=CARD_ID;"
+                    "SUPPRESS_WARNINGS=True;DRIVER_COMPLETION=DRIVER_NOPROMPT;",
+                    ""},
+        ConnectCase{"KeysAndUserIgnoreCase", "driver=%1; database=%2;uid=ADMINISTRATOR;pwd=", ""},
+        ConnectCase{"WrongPassword", "Driver=%1;DATABASE=%2;UID=Administrator;PWD=secret;",
+                    "28000 [MYOB ODBC]Invalid user ID or password"},
+        ConnectCase{"UnknownUser", "Driver=%1;DATABASE=%2;UID=Nobody;PWD=;",
+                    "Invalid user ID or password"},
+        ConnectCase{"BraceQuotedPassword", "Driver=%1;DATABASE=%2;UID=Clerk;PWD={a;b}}c};", ""},
+        ConnectCase{"UnquotedPasswordIsCutAtTheSemicolon",
+                    "Driver=%1;DATABASE=%2;UID=Clerk;PWD=a;b}c;", "Invalid user ID or password"},
+        ConnectCase{"UnclosedBrace", "Driver=%1;DATABASE=%2;UID=Clerk;PWD={a;b", "unclosed brace"},
+        ConnectCase{"MissingCompanyFile", "Driver=%1;DATABASE=%3;UID=Administrator;PWD=;",
+                    "was not found"},
+        ConnectCase{"NoCompanyFileGiven", "Driver=%1;UID=Administrator;PWD=;",
+                    "No company file was given"},
+        ConnectCase{"NotACompanyFile", "Driver=%1;DATABASE=%4;UID=Administrator;PWD=;",
+                    "is not a MYOB company file"}),
+    [](const ::testing::TestParamInfo<ConnectCase>& param) { return param.param.name; });
+
+TEST(DriverConnection, WrongPasswordThroughQodbcCarriesTheDriversMessage) {
+    SandboxCompany company;
+    QodbcConnection good(company.connectionString());
+    EXPECT_TRUE(good.isOpen()) << good.openError().toStdString();
+    QodbcConnection bad(company.connectionString(QStringLiteral("wrong")));
+    EXPECT_FALSE(bad.isOpen());
+    EXPECT_TRUE(bad.openError().contains(QStringLiteral("Invalid user ID or password")))
+        << bad.openError().toStdString();
+}
+
+TEST(DriverConnection, InjectedConnectionFaultsFireOnTheirCount) {
+    SandboxCompany company;
+    // From the company file: the second connection of this process fails.
+    company.execute(QStringLiteral("insert into odbcmyob_faults (Kind, Nth, Message) values "
+                                   "('connect', 2, 'Company file is locked by another user')"));
+    const std::string text = company.connectionString().toStdString();
+    EXPECT_EQ(odbcConnectError(text), "");
+    EXPECT_NE(odbcConnectError(text).find("Company file is locked by another user"),
+              std::string::npos);
+    EXPECT_EQ(odbcConnectError(text), "");
+
+    // From the environment, every connection while it is set.
+    company.execute(QStringLiteral("delete from odbcmyob_faults"));
+    setenv("ODBCMYOB_FAIL_CONNECT", "0:Network path not found", 1);
+    const std::string refused = odbcConnectError(text);
+    unsetenv("ODBCMYOB_FAIL_CONNECT");
+    EXPECT_NE(refused.find("HY000 [MYOB ODBC]Network path not found"), std::string::npos)
+        << refused;
+    EXPECT_EQ(odbcConnectError(text), "");
+}
+
+} // namespace
+} // namespace tervano::test
