@@ -124,3 +124,22 @@ TEST(MYOBConnectionCommitTransComplete, AppendsTheStatementItsValuesAndAnEndOnly
     MYOBConnectionCommitTransComplete(false, query, debugLog);
     EXPECT_EQ(debugLog, before);
 }
+
+TEST(MYOBEditionFor, ComparesColumnNamesCaseInsensitivelyAndWhole) {
+    const struct {
+        bool hasTable;
+        QStringList columns;
+        int edition;
+    } cases[] = {
+        {false, {}, 2},
+        {true, {QStringLiteral("Memo"), QStringLiteral("GSTReporting")}, 0},
+        {true, {QStringLiteral("gstbasreporting")}, 1},
+        {true, {QStringLiteral("GSTReporting"), QStringLiteral("GSTBASReporting")}, 1},
+        {true, {QStringLiteral("GSTReportingMethod"), QStringLiteral("BASReporting")}, 3},
+        {true, {}, 3},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(MYOBEditionFor(c.hasTable, c.columns), c.edition)
+            << c.columns.join(QLatin1Char(',')).toStdString();
+    }
+}

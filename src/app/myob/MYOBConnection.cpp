@@ -26,6 +26,16 @@ QString DriverMessage(const QSqlError& error) {
     return fromDriver.isEmpty() ? error.text().trimmed() : fromDriver;
 }
 
+int MYOBEditionFor(bool hasImportGeneralJournals, const QStringList& columns) {
+    if (!hasImportGeneralJournals) {
+        return 2;
+    }
+    if (containsName(columns, QStringLiteral("GSTBASReporting"))) {
+        return 1;
+    }
+    return containsName(columns, QStringLiteral("GSTReporting")) ? 0 : 3;
+}
+
 MYOBConnection::MYOBConnection()
     : name_(QStringLiteral("MYOBConnection-%1").arg(reinterpret_cast<quintptr>(this), 0, 16)) {
     QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name_);
@@ -101,18 +111,9 @@ void MYOBConnection::Close() {
 }
 
 void MYOBConnection::MYOBConnectionAfterConnect() {
-    if (!MYOBTableExists(ImportGeneralJournals)) {
-        edition_ = 2;
-        return;
-    }
-    const QStringList columns = MYOBColumnNames(ImportGeneralJournals);
-    if (containsName(columns, QStringLiteral("GSTBASReporting"))) {
-        edition_ = 1;
-    } else if (containsName(columns, QStringLiteral("GSTReporting"))) {
-        edition_ = 0;
-    } else {
-        edition_ = 3;
-    }
+    const bool hasImport = MYOBTableExists(ImportGeneralJournals);
+    edition_ = MYOBEditionFor(hasImport,
+                              hasImport ? MYOBColumnNames(ImportGeneralJournals) : QStringList());
 }
 
 QStringList MYOBConnection::MYOBTableNames() const {

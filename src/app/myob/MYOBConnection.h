@@ -18,6 +18,11 @@ class UserInterface;
 // to Qt's own description when the driver said nothing.
 QString DriverMessage(const QSqlError& error);
 
+// The edition a company file's import tables show: 2 without Import_General_Journals;
+// otherwise 1 when its columns include GSTBASReporting, 0 when they include GSTReporting, and
+// 3 with neither. Column names are compared case-insensitively and whole.
+int MYOBEditionFor(bool hasImportGeneralJournals, const QStringList& columns);
+
 // MYOBConnection: the one ODBC connection to the MYOB company file, through Qt's QODBC
 // driver, which every MYOB query uses. Each instance has a connection name of its own, so
 // several can live side by side; it may be opened, closed and reopened at will.
