@@ -123,7 +123,8 @@ QVariantMap cardValues(const QString& name, const QString& cardId, const QString
     return v;
 }
 
-const QString depositMemo = S("Deposit No: 1047 (Harbour Foods) Deposit Batch No: 213 [ID_53107]");
+const QString depositMemo =
+    S("Deposit No: 1047 (Harbour Caf\u00e9) Deposit Batch No: 213 [ID_53107]");
 
 QVariantMap journalLine(int account, double debit, double credit, const QString& memo = depositMemo,
                         const QDate& date = QDate(2024, 5, 3)) {
@@ -274,6 +275,9 @@ TEST(DriverParameters, SelectsTakeDateTextIntegerAndDoubleParameters) {
         SCOPED_TRACE(c.sql);
         EXPECT_EQ(link.select(S(c.sql), c.values).size(), c.rows);
     }
+    const auto journal = link.select(S("Select Date,Memo from GeneralJournals"));
+    EXPECT_EQ(journal.at(0).at(0).toDate(), QDate(2024, 5, 3));
+    EXPECT_EQ(journal.at(0).at(1).toString(), depositMemo);
     const auto count = link.select(S("Select count(Name) as cnt from Customers where Name=:CN"),
                                    {{S("CN"), S("Harbour Foods")}});
     EXPECT_EQ(count[0][0].toInt(), 1);
@@ -467,6 +471,11 @@ TEST(DriverErrors, RefusedStatementsSayWhyAndLeaveNothing) {
     EXPECT_TRUE(link.db().commit()) << link.db().lastError().text().toStdString();
     EXPECT_EQ(journalCount(company), S("0"));
     EXPECT_EQ(company.value(S("select count(*) from Accounts where AccountName = 'x'")), S("0"));
+
+    QodbcConnection readOnly(company.connectionString().replace(S("ACCESS_TYPE=READ_WRITE"),
+                                                                S("ACCESS_TYPE=READ_ONLY")));
+    const QString refused = readOnly.exec(S(transactionJournal), journalLine(11100, 1.0, 0));
+    EXPECT_TRUE(refused.contains(S("opened read only"))) << refused.toStdString();
 }
 
 QString purchaseRows(const QString& date, const QString& number = S("123")) {

@@ -22,6 +22,15 @@ TEST(MyobSandbox, CreateRegisterAndQueryThroughIsql) {
     if (isql.isEmpty()) {
         GTEST_SKIP() << "isql (unixODBC) is not installed";
     }
+    QStringList isqlEnvironment;
+#ifdef ODBCMYOB_ASAN_RUNTIME
+    // A sanitized driver loads into the unsanitized isql only with the runtime preloaded.
+    const QString runtime = S(ODBCMYOB_ASAN_RUNTIME);
+    if (!QFileInfo(runtime).isAbsolute()) {
+        GTEST_SKIP() << "no sanitizer runtime to preload into isql";
+    }
+    isqlEnvironment << S("LD_PRELOAD=") + runtime << S("ASAN_OPTIONS=detect_leaks=0");
+#endif
     TempFolder folder;
     const QString file = folder.file(S("co.myo"));
     const QString ini = folder.file(S("odbc"));
@@ -50,7 +59,7 @@ TEST(MyobSandbox, CreateRegisterAndQueryThroughIsql) {
         return runProgram(S("/bin/sh"),
                           {S("-c"), S("\"$0\" \"$1\" -k -b -v < \"$2\""), isql,
                            QString(base).replace(S("%1"), password), input},
-                          {S("ODBCSYSINI=") + ini});
+                          QStringList{S("ODBCSYSINI=") + ini} + isqlEnvironment);
     };
     const ProcessResult good = runIsql(QString());
     EXPECT_EQ(good.exitCode, 0) << good.err.toStdString();
