@@ -59,6 +59,35 @@ void createEmptyDatabase(const QString& path, const StagingLogin& login) {
     }
 }
 
+// Whether the engine waits for every page write to reach the disk. Building the schema
+// commits some fifty statements, each of which would wait for the disk; the finished file
+// is switched back to waiting writes, as a database the link relies on must be.
+void setForcedWrites(const QString& path, const StagingLogin& login, bool forced) {
+    const QByteArray user = login.user.toUtf8().left(255);
+    const QByteArray password = login.password.toUtf8().left(255);
+    QByteArray parameters;
+    parameters.append(char(isc_dpb_version1));
+    parameters.append(char(isc_dpb_user_name));
+    parameters.append(char(user.size()));
+    parameters.append(user);
+    parameters.append(char(isc_dpb_password));
+    parameters.append(char(password.size()));
+    parameters.append(password);
+    parameters.append(char(isc_dpb_force_write));
+    parameters.append(char(1));
+    parameters.append(char(forced ? 1 : 0));
+    const QByteArray file = QFile::encodeName(QDir::toNativeSeparators(path));
+    ISC_STATUS_ARRAY status{};
+    isc_db_handle database = 0;
+    if (isc_attach_database(status, 0, file.constData(), &database,
+                            static_cast<short>(parameters.size()), parameters.constData()) != 0) {
+        throw LinkError(firebirdErrorText(status));
+    }
+    if (isc_detach_database(status, &database) != 0) {
+        throw LinkError(firebirdErrorText(status));
+    }
+}
+
 QString temporaryPathBeside(const QString& path) {
     const QFileInfo info(path);
     return info.dir().filePath(QStringLiteral(".") + info.fileName() + QLatin1Char('.') +
@@ -135,6 +164,7 @@ void CreateStagingDatabase(const QString& path, StagingShape shape, const Stagin
     const QString temporary = temporaryPathBeside(target);
     try {
         createEmptyDatabase(temporary, login);
+        setForcedWrites(temporary, login, false);
         StagingDatabase database;
         database.open(temporary, login);
         for (const QString& statement : statements) {
@@ -146,6 +176,7 @@ void CreateStagingDatabase(const QString& path, StagingShape shape, const Stagin
             }
         }
         database.close();
+        setForcedWrites(temporary, login, true);
     } catch (const LinkError&) {
         QFile::remove(temporary);
         throw;

@@ -4,6 +4,7 @@
 #include "staging/StagingDatabase.h"
 #include "StagingTestSupport.h"
 #include "common/LinkError.h"
+#include "support/RecordingUserInterface.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -174,12 +175,23 @@ TEST_F(StagingToolTest, CreateWritesANewDatabaseAndNeverOverwrites) {
         runProgram(binPath(QStringLiteral("stagingdb")), {QStringLiteral("create"), path});
     ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
     {
+        // The link opens it and finds nothing to upgrade.
         StagingDatabase db;
         db.open(path);
         EXPECT_EQ(db.tableNames().size(), 21);
-        EXPECT_TRUE(db.StagingColumnExists(QStringLiteral("FINANCIALPURCHASERECEIPTS"),
-                                           QStringLiteral("EXCHANGERATE")));
+        const QStringList created = schemaFacts(db);
+        RecordingUserInterface ui;
+        ASSERT_EQ(db.OpenForLink(folder.path(), ui), StagingOpenOutcome::Opened);
+        EXPECT_EQ(schemaFacts(db), created);
     }
+    // Dialect 3, and every page write waits for the disk in the delivered file.
+    const QString fbstat = QStandardPaths::findExecutable(QStringLiteral("fbstat"));
+    if (!fbstat.isEmpty()) {
+        const ProcessResult header = runProgram(fbstat, {QStringLiteral("-h"), path});
+        EXPECT_TRUE(header.out.contains("force write")) << header.out.toStdString();
+        EXPECT_TRUE(header.out.simplified().contains("Database dialect 3"));
+    }
+
     const QByteArray before = readBytes(path);
     result = runProgram(binPath(QStringLiteral("stagingdb")), {QStringLiteral("create"), path});
     EXPECT_EQ(result.exitCode, 1);

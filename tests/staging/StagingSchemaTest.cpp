@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
+#include <ostream>
 
 using namespace tervano;
 using namespace tervano::test;
@@ -205,6 +206,10 @@ struct RecreateTrigger {
     const char* dropped; // statements that give the table its older shape
     int which;
 };
+
+void PrintTo(const RecreateTrigger& trigger, std::ostream* out) {
+    *out << trigger.name;
+}
 
 class RecreateTriggerTest : public StagingSchemaTest,
                             public ::testing::WithParamInterface<RecreateTrigger> {};
