@@ -18,6 +18,9 @@ void createCompanyFile(const std::string& path, const CompanyOptions& options) {
     }
     SqliteDb db = SqliteDb::open(path, true);
     try {
+        // Write-ahead logging keeps a commit to one log append: the link commits once per
+        // source transaction, and with a rollback journal each commit costs several syncs.
+        db.exec("pragma journal_mode=wal");
         db.exec("begin");
         createSchema(db, options.edition);
         auto setting = db.prepare("insert into odbcmyob_company (Key, Value) values (?1, ?2)");

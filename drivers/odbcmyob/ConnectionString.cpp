@@ -82,19 +82,4 @@ std::optional<std::string> ConnectionAttributes::get(std::string_view key) const
     return std::nullopt;
 }
 
-std::string ConnectionAttributes::quote(std::string_view value) {
-    if (value.find_first_of(";{}") == std::string_view::npos &&
-        (value.empty() || value.front() != ' ')) {
-        return std::string(value);
-    }
-    std::string out = "{";
-    for (char c : value) {
-        out += c;
-        if (c == '}') {
-            out += '}';
-        }
-    }
-    return out + "}";
-}
-
 } // namespace odbcmyob

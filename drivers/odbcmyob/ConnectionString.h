@@ -20,9 +20,6 @@ public:
     std::string value(std::string_view key) const { return get(key).value_or(std::string()); }
     const std::vector<std::pair<std::string, std::string>>& items() const { return items_; }
 
-    // Writes a value so that parse() reads it back unchanged.
-    static std::string quote(std::string_view value);
-
 private:
     std::vector<std::pair<std::string, std::string>> items_;
 };
