@@ -244,10 +244,9 @@ TEST_F(StagingToolTest, WorksForAnOrdinaryUser) {
                              QStringLiteral("env"), QStringLiteral("-u"),
                              QStringLiteral("FIREBIRD_LOCK"), QStringLiteral("-u"),
                              QStringLiteral("FIREBIRD_TMP"), tool, QStringLiteral("create"), path});
-    if (result.err.contains("cannot open shared object") ||
+    if (result.exitCode == 126 || result.exitCode == 127 ||
         result.err.contains("error while loading shared libraries")) {
-        GTEST_SKIP() << "the tool's libraries are not readable for nobody: "
-                     << result.err.toStdString();
+        GTEST_SKIP() << "nobody cannot run the tool here: " << result.err.toStdString();
     }
     ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
     const QFileInfo created(path);
