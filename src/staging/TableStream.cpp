@@ -462,7 +462,8 @@ bool TableStreamReader::next(QList<QVariant>& values) {
     try {
         const char* nullMap = in.take((count + 7) / 8);
         for (int f = 0; f < count; ++f) {
-            const bool isNull = (static_cast<quint8>(nullMap[f / 8]) >> (f % 8)) & 1U;
+            const unsigned bits = static_cast<quint8>(nullMap[f / 8]);
+            const bool isNull = ((bits >> static_cast<unsigned>(f % 8)) & 1U) != 0;
             values[f] = isNull ? QVariant() : readValue(in, fields_.at(f));
         }
     } catch (const EndOfStream&) {

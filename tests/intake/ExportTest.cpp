@@ -192,5 +192,7 @@ TEST(ExportTool, ScenarioRowsNameKnownColumnsOnly) {
     EXPECT_THROW(
         fill(R"({"tables": {"FINANCIALSALESINVOICES": [{"TRANSACTIONDATE": "12/03/2026"}]}})"),
         LinkError);
+    EXPECT_THROW(fill(R"({"tables": {"FINANCIALSALESINVOICES": [{"FINANCIALINCOME": "lots"}]}})"),
+                 LinkError);
     EXPECT_THROW(fill(R"({"tables": []})"), LinkError);
 }

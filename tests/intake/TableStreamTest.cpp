@@ -163,7 +163,8 @@ TEST(TableStream, DamagedCountsAndListsAreClearErrors) {
     // Offsets in the stream of the sample: head 19 + 14 * 5 bytes, then the field list.
     const qsizetype fieldList = 19 + 14 * 5;
     qsizetype rowCountAt = fieldList;
-    for (const auto& field : sampleStream().fields()) {
+    const TableStream sample = sampleStream();
+    for (const auto& field : sample.fields()) {
         rowCountAt += 1 + field.name.size() + 1 + 4;
     }
     ASSERT_EQ(qFromLittleEndian<qint32>(good.constData() + rowCountAt), 3);

@@ -130,6 +130,20 @@ QVariant convertFor(const ExportColumn& column, const QVariant& value) {
     case StreamFieldKind::Text:
     case StreamFieldKind::TextBlob:
         return value.toString();
+    case StreamFieldKind::SmallInt:
+    case StreamFieldKind::Integer:
+    case StreamFieldKind::BigInt:
+    case StreamFieldKind::Fixed:
+    case StreamFieldKind::Float:
+    case StreamFieldKind::Double: {
+        bool ok = false;
+        const double number = value.toDouble(&ok);
+        if (!ok) {
+            throw LinkError(
+                QStringLiteral("%1: \"%2\" is not a number").arg(column.name, value.toString()));
+        }
+        return number;
+    }
     default:
         return value;
     }
