@@ -29,7 +29,8 @@ TEST(MyobSandbox, CreateRegisterAndQueryThroughIsql) {
     if (!QFileInfo(runtime).isAbsolute()) {
         GTEST_SKIP() << "no sanitizer runtime to preload into isql";
     }
-    isqlEnvironment << S("LD_PRELOAD=") + runtime << S("ASAN_OPTIONS=detect_leaks=0");
+    isqlEnvironment << S("LD_PRELOAD=") + runtime + QLatin1Char(' ') + S(ODBCMYOB_CXX_RUNTIME)
+                    << S("ASAN_OPTIONS=detect_leaks=0");
 #endif
     TempFolder folder;
     const QString file = folder.file(S("co.myo"));
