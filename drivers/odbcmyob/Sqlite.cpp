@@ -102,6 +102,12 @@ SqliteStatement& SqliteStatement::bind(int position, const Value& value) {
         rc = sqlite3_bind_double(stmt_, position, *d);
     } else if (isNull(value)) {
         rc = sqlite3_bind_null(stmt_, position);
+    } else if (const auto* ts = std::get_if<Timestamp>(&value)) {
+        // Company files hold dates without a time of day, so a timestamp counts by its date:
+        // "Date >= :From" with From at 10:30 on 3 June still finds what is dated 3 June.
+        const std::string text = isoDate(ts->date);
+        rc = sqlite3_bind_text(stmt_, position, text.data(), static_cast<int>(text.size()),
+                               SQLITE_TRANSIENT);
     } else {
         const std::string text = valueText(value);
         rc = sqlite3_bind_text(stmt_, position, text.data(), static_cast<int>(text.size()),

@@ -45,8 +45,8 @@ public:
     ~SqliteStatement();
 
     sqlite3_stmt* handle() const { return stmt_; }
-    // Binds by position, counted from 1. Dates bind as yyyy-mm-dd text, the form the
-    // company file stores, so that comparisons with stored dates work as text.
+    // Binds by position, counted from 1. Dates and timestamps bind as yyyy-mm-dd text, the
+    // form the company file stores, so that comparisons with stored dates work as text.
     SqliteStatement& bind(int position, const Value& value);
     // Steps once; true when a row is available.
     bool step();

@@ -258,6 +258,9 @@ TEST(DriverParameters, SelectsTakeDateTextIntegerAndDoubleParameters) {
         {"Select Date,Memo from GeneralJournals where Date>=:JourDate",
          {{S("JourDate"), QDateTime(QDate(1899, 12, 30), QTime(0, 0))}},
          1},
+        {"Select Date,Memo from GeneralJournals where Date>=:JourDate",
+         {{S("JourDate"), QDateTime(QDate(2024, 5, 3), QTime(10, 30))}},
+         1},
         {"Select TaxCollectedAccountID,TaxPaidAccountID,TaxCode,TaxCodeDescription from "
          "TaxCodes where upper(TaxCodeTypeID)=:TT",
          {{S("TT"), S("GST")}},
