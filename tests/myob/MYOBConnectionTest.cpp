@@ -119,12 +119,20 @@ TEST_F(MYOBConnectionTest, RefusedConnectionShowsTheDriversTextAndTheSettingsTab
         << ui_.errors.last().toStdString();
     EXPECT_EQ(ui_.settingsTabRequests, 2);
 
+    // Qt's ODBC layer would turn a string holding ".dsn" into a file data source name.
+    settings_.SetField(QStringLiteral("CompanyFile"),
+                       folder_.file(QStringLiteral("old.DSN/a.myo")));
+    EXPECT_FALSE(connection.Open(settings_, ui_));
+    ASSERT_EQ(ui_.errors.size(), 3);
+    EXPECT_TRUE(ui_.errors.last().contains(QStringLiteral("\".dsn\"")))
+        << ui_.errors.last().toStdString();
+
     useCompanyFile(2);
     qputenv("ODBCMYOB_FAIL_CONNECT", "0:Injected connection failure");
     const bool opened = connection.Open(settings_, ui_);
     qunsetenv("ODBCMYOB_FAIL_CONNECT");
     EXPECT_FALSE(opened);
-    ASSERT_EQ(ui_.errors.size(), 3);
+    ASSERT_EQ(ui_.errors.size(), 4);
     EXPECT_TRUE(ui_.errors.last().contains(QStringLiteral("Injected connection failure")))
         << ui_.errors.last().toStdString();
 }
