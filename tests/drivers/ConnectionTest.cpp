@@ -5,6 +5,11 @@
 
 #include <cstdlib>
 #include <ostream>
+#include <string>
+#include <vector>
+
+#include <sql.h>
+#include <sqlext.h>
 
 #include "CompanyFile.h"
 #include "DriverTestSupport.h"
@@ -106,6 +111,65 @@ TEST(DriverConnection, InjectedConnectionFaultsFireOnTheirCount) {
     EXPECT_NE(refused.find("HY000 [MYOB ODBC]Network path not found"), std::string::npos)
         << refused;
     EXPECT_EQ(odbcConnectError(text), "");
+}
+
+TEST(DriverConnection, PlainOdbcReadsLongValuesInPiecesAndScrollsAStaticCursor) {
+    SandboxCompany company;
+    SQLHENV env = SQL_NULL_HENV;
+    SQLHDBC dbc = SQL_NULL_HDBC;
+    SQLHSTMT stmt = SQL_NULL_HSTMT;
+    ASSERT_EQ(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env), SQL_SUCCESS);
+    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    ASSERT_EQ(SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc), SQL_SUCCESS);
+    std::string text = company.connectionString().toStdString();
+    ASSERT_TRUE(
+        SQL_SUCCEEDED(SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(text.data()),
+                                       SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT)));
+    ASSERT_EQ(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt), SQL_SUCCESS);
+    SQLSetStmtAttr(stmt, SQL_ATTR_CURSOR_TYPE, reinterpret_cast<SQLPOINTER>(SQL_CURSOR_STATIC), 0);
+    std::string sql = "select AccountName, ParentAccountID, null from Accounts where "
+                      "AccountNumber in ('1-1100', '1-1200') order by AccountNumber";
+    ASSERT_EQ(SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS), SQL_SUCCESS);
+
+    ASSERT_EQ(SQLFetchScroll(stmt, SQL_FETCH_LAST, 0), SQL_SUCCESS);
+    ASSERT_EQ(SQLFetchScroll(stmt, SQL_FETCH_PRIOR, 0), SQL_SUCCESS);
+    // "Business Bank Account" through an 8-byte buffer: 7 characters and a zero at a time.
+    std::string whole;
+    char piece[8];
+    SQLLEN indicator = 0;
+    SQLRETURN rc = SQL_SUCCESS_WITH_INFO;
+    std::vector<SQLRETURN> codes;
+    while ((rc = SQLGetData(stmt, 1, SQL_C_CHAR, piece, sizeof(piece), &indicator)) !=
+           SQL_NO_DATA) {
+        ASSERT_TRUE(SQL_SUCCEEDED(rc));
+        codes.push_back(rc);
+        whole += piece;
+    }
+    EXPECT_EQ(whole, "Business Bank Account");
+    EXPECT_EQ(codes,
+              (std::vector<SQLRETURN>{SQL_SUCCESS_WITH_INFO, SQL_SUCCESS_WITH_INFO, SQL_SUCCESS}));
+    // The same as UTF-16, three characters and a zero at a time.
+    ASSERT_EQ(SQLFetchScroll(stmt, SQL_FETCH_FIRST, 0), SQL_SUCCESS);
+    std::u16string wide;
+    SQLWCHAR units[4];
+    while (SQL_SUCCEEDED(SQLGetData(stmt, 1, SQL_C_WCHAR, units, sizeof(units), &indicator))) {
+        for (SQLWCHAR* u = units; *u != 0; ++u) {
+            wide += static_cast<char16_t>(*u);
+        }
+    }
+    EXPECT_EQ(wide, u"Business Bank Account");
+    SQLINTEGER parent = 0;
+    EXPECT_EQ(SQLGetData(stmt, 2, SQL_C_SLONG, &parent, 0, &indicator), SQL_SUCCESS);
+    EXPECT_EQ(parent, 2);
+    char nothing[4];
+    EXPECT_EQ(SQLGetData(stmt, 3, SQL_C_CHAR, nothing, sizeof(nothing), &indicator), SQL_SUCCESS);
+    EXPECT_EQ(indicator, SQL_NULL_DATA);
+    EXPECT_EQ(SQLFetchScroll(stmt, SQL_FETCH_ABSOLUTE, 3), SQL_NO_DATA);
+
+    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    SQLDisconnect(dbc);
+    SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+    SQLFreeHandle(SQL_HANDLE_ENV, env);
 }
 
 } // namespace
