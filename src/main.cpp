@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QTimer>
 
 using namespace tervano;
@@ -23,8 +24,7 @@ int runInBackground(int argc, char** argv, const RunModes& modes) {
     QCoreApplication::setApplicationName(QStringLiteral("Tervano MYOB Link"));
     BackgroundLog log;
     BackgroundUserInterface ui(log);
-    LinkSession session(modes, linkFolderPath(QCoreApplication::applicationDirPath()), ui, log,
-                        {});
+    LinkSession session(modes, linkFolderPath(QCoreApplication::applicationDirPath()), ui, log);
     QTimer::singleShot(kSilentRunDelayMs, &app, [&session] {
         session.SilentRun();
         QCoreApplication::quit();
@@ -39,12 +39,14 @@ int runInteractive(int argc, char** argv, const RunModes& modes) {
     DialogUserInterface ui;
     BackgroundLog unusedLog; // interactive runs show their messages instead
     LinkSession session(modes, linkFolderPath(QCoreApplication::applicationDirPath()), ui,
-                        unusedLog, {});
+                        unusedLog);
     MainWindow window(session);
     ui.setParent(&window);
     ui.setShowSettingsTab([&window] { window.showSettingsTab(); });
     window.show();
-    return QApplication::exec();
+    const int exitCode = QApplication::exec();
+    session.WriteDebugLog(QDateTime::currentDateTime());
+    return exitCode;
 }
 
 } // namespace

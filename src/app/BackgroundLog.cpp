@@ -16,6 +16,11 @@ QString BackgroundLog::FilePath(const QString& linkFolder, const QDateTime& now)
 
 QString BackgroundLog::WriteFile(const QString& linkFolder, const QDateTime& now) const {
     const QString path = FilePath(linkFolder, now);
+    WriteFile(linkFolder, path);
+    return path;
+}
+
+void BackgroundLog::WriteFile(const QString& linkFolder, const QString& path) const {
     if (!QDir(linkFolder).mkpath(QStringLiteral("Background_Logs"))) {
         throw LinkError(QStringLiteral("Cannot create the folder Background_Logs in ") + linkFolder);
     }
@@ -25,7 +30,6 @@ QString BackgroundLog::WriteFile(const QString& linkFolder, const QDateTime& now
         bytes += "\r\n";
     }
     writeFileAtomically(path, bytes, FileAccess::Shared);
-    return path;
 }
 
 } // namespace tervano

@@ -17,6 +17,8 @@ public:
     // Writes one entry per line, each ended by CR LF, in the ANSI code page; creates the
     // Background_Logs folder when it is missing. Returns the path written. Throws LinkError.
     QString WriteFile(const QString& linkFolder, const QDateTime& now) const;
+    // The same to a given path inside the link folder's Background_Logs.
+    void WriteFile(const QString& linkFolder, const QString& path) const;
 
 private:
     QStringList entries_;

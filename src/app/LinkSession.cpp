@@ -1,8 +1,11 @@
 #include "app/LinkSession.h"
 
 #include "app/UserInterface.h"
+#include "app/myob/MYOBDrivers.h"
 #include "common/LinkError.h"
+#include "tablefile/TableFile.h"
 
+#include <QDir>
 #include <cstdio>
 
 namespace tervano {
@@ -10,33 +13,53 @@ namespace tervano {
 LinkSession::LinkSession(RunModes modes, QString linkFolder, UserInterface& ui,
                          BackgroundLog& log, LinkServices services)
     : modes_(modes), linkFolder_(std::move(linkFolder)), ui_(ui), services_(std::move(services)),
-      settings_(linkFolder_), backgroundLog_(log) {
-    settings_.setAfterSave([this] {
-        if (services_.OpenLinks) {
-            services_.OpenLinks();
-        }
-    });
+      settings_(linkFolder_), backgroundLog_(log), myob_(modes_.DebugLogMode, debugLog_),
+      mapping_(linkFolder_) {
+    if (!services_.ListMYOBDrivers) {
+        services_.ListMYOBDrivers = [] { return ListMYOBDrivers(); };
+    }
+    settings_.setAfterSave([this] { OpenLinks(); });
+}
+
+bool LinkSession::OpenLinks() {
+    mapping_.CloseMappingTables();
+    staging_.close();
+    if (staging_.OpenForLink(linkFolder_, ui_) == StagingOpenOutcome::Missing) {
+        return false;
+    }
+    // A database that failed to open has asked the program to quit; the routine still runs
+    // to its end, as the program only ends once control is back in the event loop.
+    myob_.connection().Close();
+    if (!settings_.MissingItem().isEmpty()) {
+        settings_.CheckSettingsComplete(ui_);
+        return false;
+    }
+    const bool connected = myob_.connection().Open(settings_, ui_);
+    try {
+        mapping_.LoadLookupsAndMappings(settings_.InPath());
+    } catch (const LinkError& error) {
+        ui_.ShowError(error.message());
+    }
+    return connected;
+}
+
+void LinkSession::UpdatePendingCount() {
+    pendingCount_ = tervano::UpdatePendingCount(settings_.InPath());
 }
 
 bool LinkSession::FormShow() {
     settings_.Load(ui_);
-    if (services_.UpdatePendingCount) {
-        services_.UpdatePendingCount();
-    }
-    if (services_.ListMYOBDrivers) {
-        try {
-            settings_.SelectOnlyDriver(services_.ListMYOBDrivers());
-        } catch (const LinkError& error) {
-            ui_.ShowError(error.message());
-        }
+    UpdatePendingCount();
+    try {
+        settings_.SelectOnlyDriver(services_.ListMYOBDrivers());
+    } catch (const LinkError& error) {
+        ui_.ShowError(error.message());
     }
     if (!settings_.CheckSettingsComplete(ui_)) {
         ui_.ShowSettingsTab();
         return false;
     }
-    if (services_.OpenLinks) {
-        services_.OpenLinks();
-    }
+    OpenLinks();
     return true;
 }
 
@@ -51,12 +74,32 @@ QString LinkSession::SilentRun(const QDateTime& closingTime) {
     } catch (const std::exception& error) {
         ui_.ShowError(QString::fromLocal8Bit(error.what()));
     }
+    myob_.connection().Close();
     return WriteBackgroundLog(closingTime.isValid() ? closingTime : QDateTime::currentDateTime());
 }
 
 QString LinkSession::WriteBackgroundLog(const QDateTime& now) {
     try {
         return backgroundLog_.WriteFile(linkFolder_, now);
+    } catch (const LinkError& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return {};
+    }
+}
+
+QString LinkSession::WriteDebugLog(const QDateTime& now) {
+    if (debugLog_.isEmpty()) {
+        return {};
+    }
+    BackgroundLog file;
+    for (const QString& line : std::as_const(debugLog_)) {
+        file.Add(line);
+    }
+    QString path = BackgroundLog::FilePath(linkFolder_, now);
+    path.replace(path.size() - 4, 4, QStringLiteral("_debug.log"));
+    try {
+        file.WriteFile(linkFolder_, path);
+        return path;
     } catch (const LinkError& error) {
         std::fprintf(stderr, "%s\n", error.what());
         return {};

@@ -3,6 +3,10 @@
 #include "app/BackgroundLog.h"
 #include "app/LinkSettings.h"
 #include "app/RunModes.h"
+#include "app/myob/MYOBLink.h"
+#include "mapping/CodeMapping.h"
+#include "staging/PendingQueue.h"
+#include "staging/StagingDatabase.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -12,30 +16,44 @@ namespace tervano {
 
 class UserInterface;
 
-// What the shell calls in the subsystems it starts: the MYOB driver list, the opening of
-// both links, and the posting run. Each is optional; an unset one does nothing.
+// What the shell calls that tests may replace: the list of installed MYOB drivers, and the
+// posting run that the silent run starts.
 struct LinkServices {
     std::function<QStringList()> ListMYOBDrivers;
-    std::function<bool()> OpenLinks;
     std::function<void()> ProcessPendingBatches;
-    std::function<void()> UpdatePendingCount;
 };
 
-// The program's state that outlives a single run: run modes, link folder, settings, the
-// background and debug logs. The window and the silent run both drive it.
+// The program's state that outlives a single run, which the window owns and shows: run
+// modes, link folder, settings, the staging database, the MYOB connection with its import
+// query, the code mappings, the background and debug logs, and the pending count.
 class LinkSession {
 public:
     // log is where background mode's messages go; the background interface writes into it too.
     LinkSession(RunModes modes, QString linkFolder, UserInterface& ui, BackgroundLog& log,
-                LinkServices services);
+                LinkServices services = {});
+    LinkSession(const LinkSession&) = delete;
+    LinkSession& operator=(const LinkSession&) = delete;
 
     const RunModes& modes() const { return modes_; }
     const QString& linkFolder() const { return linkFolder_; }
     UserInterface& ui() { return ui_; }
     LinkSettings& settings() { return settings_; }
+    StagingDatabase& stagingDatabase() { return staging_; }
+    MYOBLink& myob() { return myob_; }
+    CodeMapping& mapping() { return mapping_; }
     BackgroundLog& backgroundLog() { return backgroundLog_; }
     QStringList& debugLog() { return debugLog_; }
     LinkServices& services() { return services_; }
+    const PendingCount& pendingCount() const { return pendingCount_; }
+
+    // (Re)opens both links: the staging database (upgrading its schema), the MYOB company
+    // file (detecting its edition), then takes over new lookup files and reloads the mapping
+    // files. Returns whether MYOB is connected; a failed connection still reloads the
+    // lookups and mappings.
+    bool OpenLinks();
+
+    // Counts the pending batch files of the settings' pending folder.
+    void UpdatePendingCount();
 
     // The window's show: load the settings, refresh the pending count, auto-select the only
     // driver, check completeness and open the links. Returns whether the settings are
@@ -48,8 +66,11 @@ public:
     QString SilentRun(const QDateTime& closingTime = {});
 
     // Background mode's part of closing: writes the log; a failure goes to standard error,
-    // since there is nobody to show it to.
+    // since nobody is there to see it.
     QString WriteBackgroundLog(const QDateTime& now);
+    // The debug log of committed MYOB statements (debug log mode), written on closing beside
+    // the background logs as DDMMYYYY_HHMM_debug.log when it holds anything.
+    QString WriteDebugLog(const QDateTime& now);
 
 private:
     RunModes modes_;
@@ -59,6 +80,10 @@ private:
     LinkSettings settings_;
     BackgroundLog& backgroundLog_;
     QStringList debugLog_;
+    StagingDatabase staging_;
+    MYOBLink myob_;
+    CodeMapping mapping_;
+    PendingCount pendingCount_;
 };
 
 } // namespace tervano

@@ -58,6 +58,7 @@ TEST(SilentRun, IncompleteSettingsEndInALogAndNoRun) {
     BackgroundUserInterface ui(log);
     bool ran = false;
     LinkServices services;
+    services.ListMYOBDrivers = [] { return QStringList(); };
     services.ProcessPendingBatches = [&] { ran = true; };
     LinkSession session(RunModes::FromArguments({"p", "BACKGROUND"}), folder.path(), ui, log, services);
     const QString written = session.SilentRun(QDateTime(QDate(2026, 12, 11), QTime(9, 0)));
@@ -71,6 +72,7 @@ TEST(SilentRun, AnEscapingErrorIsLoggedAndTheLogStillWritten) {
     BackgroundLog log;
     BackgroundUserInterface ui(log);
     LinkServices services;
+    services.ListMYOBDrivers = [] { return QStringList(); };
     services.ProcessPendingBatches = [] { throw LinkError(QStringLiteral("Unexpected failure")); };
     LinkSession session(RunModes{}, folder.path(), ui, log, services);
     const QString written = session.SilentRun();
