@@ -184,7 +184,8 @@ void BatchLoader::readStream(const QString& table) {
     }
     TableStreamReader reader(loader_.stream);
     // A field that names a column the select left out means the stream's head and its
-    // fields disagree; loading it by name would put values where the head says they are not.
+    // fields disagree, and a text field cannot fill a number column unchanged: either way
+    // the stream does not fit the table, and loading it would store other values than sent.
     const QList<StagingColumn> tableColumns = database_.columns(table);
     for (const auto& field : reader.fields()) {
         const auto column =
