@@ -1,0 +1,213 @@
+#include "checks/AlreadyPosted.h"
+
+#include "app/myob/MYOBQuery.h"
+#include "checks/CutoverFilter.h"
+#include "checks/SupplierIndexes.h"
+#include "common/TextHelpers.h"
+#include "journal/ModuleCatalogue.h"
+#include "journal/ModuleSums.h"
+#include "staging/StagingDatabase.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <array>
+
+namespace tervano {
+
+const QDate AlreadyPostedDetection::DateZero(1899, 12, 30);
+
+namespace {
+
+const QString kTagStart = QStringLiteral("[ID_");
+
+struct DocumentPrefix {
+    const char* text;
+    int start; // counted from 1: where the number starts in a memo that begins with the text
+};
+
+// Looked for in this order; the first found anywhere in the memo decides.
+constexpr std::array<DocumentPrefix, 6> kDocumentPrefixes{{
+    {"Deposit No:", 12},
+    {"Payment No:", 12},
+    {"Order No:", 10},
+    {"Receipt No:", 12},
+    {"Bank Deposit:", 14},
+    {"Invoice No:", 12},
+}};
+
+// The earliest date a staging select returns; a null result (no rows, or only undated
+// ones) is the date value 0, so that nothing of MYOB is left unread.
+QDate earliestDate(const StagingDatabase& staging, const QString& sql) {
+    QSqlQuery query = staging.select(sql);
+    if (!query.next()) {
+        return AlreadyPostedDetection::DateZero;
+    }
+    const QVariant value = query.value(0);
+    if (value.isNull() || !value.isValid()) {
+        return AlreadyPostedDetection::DateZero;
+    }
+    const QDate date =
+        value.typeId() == QMetaType::QDateTime ? value.toDateTime().date() : value.toDate();
+    return date.isValid() ? date : AlreadyPostedDetection::DateZero;
+}
+
+} // namespace
+
+QString GetMemoDocumentNumber(const QString& memo) {
+    for (const DocumentPrefix& prefix : kDocumentPrefixes) {
+        if (!memo.contains(QLatin1String(prefix.text))) {
+            continue;
+        }
+        const qsizetype start = prefix.start - 1;
+        const qsizetype end = memo.indexOf(QLatin1String(" ("));
+        if (end <= start) {
+            return {};
+        }
+        return trimControls(memo.mid(start, end - start));
+    }
+    return {};
+}
+
+QString MemoRecordTag(const QString& memo) {
+    const qsizetype start = memo.indexOf(kTagStart);
+    if (start < 0) {
+        return {};
+    }
+    const qsizetype end = memo.indexOf(QLatin1Char(']'), start);
+    return end < 0 ? memo.mid(start) : memo.mid(start, end - start + 1);
+}
+
+void AlreadyPostedDetection::TextList::clear() {
+    entries.clear();
+    folded.clear();
+}
+
+void AlreadyPostedDetection::TextList::append(const QString& entry) {
+    entries.append(entry);
+    folded.insert(entry.toCaseFolded());
+}
+
+bool AlreadyPostedDetection::TextList::contains(const QString& entry) const {
+    return folded.contains(entry.toCaseFolded());
+}
+
+AlreadyPostedDetection::AlreadyPostedDetection(const StagingDatabase& staging, MYOBConnection& myob,
+                                               const DateText& dates, const QDate& cutover,
+                                               SupplierIndexes& suppliers)
+    : staging_(staging), myob_(myob), dates_(dates), cutover_(cutover), suppliers_(suppliers) {}
+
+QString AlreadyPostedDetection::valueText(const QVariant& value) const {
+    return StagedValueText(value, dates_);
+}
+
+void AlreadyPostedDetection::ReadSupplierIndexes(UserInterface& ui) {
+    suppliers_.ReadSupplierIndexes(myob_, staging_, ui);
+}
+
+bool AlreadyPostedDetection::SupplierCardExists(const QString& name) const {
+    return suppliers_.SupplierCardExists(name);
+}
+
+QString AlreadyPostedDetection::GetSupplierCardID(const QString& name) const {
+    return suppliers_.GetSupplierCardID(name);
+}
+
+QString AlreadyPostedDetection::GetSupplierRecordID(const QString& name) const {
+    return suppliers_.GetSupplierRecordID(name);
+}
+
+bool AlreadyPostedDetection::IsOnOrAfterCutover(const QString& table, const QSqlRecord& row) const {
+    return tervano::IsOnOrAfterCutover(table, row, cutover_);
+}
+
+void AlreadyPostedDetection::FindEarliestDates(const QStringList& loadedModules) {
+    purchasesFrom_ = earliestDate(
+        staging_,
+        QStringLiteral("select min(TRANSACTIONDATE) as MinDate from FINANCIALPURCHASEINVOICES"));
+
+    bool found = false;
+    QDate journalsFrom = DateZero;
+    for (const QString& table : loadedModules) {
+        const ModuleInfo* module = FindModule(table);
+        if (!module || !module->isJournal()) {
+            continue;
+        }
+        // The catalogue's own name goes into the statement, never the caller's text.
+        const QDate date = earliestDate(
+            staging_, QStringLiteral("select min(TRANSACTIONDATE) from ") + module->tableName());
+        if (!found || date < journalsFrom) {
+            journalsFrom = date;
+            found = true;
+        }
+    }
+    journalsFrom_ = journalsFrom;
+}
+
+void AlreadyPostedDetection::ReadPostedPurchases() {
+    postedPurchases_.clear();
+    MYOBQuery query(myob_, QStringLiteral("qryPostedPurchases_"));
+    query.setSQL({QStringLiteral("Select PurchaseNumber,PurchaseDate, CardRecordID from Purchases"),
+                  QStringLiteral("where PurchaseDate>=:PurchaseDate")});
+    query.SetParam(QStringLiteral("PurchaseDate"), purchasesFrom_);
+    query.Open();
+    while (query.Next()) {
+        postedPurchases_.append(
+            query.FieldValue(QStringLiteral("PurchaseNumber")).toString() + QLatin1Char(';') +
+            valueText(query.FieldValue(QStringLiteral("PurchaseDate"))) + QLatin1Char(';') +
+            valueText(query.FieldValue(QStringLiteral("CardRecordID"))));
+    }
+}
+
+void AlreadyPostedDetection::ReadPostedJournals() {
+    postedJournals_.clear();
+    postedJournalsByKey_.clear();
+    MYOBQuery query(myob_, QStringLiteral("qryPostedJournals_"));
+    query.setSQL({QStringLiteral("Select Date,Memo from GeneralJournals where Date>=:JourDate")});
+    query.SetParam(QStringLiteral("JourDate"), journalsFrom_);
+    query.Open();
+    while (query.Next()) {
+        const QString memo = query.FieldValue(QStringLiteral("Memo")).toString();
+        const QString tag = MemoRecordTag(memo);
+        if (tag.isEmpty()) {
+            continue;
+        }
+        const QString byKey = tag + QLatin1Char(';') + GetMemoDocumentNumber(memo);
+        postedJournals_.append(byKey + QLatin1Char(';') +
+                               valueText(query.FieldValue(QStringLiteral("Date"))));
+        postedJournalsByKey_.append(byKey);
+    }
+}
+
+QString AlreadyPostedDetection::PostedPurchaseKey(const QSqlRecord& row) const {
+    return PadPurchaseNumber(row.value(QStringLiteral("INVOICEBATCHNO")).toString()) +
+           QLatin1Char(';') + valueText(row.value(QStringLiteral("TRANSACTIONDATE"))) +
+           QLatin1Char(';') +
+           suppliers_.GetSupplierRecordID(row.value(QStringLiteral("SUPPLIER")).toString());
+}
+
+QString AlreadyPostedDetection::PostedJournalKey(const QString& table, const QSqlRecord& row,
+                                                 const QString& recordTag, bool current) const {
+    const ModuleInfo* module = FindModule(table);
+    if (!module || !module->isJournal()) {
+        return recordTag;
+    }
+    const QString number = module->number == module::Inventory
+                               ? QString()
+                               : trimControls(valueText(row.value(module->keyFieldName())));
+    QString key = recordTag + QLatin1Char(';') + number;
+    if (current) {
+        key += QLatin1Char(';') + valueText(row.value(QStringLiteral("TRANSACTIONDATE")));
+    }
+    return key;
+}
+
+bool AlreadyPostedDetection::IsAlreadyPosted(const QString& table, const QSqlRecord& row,
+                                             const QString& recordTag, bool current) const {
+    if (ModuleNumber(table) == module::PurchaseInvoices) {
+        return postedPurchases_.contains(PostedPurchaseKey(row));
+    }
+    const QString key = PostedJournalKey(table, row, recordTag, current);
+    return current ? postedJournals_.contains(key) : postedJournalsByKey_.contains(key);
+}
+
+} // namespace tervano

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+namespace tervano {
+
+class MYOBConnection;
+class StagingDatabase;
+class UserInterface;
+
+// The supplier cards MYOB knows, by supplier name: the card identification
+// (SupplierCardIndex) and the card record id (SupplierRecordIndex). Names are compared
+// without regard to letter case. The indexes live as long as the window and only grow: an
+// entry, once made, is never changed, so a supplier first met as "*None" keeps that card
+// identification after the batch has created its card.
+class SupplierIndexes {
+public:
+    static const QString NoCardId; // "*None"
+
+    // Adds every MYOB supplier not yet indexed (the first card of a name wins), then every
+    // supplier of the staged FINANCIALSUPPLIERS that MYOB did not list, with "*None". Shows
+    // "Reading Supplier ID's..." with one step per MYOB supplier. Driver and database errors
+    // reach the caller.
+    void ReadSupplierIndexes(MYOBConnection& myob, const StagingDatabase& staging,
+                             UserInterface& ui);
+
+    // Whether the card index holds the name.
+    bool SupplierCardExists(const QString& name) const;
+    // The card identification held for the name; "*None" when it is empty or blank, or the
+    // name is not indexed.
+    QString GetSupplierCardID(const QString& name) const;
+    // The card record id held for the name, or empty text.
+    QString GetSupplierRecordID(const QString& name) const;
+
+    // The entries as "name=value", in the order they were made.
+    QStringList SupplierCardIndex() const { return entries(cardIndex_); }
+    QStringList SupplierRecordIndex() const { return entries(recordIndex_); }
+
+    // Adds name=value unless the name is indexed already; true when it was added.
+    bool addCardEntry(const QString& name, const QString& cardId);
+    bool addRecordEntry(const QString& name, const QString& recordId);
+
+private:
+    struct Index {
+        QStringList names;              // as first met, in order
+        QHash<QString, QString> values; // case-folded name -> value
+    };
+    static bool add(Index& index, const QString& name, const QString& value);
+    static QStringList entries(const Index& index);
+
+    Index cardIndex_;
+    Index recordIndex_;
+};
+
+} // namespace tervano
