@@ -7,6 +7,7 @@
 #include "app/RunModes.h"
 #include "app/window/DialogUserInterface.h"
 #include "app/window/MainWindow.h"
+#include "posting/PostingRun.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -25,6 +26,8 @@ int runInBackground(int argc, char** argv, const RunModes& modes) {
     BackgroundLog log;
     BackgroundUserInterface ui(log);
     LinkSession session(modes, linkFolderPath(QCoreApplication::applicationDirPath()), ui, log);
+    PostingRun run(session);
+    session.services().ProcessPendingBatches = [&run] { run.ProcessPendingBatches(); };
     QTimer::singleShot(kSilentRunDelayMs, &app, [&session] {
         session.SilentRun();
         QCoreApplication::quit();

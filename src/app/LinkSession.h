@@ -4,6 +4,7 @@
 #include "app/LinkSettings.h"
 #include "app/RunModes.h"
 #include "app/myob/MYOBLink.h"
+#include "checks/SupplierIndexes.h"
 #include "mapping/CodeMapping.h"
 #include "staging/PendingQueue.h"
 #include "staging/StagingDatabase.h"
@@ -45,6 +46,8 @@ public:
     QStringList& debugLog() { return debugLog_; }
     LinkServices& services() { return services_; }
     const PendingCount& pendingCount() const { return pendingCount_; }
+    // The supplier cards MYOB knows; they grow while the program runs.
+    SupplierIndexes& supplierIndexes() { return supplierIndexes_; }
 
     // (Re)opens both links: the staging database (upgrading its schema), the MYOB company
     // file (detecting its edition), then takes over new lookup files and reloads the mapping
@@ -84,6 +87,7 @@ private:
     MYOBLink myob_;
     CodeMapping mapping_;
     PendingCount pendingCount_;
+    SupplierIndexes supplierIndexes_;
 };
 
 } // namespace tervano

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "posting/ProgressGrid.h"
+
+#include <QDate>
+#include <QSqlRecord>
+#include <QString>
+#include <QStringList>
+
+namespace tervano {
+
+class AlreadyPostedDetection;
+class DateText;
+class JournalComposer;
+class MYOBLink;
+class StagingDatabase;
+class TransactionStatus;
+class UserInterface;
+
+// What one batch's posting shares across its modules.
+struct BatchPostingState {
+    QString batchNumber;
+    int streamRetried = 0;
+    QDate cutover;
+    bool batchFailed = false; // set by every recorded error
+};
+
+// The transactions of a module as the sums list them: key value and date text per item, in
+// the order the staging database returns them.
+QStringList GetTransactionKeys(const StagingDatabase& staging, const QString& table,
+                               const DateText& dates);
+
+// Posts one module of the staged batch into MYOB: each source transaction inside one MYOB
+// transaction, so that it arrives whole or not at all; every failure rolls back what the
+// transaction wrote, is counted in the module's grid row and marked on its staging rows, and
+// the module goes on with the next transaction.
+class ModulePoster {
+public:
+    ModulePoster(StagingDatabase& staging, MYOBLink& myob, JournalComposer& composer,
+                 const AlreadyPostedDetection& posted, TransactionStatus& status,
+                 UserInterface& ui, const DateText& dates, bool debugLogMode);
+
+    // Posts the module table; its grid row is row, its distinct errors go to errors.
+    void PostModule(const QString& table, ProgressRow& row, ModuleErrorList& errors,
+                    BatchPostingState& batch);
+
+private:
+    void postSummed();
+    void postPurchases();
+    // Sends the finished purchase statement and commits it.
+    void finishPurchase();
+    // Composes, checks and executes the lines of one side of a summed transaction; returns
+    // whether any line was written.
+    bool postSide(const QString& side, const QString& key, const QDate& date);
+    void RecordPostingError(const QString& message);
+    void rollBackOpenTransaction();
+
+    StagingDatabase& staging_;
+    MYOBLink& myob_;
+    JournalComposer& composer_;
+    const AlreadyPostedDetection& posted_;
+    TransactionStatus& status_;
+    UserInterface& ui_;
+    const DateText& dates_;
+    bool debugLogMode_;
+
+    // The module in hand.
+    QString table_;
+    ProgressRow* row_ = nullptr;
+    ModuleErrorList* errors_ = nullptr;
+    BatchPostingState* batch_ = nullptr;
+    bool moduleHadError_ = false;
+    int moduleErrorCount_ = 0;
+    int progressCount_ = 0;
+    QString currentKey_;
+};
+
+} // namespace tervano
