@@ -1,15 +1,181 @@
 #!/usr/bin/env bash
-# Runs the link's background job on the demo link folder build/demo and prints its log.
+# Runs the link's background job on a fresh demo link folder and shows what it did: the
+# background log, each batch's acknowledgement and what the company file holds. Then it puts
+# the same three batches back into the pending folder and runs again, to show that nothing is
+# posted twice.
+#
+#   scripts/demo.sh [DIR [BINDIR]]     (make demo: build/demo and build/bin)
+#
+# The folder stays as the last run left it: look into it, or run the program by hand with
+#   . build/demo/env.sh && build/bin/tervanomyob
+# Exits 1 when the demo did not come out as expected (the reasons are printed at the end).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-demo="$PWD/build/demo"
+demo="${1:-build/demo}"
 mkdir -p "$demo"
-rm -rf "$demo/Background_Logs"
-# The staging database is delivered with the program; the demo folder gets a new one once.
-[ -f "$demo/zudavo.fdb" ] || build/bin/stagingdb create "$demo/zudavo.fdb"
+demo="$(cd "$demo" && pwd)"
+bindir="$(cd "${2:-build/bin}" && pwd)"
+sandbox="$bindir/myob-sandbox"
 
-echo "== Demo link folder: $demo"
-TERVANOMYOB_HOME="$demo" build/bin/tervanomyob BACKGROUND
-log=$(ls -t "$demo"/Background_Logs/*.log | head -n 1)
-echo "== Background log: $log"
-tr -d '\r' < "$log"
+section() { printf '\n=== %s\n' "$*"; }
+heading() { printf '\n--- %s\n' "$*"; }
+
+# Lines of fields separated by "|" (myob-sandbox sql, sqlite3), as aligned columns.
+table() {
+    awk -F'|' '
+        { rows[NR] = $0; for (i = 1; i <= NF; i++) if (length($i) > w[i]) w[i] = length($i); n = NR }
+        END {
+            for (r = 1; r <= n; r++) {
+                c = split(rows[r], f, "|"); line = "  "
+                for (i = 1; i <= c; i++) line = line sprintf(i < c ? "%-" w[i] "s  " : "%s", f[i])
+                print line
+            }
+        }'
+}
+
+company() { "$sandbox" sql "$demo/demo.myo" "$1"; }
+# One number from a "select count(*) ..." (the line after the header).
+count() { company "$1" | sed -n 2p; }
+
+counts() {
+    {
+        echo "what|how many"
+        echo "journal entries|$(count "select count(*) from GeneralJournals")"
+        echo "journal lines|$(count "select count(*) from GeneralJournalLines")"
+        echo "purchases|$(count "select count(*) from Purchases")"
+        echo "purchase lines|$(count "select count(*) from ServicePurchaseLines")"
+        echo "supplier cards|$(count "select count(*) from Suppliers")"
+    } | table
+}
+
+# Runs the background job; returns its exit status and prints its log.
+run_link() {
+    local marker="$demo/.run-started" status=0
+    touch "$marker"
+    (
+        # shellcheck source=/dev/null
+        . "$demo/env.sh"
+        exec "$bindir/tervanomyob" BACKGROUND
+    ) || status=$?
+    echo "tervanomyob BACKGROUND ended with exit status $status"
+    local log
+    log="$(find "$demo/Background_Logs" -name '*.log' -newer "$marker" 2>/dev/null | sort | tail -n 1)"
+    rm -f "$marker"
+    if [ -n "$log" ]; then
+        heading "Background log ${log#"$demo"/}"
+        tr -d '\r' <"$log" | sed 's/^/  /'
+        last_log="$log"
+    else
+        heading "No background log was written"
+        last_log=""
+    fi
+    return "$status"
+}
+
+# BATCHSTATUS and the invalid rows of one acknowledgement file, read from tablefile's JSON.
+acknowledgement() {
+    local file="$1" json
+    json="$(mktemp)"
+    "$bindir/tablefile" dump "$file" >"$json"
+    local status
+    status="$(sqlite3 :memory: "select json_extract(readfile('$json'), '\$.rows[0].BATCHSTATUS');")"
+    printf '  %s: %s\n' "$(basename "$file")" "$status"
+    sqlite3 :memory: <<EOF | table
+select 'module|SYSUNIQUEID|TRANSACTIONSTATUS|TRANSACTIONMESSAGE'
+where exists (select 1 from json_each(readfile('$json'), '\$.rows[0]') m,
+                            json_each(m.value, '\$.table.rows') r where m.type = 'object');
+select m.key || '|' || (r.value ->> 'SYSUNIQUEID') || '|' || (r.value ->> 'TRANSACTIONSTATUS')
+       || '|' || ifnull(r.value ->> 'TRANSACTIONMESSAGE', '')
+from json_each(readfile('$json'), '\$.rows[0]') m, json_each(m.value, '\$.table.rows') r
+where m.type = 'object';
+EOF
+    rm -f "$json"
+}
+
+problems=()
+
+section "Demo link folder"
+bash scripts/demo-folder.sh --force "$demo" "$bindir"
+
+section "First run: tervanomyob BACKGROUND"
+run_link || problems+=("the first run ended with an error status")
+# The second run may come within the same minute and would replace this log.
+if [ -n "$last_log" ]; then
+    mv "$last_log" "${last_log%.log}_first.log"
+fi
+
+heading "Acknowledgement files (processed/)"
+acks=("$demo"/processed/*.dat)
+if [ -e "${acks[0]}" ]; then
+    for ack in "${acks[@]}"; do
+        acknowledgement "$ack"
+    done
+else
+    echo "  none"
+fi
+[ "${#acks[@]}" -eq 3 ] && [ -e "${acks[0]}" ] || problems+=("expected three acknowledgement files")
+if [ -f "$demo/processed/ACC_102.dat" ]; then
+    case "$("$bindir/tablefile" dump "$demo/processed/ACC_102.dat")" in
+    *'"TRANSACTIONMESSAGE": "Null value in parameter: AccountNumber"'*) ;;
+    *) problems+=("ACC_102.dat does not list the unmapped sales invoice line") ;;
+    esac
+fi
+heading "Batch files now in pending/History/"
+ls "$demo/pending/History" | sed 's/^/  /'
+
+heading "Company file demo.myo: journal entries"
+company "select g.GeneralJournalNumber as Number, g.Date, g.Memo,
+                 sum(case when l.IsDebit = 'Y' then l.TaxInclusiveAmount else 0 end) as Debits,
+                 count(l.LineNumber) as Lines
+          from GeneralJournals g join GeneralJournalLines l on l.GeneralJournalID = g.GeneralJournalID
+          group by g.GeneralJournalID order by g.GeneralJournalID" | table
+heading "Company file demo.myo: journal lines"
+company "select g.GeneralJournalNumber as Number, l.LineNumber as Line, a.AccountNumber as Account,
+                 a.AccountName, case when l.IsDebit = 'Y' then 'Dr' else 'Cr' end as Side,
+                 l.TaxExclusiveAmount as ExTax, l.TaxInclusiveAmount as IncTax,
+                 ifnull(t.TaxCode, '') as Tax, l.TaxAmount, ifnull(j.JobNumber, '') as Job
+          from GeneralJournalLines l join GeneralJournals g on g.GeneralJournalID = l.GeneralJournalID
+          join Accounts a on a.AccountID = l.AccountID
+          left join TaxCodes t on t.TaxCodeID = l.TaxCodeID and l.TaxCodeID <> 0
+          left join Jobs j on j.JobID = l.JobID and l.JobID <> 0
+          order by l.GeneralJournalID, l.LineNumber" | table
+heading "Company file demo.myo: purchases"
+company "select p.PurchaseNumber as Number, p.PurchaseDate as Date, s.Name as Supplier,
+                 p.SupplierInvoiceNumber as TheirNumber, p.TotalLines, p.TaxExclusiveFreight as Freight,
+                 p.TotalTax, p.OutstandingBalance as Balance,
+                 (select count(*) from ServicePurchaseLines pl where pl.PurchaseID = p.PurchaseID) as Lines
+          from Purchases p join Suppliers s on s.CardRecordID = p.CardRecordID
+          order by p.PurchaseID" | table
+heading "Company file demo.myo: supplier cards"
+company "select s.CardRecordID as Id, s.CardIdentification as CardID, s.Name,
+                 ifnull(a.City, '') as City, ifnull(a.ContactName, '') as Contact,
+                 t.TermsOfPaymentID as Terms, t.BalanceDueDays as Days
+          from Suppliers s left join Terms t on t.TermsID = s.TermsID
+          left join Address a on a.CardRecordID = s.CardRecordID and a.Location = 1
+          order by s.CardRecordID" | table
+heading "Counts after the first run"
+counts
+first_counts="$(counts)"
+duplicates="$(count "select count(*) from (select Memo from GeneralJournals group by Memo having count(*) > 1)")"
+[ "$duplicates" = "0" ] || problems+=("$duplicates journal memos are in the company file more than once")
+
+section "Second run: the same three batches back in pending/"
+cp "$demo"/pending/History/*.dat "$demo/pending/"
+ls "$demo/pending" | grep '\.dat$' | sed 's/^/  pending\//'
+run_link || problems+=("the second run ended with an error status")
+heading "Counts after the second run"
+counts
+[ "$(counts)" = "$first_counts" ] || problems+=("the second run changed what the company file holds")
+
+section "Result"
+echo "  Link folder: ${demo#"$PWD"/} (company file ${demo#"$PWD"/}/demo.myo)"
+echo "  Run by hand: . ${demo#"$PWD"/}/env.sh && ${bindir#"$PWD"/}/tervanomyob"
+if [ ${#problems[@]} -eq 0 ]; then
+    echo "  As expected: three batches acknowledged, the unmapped line failed in ACC_102.dat,"
+    echo "  the second run posted nothing."
+    exit 0
+fi
+for problem in "${problems[@]}"; do
+    echo "  NOT AS EXPECTED: $problem"
+done
+exit 1
