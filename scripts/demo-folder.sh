@@ -31,7 +31,8 @@ done
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 templates="$here/demo"
 bindir="${args[1]:-$here/build/bin}"
-bindir="$(cd "$bindir" && pwd)" || { echo "demo-folder: no folder $bindir" >&2; exit 1; }
+[ -d "$bindir" ] || { echo "demo-folder: no folder $bindir (build first)" >&2; exit 1; }
+bindir="$(cd "$bindir" && pwd)"
 libdir="$(cd "$bindir/../lib" 2>/dev/null && pwd)" || {
     echo "demo-folder: no folder $bindir/../lib (the driver library)" >&2
     exit 1
