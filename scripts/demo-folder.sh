@@ -6,8 +6,9 @@
 #   scripts/demo-folder.sh [--force] DIR [BINDIR]
 #
 # BINDIR holds the executables (default: build/bin of this checkout); the driver library is
-# taken from BINDIR/../lib. DIR must be empty or missing; --force clears it first. The link
-# then runs against DIR with the variables of DIR/env.sh:
+# taken from BINDIR/../lib. DIR must be empty or missing; --force clears a folder that this
+# script made before (never any other). The link then runs against DIR with the variables of
+# DIR/env.sh:
 #   . DIR/env.sh && BINDIR/tervanomyob BACKGROUND
 set -euo pipefail
 
@@ -26,7 +27,9 @@ for arg in "$@"; do
     *) args+=("$arg") ;;
     esac
 done
-[ ${#args[@]} -ge 1 ] && [ ${#args[@]} -le 2 ] || usage
+if [ ${#args[@]} -lt 1 ] || [ ${#args[@]} -gt 2 ]; then
+    usage
+fi
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 templates="$here/demo"
@@ -37,8 +40,11 @@ libdir="$(cd "$bindir/../lib" 2>/dev/null && pwd)" || {
     echo "demo-folder: no folder $bindir/../lib (the driver library)" >&2
     exit 1
 }
-driver="$(ls "$libdir"/libodbcmyob.so.*.*.* 2>/dev/null | head -n 1 || true)"
-[ -n "$driver" ] || driver="$libdir/libodbcmyob.so"
+# The versioned file, which the driver manager loads without following links.
+driver="$libdir/libodbcmyob.so"
+for candidate in "$libdir"/libodbcmyob.so.*.*.*; do
+    [ -f "$candidate" ] && driver="$candidate" && break
+done
 for tool in stagingdb myob-sandbox tablefile tervano-export; do
     [ -x "$bindir/$tool" ] || { echo "demo-folder: $bindir/$tool is missing (build it first)" >&2; exit 1; }
 done
@@ -49,19 +55,32 @@ if [ -e "$dir" ] && [ ! -d "$dir" ]; then
     echo "demo-folder: $dir exists and is not a folder" >&2
     exit 1
 fi
-if [ -d "$dir" ] && [ -n "$(ls -A "$dir")" ]; then
+# The paths go into JSON text and env.sh as they are.
+absolute="$dir"
+[ "${dir#/}" != "$dir" ] || absolute="$PWD/$dir"
+case "$absolute" in
+*[[:cntrl:]]* | *'"'* | *\\*)
+    echo "demo-folder: $absolute: a folder name with a quote, a backslash or a control character is not supported" >&2
+    exit 1
+    ;;
+esac
+# Marks a folder made here, so that --force never clears a folder that was not.
+marker=".tervano-demo-folder"
+if [ -d "$dir" ] && [ -n "$(find "$dir" -mindepth 1 -maxdepth 1 -print -quit)" ]; then
     if [ "$force" -ne 1 ]; then
         echo "demo-folder: $dir is not empty (give --force to clear it)" >&2
+        exit 1
+    fi
+    if [ ! -f "$dir/$marker" ]; then
+        echo "demo-folder: $dir was not made by this script; --force clears only such folders" >&2
         exit 1
     fi
     # Clears the contents, not the folder itself, so a folder that is a mount or a link stays.
     find "$dir" -mindepth 1 -maxdepth 1 -exec rm -rf {} +
 fi
 mkdir -p "$dir"
+touch "$dir/$marker"
 dir="$(cd "$dir" && pwd)"
-case "$dir" in
-*$'\n'* | *'"'* | *'\'*) echo "demo-folder: $dir: a folder name with a quote, backslash or line break is not supported" >&2; exit 1 ;;
-esac
 
 # Writes a table file from a JSON template, replacing @NAME@ markers by the given values.
 # The values are plain paths and names, checked above to need no JSON escaping.
@@ -74,7 +93,8 @@ build_table() {
         text="${text//"@$1@"/$2}"
         shift 2
     done
-    local json="$dir/.build-$(basename "$target").json"
+    local json
+    json="$dir/.build-$(basename "$target").json"
     printf '%s\n' "$text" >"$json"
     "$bindir/tablefile" build "$json" "$target" >/dev/null
     rm -f "$json"

@@ -11,7 +11,13 @@
 # Exits 1 when the demo did not come out as expected (the reasons are printed at the end).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-demo="${1:-build/demo}"
+if [ $# -ge 1 ]; then
+    demo="$1"
+else
+    # build/demo is the demo's own: a folder left there by an older demo goes as a whole.
+    demo=build/demo
+    rm -rf "$demo"
+fi
 mkdir -p "$demo"
 demo="$(cd "$demo" && pwd)"
 bindir="$(cd "${2:-build/bin}" && pwd)"
@@ -121,7 +127,9 @@ if [ -f "$demo/processed/ACC_102.dat" ]; then
     esac
 fi
 heading "Batch files now in pending/History/"
-ls "$demo/pending/History" | sed 's/^/  /'
+for batch in "$demo"/pending/History/*; do
+    if [ -e "$batch" ]; then echo "  ${batch#"$demo"/}"; fi
+done
 
 heading "Company file demo.myo: journal entries"
 company "select g.GeneralJournalNumber as Number, g.Date, g.Memo,
@@ -161,7 +169,9 @@ duplicates="$(count "select count(*) from (select Memo from GeneralJournals grou
 
 section "Second run: the same three batches back in pending/"
 cp "$demo"/pending/History/*.dat "$demo/pending/"
-ls "$demo/pending" | grep '\.dat$' | sed 's/^/  pending\//'
+for batch in "$demo"/pending/*.dat; do
+    echo "  ${batch#"$demo"/}"
+done
 run_link || problems+=("the second run ended with an error status")
 heading "Counts after the second run"
 counts
