@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace tervano {
+
+class MYOBQuery;
+
+// The insert statements the link writes MYOB's import tables with, as text lines. Parameter
+// names are the same in every edition; the column each one fills is paired by position, so in
+// a company file of edition 2 the tax amounts land in the VAT columns.
+//
+// Editions: 0 general journals with GSTReporting; 1 with GSTBASReporting; 2 nominal journals
+// with VAT names; 3 general journals without a reporting column. Any other edition throws
+// LinkError, since no statement would match the company file.
+namespace import {
+
+QString TransactionJournalInsertLine();
+QStringList GeneralJournalInsertLines(int edition);
+// The head of a service purchase, up to and including "values("; the currency columns only
+// when the batch's last table stream was read at the first attempt (streamRetried 0).
+QStringList ServicePurchaseHeadLines(int edition, int streamRetried);
+// The whole supplier card statement; the bank columns only where the company file has them.
+QStringList SupplierCardInsertLines(int edition, int streamRetried);
+
+// Whether the general journal of the edition takes a reporting value (GSTReporting).
+bool HasReportingColumn(int edition);
+// Whether supplier cards of the edition take a bank account.
+bool HasBankAccountColumns(int edition);
+
+} // namespace import
+
+// Append the journal statements to the import query's text; the caller empties it first.
+void PrepareTransactionJournalInsert(MYOBQuery& query);
+void PrepareGeneralJournalInsert(MYOBQuery& query, int edition);
+
+} // namespace tervano

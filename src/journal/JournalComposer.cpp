@@ -1,0 +1,214 @@
+#include "journal/JournalComposer.h"
+
+#include "app/myob/MYOBQuery.h"
+#include "common/TextHelpers.h"
+#include "journal/ImportStatements.h"
+#include "journal/JournalAmounts.h"
+#include "journal/ModuleCatalogue.h"
+#include "journal/ModuleSums.h"
+#include "journal/StagedRow.h"
+#include "journal/SupplierCards.h"
+#include "staging/StagingDatabase.h"
+
+#include <QSqlQuery>
+
+namespace tervano {
+
+namespace {
+
+const QString kDebitCostCentre = QStringLiteral("DEBITCOSTCENTRECODE");
+const QString kCreditCostCentre = QStringLiteral("CREDITCOSTCENTRECODE");
+
+QString costCentreField(JournalSide side) {
+    return side == JournalSide::Debit ? kDebitCostCentre : kCreditCostCentre;
+}
+
+// The TERRECID of the first row of a record-id statement; null when it gives no row.
+QVariant firstRecordIdSum(const StagingDatabase& staging, const StagingSelect& statement) {
+    if (statement.isEmpty()) {
+        return {};
+    }
+    QSqlQuery query = staging.select(statement.text(), statement.parameters);
+    return query.next() ? query.value(QStringLiteral("TERRECID")) : QVariant();
+}
+
+} // namespace
+
+JournalComposer::JournalComposer(const StagingDatabase& staging, MYOBQuery& importQuery,
+                                 MappingResolver resolver, int myobEdition, bool reconcileMode,
+                                 SupplierCardIdLookup supplierCardIds, DateText dates)
+    : staging_(staging), query_(importQuery), resolver_(std::move(resolver)), edition_(myobEdition),
+      reconcileMode_(reconcileMode), supplierCardIds_(std::move(supplierCardIds)),
+      dates_(std::move(dates)) {}
+
+void JournalComposer::OpenRecordIdSums(const QString& tableName, const QString& key,
+                                       const QDate& transactionDate) {
+    recordIdSums_ = {};
+    if (reconcileMode_) {
+        return;
+    }
+    recordIdSums_.current =
+        firstRecordIdSum(staging_, sums::RecordIdStatement(tableName, key, transactionDate));
+    recordIdSums_.older = firstRecordIdSum(staging_, sums::OlderRecordIdStatement(tableName, key));
+}
+
+QString JournalComposer::GetRecordTag(bool current) const {
+    return tervano::GetRecordTag(recordIdSums_, current, reconcileMode_);
+}
+
+void JournalComposer::ComposeImportLine(const QSqlRecord& record, const QString& side,
+                                        const QString& batchNumber, const QString& tableName,
+                                        int streamRetried) {
+    const ModuleInfo* module = FindModule(tableName);
+    if (!module) {
+        return;
+    }
+    const StagedRow row(record);
+    switch (module->output) {
+    case ModuleOutput::TransactionJournal:
+        composeTransactionJournal(*module, row, side, batchNumber, streamRetried);
+        break;
+    case ModuleOutput::GeneralJournalWithTax:
+        composeGeneralJournal(*module, row, side, batchNumber, streamRetried);
+        break;
+    case ModuleOutput::ServicePurchase:
+        composePurchaseRow(row, streamRetried);
+        break;
+    case ModuleOutput::SupplierCard:
+        composeSupplierCard(row, streamRetried);
+        break;
+    }
+}
+
+QString JournalComposer::memo(const ModuleInfo& module, const StagedRow& row,
+                              const QString& batchNumber) const {
+    const QString key = row.text(module.keyFieldName(), dates_);
+    const QString party = module.hasParty() ? row.text(module.partyFieldName(), dates_) : QString();
+    return JournalMemo(module, key, party, batchNumber, GetRecordTag(true));
+}
+
+void JournalComposer::composeTransactionJournal(const ModuleInfo& module, const StagedRow& row,
+                                                const QString& side, const QString& batchNumber,
+                                                int streamRetried) {
+    const double amount = row.number(module.amountFieldName());
+    query_.ClearSQL();
+    PrepareTransactionJournalInsert(query_);
+    query_.SetParam(QStringLiteral("JournalDate"), row.date(QStringLiteral("TRANSACTIONDATE")));
+    query_.SetParam(QStringLiteral("Memo"), memo(module, row, batchNumber));
+
+    const std::optional<JournalSide> journalSide = JournalSideFromText(side);
+    if (!journalSide) {
+        return;
+    }
+    const QString costCentre = row.text(costCentreField(*journalSide), dates_);
+    const TransactionJournalAmounts amounts = TransactionJournalLineAmounts(*journalSide, amount);
+    const bool fromRow = TakesCurrencyFromRow(module, streamRetried);
+    const LineCurrency currency = JournalLineCurrency(
+        module, streamRetried, fromRow ? row.value(QStringLiteral("CURRENCYCODE")) : QVariant(),
+        fromRow ? row.value(QStringLiteral("EXCHANGERATE")) : QVariant());
+    query_.SetParam(QStringLiteral("AccountNumber"), resolver_.GetMYOBAccountNumber(costCentre));
+    query_.SetParam(QStringLiteral("DebitAmount"), amounts.debitAmount);
+    query_.SetParam(QStringLiteral("CreditAmount"), amounts.creditAmount);
+    query_.SetParam(QStringLiteral("Job"), resolver_.GetMYOBJob(costCentre));
+    query_.SetParam(QStringLiteral("CurrencyCode"), currency.code);
+    query_.SetParam(QStringLiteral("ExchangeRate"), currency.rate);
+}
+
+void JournalComposer::composeGeneralJournal(const ModuleInfo& module, const StagedRow& row,
+                                            const QString& side, const QString& batchNumber,
+                                            int streamRetried) {
+    const double tax = row.number(QStringLiteral("FINANCIALTAX"));
+    const double amount = row.number(module.amountFieldName());
+    query_.ClearSQL();
+    PrepareGeneralJournalInsert(query_, edition_);
+    query_.SetParam(QStringLiteral("JournalDate"), row.date(QStringLiteral("TRANSACTIONDATE")));
+    query_.SetParam(QStringLiteral("Memo"), memo(module, row, batchNumber));
+    if (import::HasReportingColumn(edition_)) {
+        query_.SetParam(QStringLiteral("GSTReporting"), QStringLiteral("S"));
+    }
+
+    const std::optional<JournalSide> journalSide = JournalSideFromText(side);
+    if (!journalSide) {
+        return;
+    }
+    const QString costCentre = row.text(costCentreField(*journalSide), dates_);
+    const QVariant account = resolver_.GetMYOBAccountNumber(costCentre);
+    query_.SetParam(QStringLiteral("AccountNumber"), account);
+
+    const GeneralJournalAmounts amounts =
+        GeneralJournalLineAmounts(module.number, *journalSide, amount, tax, account);
+    query_.SetParam(QStringLiteral("DebitExTaxAmount"), amounts.debitExTaxAmount);
+    query_.SetParam(QStringLiteral("DebitIncTaxAmount"), amounts.debitIncTaxAmount);
+    query_.SetParam(QStringLiteral("CreditExTaxAmount"), amounts.creditExTaxAmount);
+    query_.SetParam(QStringLiteral("CreditIncTaxAmount"), amounts.creditIncTaxAmount);
+    query_.SetParam(QStringLiteral("TaxCode"),
+                    amounts.sendsTaxCode
+                        ? resolver_.GetMYOBTaxCode(row.text(QStringLiteral("TAXCODE"), dates_))
+                        : QStringLiteral(""));
+    query_.SetParam(QStringLiteral("TaxAmount"), amounts.taxAmount);
+
+    const LineCurrency currency =
+        JournalLineCurrency(module, streamRetried, row.value(QStringLiteral("CURRENCYCODE")),
+                            row.value(QStringLiteral("EXCHANGERATE")));
+    query_.SetParam(QStringLiteral("CurrencyCode"), currency.code);
+    query_.SetParam(QStringLiteral("ExchangeRate"), currency.rate);
+    query_.SetParam(QStringLiteral("Job"), resolver_.GetMYOBJob(costCentre));
+}
+
+void JournalComposer::composePurchaseRow(const StagedRow& row, int streamRetried) {
+    const QString supplier = row.text(QStringLiteral("SUPPLIER"), dates_);
+    PurchaseRow purchaseRow{
+        supplier,
+        supplierCardId(supplier),
+        row.text(QStringLiteral("INVOICEBATCHNO"), dates_),
+        row.text(QStringLiteral("TRANSACTIONDATE"), dates_),
+        row.text(QStringLiteral("SUPPLIERINVNO"), dates_),
+        row.text(QStringLiteral("LINEDESCRIPTION"), dates_),
+        resolver_.GetMYOBAccountNumber(row.text(kDebitCostCentre, dates_)),
+        row.number(QStringLiteral("FINANCIALCOST")),
+        row.number(QStringLiteral("FINANCIALTAX")),
+        resolver_.GetMYOBTaxCode(row.text(QStringLiteral("TAXCODE"), dates_)),
+        row.number(QStringLiteral("FREIGHTCOST")),
+        row.number(QStringLiteral("FREIGHTTAX")),
+        resolver_.GetMYOBTaxCode(row.text(QStringLiteral("FREIGHTTAXCODE"), dates_)),
+        QString(),
+        0.0,
+    };
+    // Older batches carry no currency columns; their purchases are sent without them.
+    if (streamRetried == 0) {
+        purchaseRow.currencyCode = row.text(QStringLiteral("CURRENCYCODE"), dates_);
+        purchaseRow.exchangeRate = row.number(QStringLiteral("EXCHANGERATE"));
+    }
+    purchase_.AddRow(purchaseRow, edition_, streamRetried);
+}
+
+bool JournalComposer::FinishPurchase() {
+    if (purchase_.isEmpty()) {
+        return false;
+    }
+    query_.ClearSQL();
+    query_.setSQL(purchase_.Finish());
+    return true;
+}
+
+void JournalComposer::DiscardPurchase() {
+    purchase_.Clear();
+}
+
+void JournalComposer::composeSupplierCard(const StagedRow& row, int streamRetried) {
+    const QString supplier = row.text(QStringLiteral("SUPPLIER"), dates_);
+    const CreditTerms terms = GetCreditTerms(row.text(QStringLiteral("CREDITTERM"), dates_));
+    ComposeSupplierCard(query_, row, edition_, streamRetried, terms, supplierCardId(supplier),
+                        dates_);
+}
+
+CreditTerms JournalComposer::GetCreditTerms(const QString& creditTerm) const {
+    return tervano::GetCreditTerms(staging_, creditTerm);
+}
+
+QString JournalComposer::supplierCardId(const QString& supplierName) const {
+    const QString held = supplierCardIds_ ? supplierCardIds_(supplierName) : QString();
+    return trimControls(held).isEmpty() ? QStringLiteral("*None") : held;
+}
+
+} // namespace tervano

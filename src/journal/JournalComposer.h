@@ -1,0 +1,92 @@
+#pragma once
+
+#include "common/DateText.h"
+#include "journal/CreditTerms.h"
+#include "journal/JournalMemo.h"
+#include "journal/PurchaseStatement.h"
+#include "mapping/MappingResolver.h"
+
+#include <QDate>
+#include <QSqlRecord>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace tervano {
+
+class MYOBQuery;
+class StagedRow;
+class StagingDatabase;
+struct ModuleInfo;
+
+// Turns the rows the posting run walks into MYOB import statements on the import query
+// (qryMYOBImport_): a journal line per summed row, a service purchase built up over the rows
+// of one purchase invoice, a supplier card per supplier row. It writes nothing to MYOB; the
+// run checks and executes what it composed.
+//
+// One composer serves one posting run (or reconciliation): the edition and the reconcile flag
+// are those of the run.
+class JournalComposer {
+public:
+    // The MYOB card id the supplier indexes hold for a supplier name (letter case ignored).
+    using SupplierCardIdLookup = std::function<QString(const QString& supplierName)>;
+
+    JournalComposer(const StagingDatabase& staging, MYOBQuery& importQuery,
+                    MappingResolver resolver, int myobEdition, bool reconcileMode,
+                    SupplierCardIdLookup supplierCardIds, DateText dates = DateText());
+
+    int MYOBEdition() const { return edition_; }
+    bool ReconcileMode() const { return reconcileMode_; }
+
+    // Reads the record-id sums of one transaction (qryTerRecID_ and qryOldTerRecID_) from the
+    // staging database; their first rows give the record tags. A reconcile run reads none.
+    void OpenRecordIdSums(const QString& tableName, const QString& key,
+                          const QDate& transactionDate);
+    void setRecordIdSums(const RecordIdSums& sums) { recordIdSums_ = sums; }
+    const RecordIdSums& recordIdSums() const { return recordIdSums_; }
+    // The current (key and date) or older (key only) record tag; empty in a reconcile run.
+    QString GetRecordTag(bool current) const;
+
+    // Composes one line from the current row of a sums or staging query: side "D" or "C"
+    // (letter case ignored), the batch number for the memo, the staging table naming the
+    // module, and the loader's StreamRetried flag. Journal modules and supplier cards replace
+    // the import query's statement; a purchase invoice row is added to the purchase being
+    // built (see FinishPurchase). A table that is no module composes nothing.
+    void ComposeImportLine(const QSqlRecord& row, const QString& side, const QString& batchNumber,
+                           const QString& tableName, int streamRetried);
+
+    // The purchase being built up from purchase invoice rows.
+    const PurchaseStatement& purchase() const { return purchase_; }
+    // Ends the purchase being built: applies the totals rule, closes the statement and puts
+    // it into the import query, ready to execute. Returns false (and leaves the query alone)
+    // when no row was added.
+    bool FinishPurchase();
+    // Drops the purchase being built (after an error in one of its rows).
+    void DiscardPurchase();
+
+    // Credit terms of the staged batch, for supplier cards.
+    CreditTerms GetCreditTerms(const QString& creditTerm) const;
+
+private:
+    void composeTransactionJournal(const ModuleInfo& module, const StagedRow& row,
+                                   const QString& side, const QString& batchNumber,
+                                   int streamRetried);
+    void composeGeneralJournal(const ModuleInfo& module, const StagedRow& row, const QString& side,
+                               const QString& batchNumber, int streamRetried);
+    void composePurchaseRow(const StagedRow& row, int streamRetried);
+    void composeSupplierCard(const StagedRow& row, int streamRetried);
+    QString memo(const ModuleInfo& module, const StagedRow& row, const QString& batchNumber) const;
+    QString supplierCardId(const QString& supplierName) const;
+
+    const StagingDatabase& staging_;
+    MYOBQuery& query_;
+    MappingResolver resolver_;
+    int edition_;
+    bool reconcileMode_;
+    SupplierCardIdLookup supplierCardIds_;
+    DateText dates_;
+    RecordIdSums recordIdSums_;
+    PurchaseStatement purchase_;
+};
+
+} // namespace tervano

@@ -1,0 +1,155 @@
+#include "journal/PurchaseStatement.h"
+
+#include "common/NumberText.h"
+#include "journal/ImportStatements.h"
+#include "journal/RoundAmount.h"
+
+namespace tervano {
+
+namespace {
+
+const QString kValuesLine = QStringLiteral("values(");
+
+QString accountText(const QVariant& account) {
+    return account.isValid() && !account.isNull() ? QString::number(account.toLongLong())
+                                                  : QString();
+}
+
+// MYOB reads a rate of 0 as no rate at all; the purchase then goes in at par.
+double rateOrPar(double rate) {
+    return rate == 0.0 ? 1.0 : rate;
+}
+
+QString headerValues(const QString& supplier, const QString& cardId, const QString& number,
+                     const QString& date, const QString& suppliersNumber) {
+    return QLatin1Char('(') + QuotedValue(supplier) + QLatin1Char(',') + QuotedValue(cardId) +
+           QLatin1Char(',') + QuotedValue(number) + QLatin1Char(',') + QuotedValue(date) +
+           QLatin1Char(',') + QuotedValue(suppliersNumber) + QStringLiteral(",0,'A',");
+}
+
+} // namespace
+
+QString CleanText(const QString& text) {
+    QString result = text;
+    for (QChar& c : result) {
+        const char16_t u = c.unicode();
+        const bool keep =
+            (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9');
+        if (!keep) {
+            c = QLatin1Char(' ');
+        }
+    }
+    return result;
+}
+
+QString QuotedValue(const QString& text) {
+    QString doubled = text;
+    doubled.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + doubled + QLatin1Char('\'');
+}
+
+void PurchaseStatement::AddRow(const PurchaseRow& row, int edition, int streamRetried) {
+    const double freightCost = RoundAmount(2, row.freightCost);
+    const double freightTax = RoundAmount(2, row.freightTax);
+    if (lines_.isEmpty()) {
+        header_ = PurchaseHeader{
+            row.supplier,
+            row.cardId,
+            row.purchaseNumber,
+            row.purchaseDate,
+            row.suppliersNumber,
+            0.0,
+            0.0,
+            row.taxCode,
+            numberText(freightCost),
+            numberText(freightTax + freightCost),
+            numberText(freightTax),
+            row.freightTaxCode,
+            row.currencyCode,
+            row.exchangeRate,
+            accountText(row.account),
+        };
+        streamRetried_ = streamRetried;
+        lines_ = import::ServicePurchaseHeadLines(edition, streamRetried);
+    }
+
+    QString line = lines_.constLast() == kValuesLine
+                       ? headerValues(row.supplier, row.cardId, row.purchaseNumber,
+                                      row.purchaseDate, row.suppliersNumber)
+                       : QStringLiteral(",('','','','','',0,'',");
+    header_.totalCost += row.cost;
+    header_.totalTax += row.tax;
+
+    const double tax = RoundAmount(2, row.tax);
+    QStringList values{
+        QuotedValue(CleanText(row.description)),
+        accountText(row.account),
+        numberText(row.cost),
+        numberText(tax + row.cost),
+        QuotedValue(row.taxCode),
+        numberText(tax),
+        numberText(freightCost),
+        numberText(freightTax + freightCost),
+        QuotedValue(row.freightTaxCode),
+        numberText(freightTax),
+        QuotedValue(row.supplier + QStringLiteral(" - ") + row.purchaseNumber),
+    };
+    if (streamRetried == 0) {
+        values.append(QuotedValue(row.currencyCode));
+        values.append(numberText(rateOrPar(row.exchangeRate)));
+    }
+    line += values.join(QLatin1Char(',')) + QLatin1Char(')');
+    lines_.append(line);
+}
+
+void PurchaseStatement::AddPurchaseTotalsLine() {
+    const PurchaseHeader& h = header_;
+    QStringList values{
+        QuotedValue(QStringLiteral("Totals for Purchase Invoice of 100 lines or more")),
+        h.account,
+        numberText(h.totalCost),
+        numberText(h.totalCost + h.totalTax),
+        QuotedValue(h.taxCode),
+        numberText(h.totalTax),
+        h.freightExTax,
+        h.freightIncTax,
+        QuotedValue(h.freightTaxCode),
+        h.freightTax,
+        // Quoted like every other memo: a purchase number such as INV-55 written bare would
+        // not be a value at all.
+        QuotedValue(h.purchaseNumber),
+    };
+    if (streamRetried_ == 0) {
+        values.append(QuotedValue(h.currencyCode));
+        values.append(numberText(rateOrPar(h.exchangeRate)));
+    }
+    lines_.append(headerValues(h.supplierName, h.cardId, h.purchaseNumber, h.purchaseDate,
+                               h.suppliersNumber) +
+                  values.join(QLatin1Char(',')) + QLatin1Char(')'));
+}
+
+QStringList PurchaseStatement::Finish() {
+    if (lines_.size() > MaxLinesSentInFull) {
+        qsizetype valuesAt = -1;
+        for (qsizetype i = 0; i < lines_.size(); ++i) {
+            if (lines_.at(i).compare(kValuesLine, Qt::CaseInsensitive) == 0) {
+                valuesAt = i;
+                break;
+            }
+        }
+        if (valuesAt >= 0) {
+            lines_.resize(valuesAt + 1);
+            AddPurchaseTotalsLine();
+        }
+    }
+    lines_.append(QStringLiteral(")"));
+    QStringList finished;
+    finished.swap(lines_);
+    return finished;
+}
+
+void PurchaseStatement::Clear() {
+    lines_.clear();
+}
+
+} // namespace tervano

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+namespace tervano {
+
+// One staging row of a purchase invoice with its codes already turned into MYOB's.
+struct PurchaseRow {
+    QString supplier;          // SUPPLIER
+    QString cardId;            // the supplier's MYOB card id, or "*None"
+    QString purchaseNumber;    // INVOICEBATCHNO
+    QString purchaseDate;      // TRANSACTIONDATE in the program's date text form
+    QString suppliersNumber;   // SUPPLIERINVNO
+    QString description;       // LINEDESCRIPTION as staged
+    QVariant account;          // the mapped account number (integer), null when unmapped
+    double cost = 0.0;         // FINANCIALCOST
+    double tax = 0.0;          // FINANCIALTAX
+    QString taxCode;           // mapped TAXCODE
+    double freightCost = 0.0;  // FREIGHTCOST
+    double freightTax = 0.0;   // FREIGHTTAX
+    QString freightTaxCode;    // mapped FREIGHTTAXCODE
+    QString currencyCode;      // CURRENCYCODE
+    double exchangeRate = 0.0; // EXCHANGERATE
+};
+
+// What the first row of a purchase says about the whole purchase, and the running totals the
+// totals line of a very long purchase is made from. Numbers held as text are already in the
+// form the statement writes them.
+struct PurchaseHeader {
+    QString supplierName;
+    QString cardId;
+    QString purchaseNumber;
+    QString purchaseDate;
+    QString suppliersNumber;
+    double totalCost = 0.0;
+    double totalTax = 0.0;
+    QString taxCode;
+    QString freightExTax;
+    QString freightIncTax;
+    QString freightTax;
+    QString freightTaxCode;
+    QString currencyCode;
+    double exchangeRate = 0.0;
+    QString account;
+};
+
+// The text with every character that is not an ASCII letter or digit replaced by a blank;
+// the length stays.
+QString CleanText(const QString& text);
+
+// A text value as a literal of the statement: between apostrophes, each apostrophe inside
+// doubled, so that no value can end the literal and change the statement.
+QString QuotedValue(const QString& text);
+
+// The one insert statement of a MYOB service purchase, built up a staging row at a time: the
+// head lines, then one value group per row, the first carrying the purchase's header values.
+// Values are written into the text (the import table takes them so); numbers always in the
+// general form with a full stop, whatever the locale.
+class PurchaseStatement {
+public:
+    // Statements of more lines than this (the six head lines and 101 value lines or more)
+    // are sent as the single totals line.
+    static constexpr int MaxLinesSentInFull = 106;
+
+    bool isEmpty() const { return lines_.isEmpty(); }
+    const QStringList& lines() const { return lines_; }
+    const PurchaseHeader& header() const { return header_; }
+
+    // Adds a row's value group; at the first row of a purchase (an empty statement) the
+    // header is captured and the head lines for the edition and stream flag come first.
+    void AddRow(const PurchaseRow& row, int edition, int streamRetried);
+
+    // Appends the totals line made from the header.
+    void AddPurchaseTotalsLine();
+
+    // The finished statement: a purchase of more than MaxLinesSentInFull lines is cut down
+    // to its totals line, then the closing ")" is added. The statement is emptied.
+    QStringList Finish();
+
+    void Clear();
+
+private:
+    QStringList lines_;
+    PurchaseHeader header_;
+    int streamRetried_ = 0;
+};
+
+} // namespace tervano
