@@ -104,7 +104,13 @@ bool PostingRun::RunBatch(const QString& pendingFolder, const QString& fileName)
     if (ui.isBackground()) {
         ui.AddToBackgroundLog(QStringLiteral("Processing Batch No: ") + batchNumber);
     }
-    loader.LoadBatchFile(pendingFolder + fileName);
+    if (!loader.LoadBatchFile(pendingFolder + fileName)) {
+        // Reported by the loader (with the offer to delete it). A batch that could not be
+        // read is neither posted nor acknowledged: acknowledging it as succeeded would tell
+        // the ERP that transactions nobody read had reached MYOB. It stays pending unless
+        // the user deleted it.
+        return true;
+    }
     const QStringList loadedModules = loader.LoadBatchTables(fileName);
     batch.streamRetried = loader.StreamRetried();
     QList<ModuleErrorList> moduleErrors(loadedModules.size());
