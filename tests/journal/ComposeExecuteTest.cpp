@@ -424,3 +424,39 @@ TEST_F(ComposeExecute, OBrienPlumbingArrivesWithItsNameIntact) {
                          {{s("N"), s("00INV-55")}}),
               3);
 }
+
+// The record tag and the credit terms come from the staged batch itself.
+TEST_F(ComposeExecute, RecordTagsAndCreditTermsAreReadFromTheStagedBatch) {
+    const auto payment = [](const char* date, double id) {
+        return QJsonObject{{s("PAYMENTNUMBER"), s("P5501")},
+                           {s("CUSTOMER"), s("Harbour Foods")},
+                           {s("TRANSACTIONDATE"), s(date)},
+                           {s("FINANCIALVALUE"), 25.0},
+                           {s("SYSUNIQUEID"), id}};
+    };
+    exportScenario(QJsonObject{
+        {s("tables"),
+         QJsonObject{{s("FINANCIALCUSTPAYMENT"),
+                      QJsonArray{payment("2026-03-02", 500.0), payment("2026-03-02", 52607.0),
+                                 payment("2026-02-27", 7.0)}},
+                     {s("CREDITTERMS"),
+                      QJsonArray{QJsonObject{{s("CREDITTERM"), s("EOM")},
+                                             {s("TERMDAYS"), 20},
+                                             {s("TERMDAYSFROM"), s("End of Month")}}}}}}});
+    TestMappings mappings(folder.path());
+    MYOBConnection connection;
+    MYOBQuery query(connection, QStringLiteral("qryMYOBImport_"));
+    const QString table = QStringLiteral("FINANCIALCUSTPAYMENT");
+    for (const bool reconcile : {false, true}) {
+        SCOPED_TRACE(reconcile);
+        JournalComposer composer(staging, query, mappings.codes.resolver(false), 0, reconcile, {});
+        composer.OpenRecordIdSums(table, QStringLiteral("P5501"), QDate(2026, 3, 2));
+        EXPECT_EQ(composer.GetRecordTag(true), reconcile ? QString() : s("[ID_53107]"));
+        EXPECT_EQ(composer.GetCreditTerms(s("EOM")), (CreditTerms{5, 20, 0.0}));
+        EXPECT_EQ(composer.GetCreditTerms(s("30 Days")), (CreditTerms{0, 0, 0.0}));
+    }
+    JournalComposer composer(staging, query, mappings.codes.resolver(false), 0, false, {});
+    composer.OpenRecordIdSums(table, QStringLiteral("P5501"), QDate(2026, 2, 27));
+    EXPECT_EQ(composer.GetRecordTag(true), s("[ID_7]"));
+    EXPECT_FALSE(composer.GetRecordTag(false).isEmpty());
+}
