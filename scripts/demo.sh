@@ -105,9 +105,9 @@ bash scripts/demo-folder.sh --force "$demo" "$bindir"
 
 section "First run: tervanomyob BACKGROUND"
 run_link || problems+=("the first run ended with an error status")
-# The second run may come within the same minute and would replace this log.
 if [ -n "$last_log" ]; then
     mv "$last_log" "${last_log%.log}_first.log"
+    echo "  (renamed to $(basename "${last_log%.log}_first.log"): a second run in the same minute writes the same name)"
 fi
 
 heading "Acknowledgement files (processed/)"
