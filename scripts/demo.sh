@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs the link's background job on a fresh demo link folder and shows what it did: the
 # background log, each batch's acknowledgement and what the company file holds. Then it puts
-# the same three batches back into the pending folder and runs again, to show that nothing is
-# posted twice.
+# the same three batches back into the pending folder and runs again, and finally exports the
+# same transactions as new batches and runs a third time, to show that nothing is posted twice.
 #
 #   scripts/demo.sh [DIR [BINDIR]]     (make demo: build/demo and build/bin)
 #
@@ -54,9 +54,10 @@ counts() {
     } | table
 }
 
-# Runs the background job; returns its exit status and prints its log.
+# Runs the background job, prints its log and keeps it as NAME_LABEL.log (runs within one
+# minute would write the same name); returns the job's exit status.
 run_link() {
-    local marker="$demo/.run-started" status=0
+    local label="$1" marker="$demo/.run-started" status=0
     touch "$marker"
     (
         # shellcheck source=/dev/null
@@ -70,10 +71,10 @@ run_link() {
     if [ -n "$log" ]; then
         heading "Background log ${log#"$demo"/}"
         tr -d '\r' <"$log" | sed 's/^/  /'
-        last_log="$log"
+        mv "$log" "${log%.log}_$label.log"
+        echo "  (kept as $(basename "${log%.log}_$label.log"))"
     else
         heading "No background log was written"
-        last_log=""
     fi
     return "$status"
 }
@@ -104,11 +105,7 @@ section "Demo link folder"
 bash scripts/demo-folder.sh --force "$demo" "$bindir"
 
 section "First run: tervanomyob BACKGROUND"
-run_link || problems+=("the first run ended with an error status")
-if [ -n "$last_log" ]; then
-    mv "$last_log" "${last_log%.log}_first.log"
-    echo "  (renamed to $(basename "${last_log%.log}_first.log"): a second run in the same minute writes the same name)"
-fi
+run_link first || problems+=("the first run ended with an error status")
 
 heading "Acknowledgement files (processed/)"
 acks=("$demo"/processed/*.dat)
@@ -172,17 +169,36 @@ cp "$demo"/pending/History/*.dat "$demo/pending/"
 for batch in "$demo"/pending/*.dat; do
     echo "  ${batch#"$demo"/}"
 done
-run_link || problems+=("the second run ended with an error status")
+run_link second || problems+=("the second run ended with an error status")
 heading "Counts after the second run"
 counts
 [ "$(counts)" = "$first_counts" ] || problems+=("the second run changed what the company file holds")
+
+section "Third run: the same transactions exported again as new batches 201 to 203"
+number=201
+for scenario in purchases sales inventory; do
+    batch="$("$bindir/tervano-export" --scenario demo/$scenario.json --batch $number --out "$demo/pending")"
+    echo "  ${batch#"$demo"/}"
+    number=$((number + 1))
+done
+echo "  Expected: the link finds each transaction's tag in the company file (\"Record exists in"
+echo "  MYOB\"), so the transactions stay \"Ready to Send\" and the batches are acknowledged as"
+echo "  failed with only the unmapped sales invoice listed; supplier cards are updated, not added."
+run_link third || problems+=("the third run ended with an error status")
+heading "Acknowledgement files of the third run"
+for ack in "$demo"/processed/ACC_20[123].dat; do
+    if [ -e "$ack" ]; then acknowledgement "$ack"; fi
+done
+heading "Counts after the third run"
+counts
+[ "$(counts)" = "$first_counts" ] || problems+=("the third run changed what the company file holds")
 
 section "Result"
 echo "  Link folder: ${demo#"$PWD"/} (company file ${demo#"$PWD"/}/demo.myo)"
 echo "  Run by hand: . ${demo#"$PWD"/}/env.sh && ${bindir#"$PWD"/}/tervanomyob"
 if [ ${#problems[@]} -eq 0 ]; then
     echo "  As expected: three batches acknowledged, the unmapped line failed in ACC_102.dat,"
-    echo "  the second run posted nothing."
+    echo "  the second and third runs posted nothing."
     exit 0
 fi
 for problem in "${problems[@]}"; do
