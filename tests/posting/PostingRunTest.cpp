@@ -1,0 +1,303 @@
+// The whole background job, end to end: a demo link folder (staging database, sandbox company
+// file behind the stand-in driver, settings, mappings, lookups, three batches) and the real
+// program run as a separate process, as a scheduler would start it.
+
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QThread>
+#include <gtest/gtest.h>
+
+using namespace tervano;
+
+namespace {
+
+// What the company file holds, counted.
+struct CompanyCounts {
+    int journalLines = 0;
+    int distinctTags = 0;
+    int purchases = 0;
+    int suppliers = 0;
+
+    bool operator==(const CompanyCounts&) const = default;
+};
+
+void PrintTo(const CompanyCounts& c, std::ostream* os) {
+    *os << "{journal lines " << c.journalLines << ", tags " << c.distinctTags << ", purchases "
+        << c.purchases << ", suppliers " << c.suppliers << "}";
+}
+
+class LinkFolder {
+public:
+    LinkFolder() {
+        const auto made = test::runProgram(
+            QStringLiteral("bash"),
+            {test::sourcePath(QStringLiteral("scripts/demo-folder.sh")), dir(),
+             QStringLiteral(TERVANO_BIN_DIR)});
+        if (made.exitCode != 0) {
+            ADD_FAILURE() << "demo-folder.sh failed: " << made.err.toStdString();
+        }
+    }
+
+    QString dir() const { return temp_.file(QStringLiteral("link")); }
+    QString file(const QString& name) const { return dir() + QLatin1Char('/') + name; }
+    QStringList environment(const QStringList& extra = {}) const {
+        return QStringList{QStringLiteral("TERVANOMYOB_HOME=") + dir(),
+                           QStringLiteral("ODBCSYSINI=") + file(QStringLiteral("odbc"))} +
+               extra;
+    }
+
+    // One background run; returns its log with the CR LF line ends as plain lines.
+    QStringList runBackground(const QStringList& extraEnv = {}) const {
+        QDir(file(QStringLiteral("Background_Logs"))).removeRecursively();
+        const auto result = test::runProgram(test::binPath(QStringLiteral("tervanomyob")),
+                                             {QStringLiteral("BACKGROUND")},
+                                             environment(extraEnv));
+        EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+        return backgroundLog();
+    }
+
+    QStringList backgroundLog() const {
+        const QDir logs(file(QStringLiteral("Background_Logs")));
+        const QStringList names = logs.entryList({QStringLiteral("*.log")}, QDir::Files);
+        if (names.isEmpty()) {
+            return {};
+        }
+        QString text = QString::fromLatin1(test::readBytes(logs.filePath(names.first())));
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        return text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+    QStringList sql(const QString& statement) const {
+        const auto result = test::runProgram(test::binPath(QStringLiteral("myob-sandbox")),
+                                             {QStringLiteral("sql"), file(QStringLiteral("demo.myo")),
+                                              statement});
+        EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+        QStringList lines = QString::fromUtf8(result.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        if (!lines.isEmpty()) {
+            lines.removeFirst(); // column names
+        }
+        return lines;
+    }
+    int count(const QString& statement) const {
+        const QStringList rows = sql(statement);
+        return rows.isEmpty() ? -1 : rows.first().toInt();
+    }
+
+    CompanyCounts counts() const {
+        return {count(QStringLiteral("select count(*) from GeneralJournals")),
+                count(QStringLiteral("select count(distinct substr(Memo, instr(Memo, '[ID_'))) "
+                                     "from GeneralJournals")),
+                count(QStringLiteral("select count(*) from Purchases")),
+                count(QStringLiteral("select count(*) from Suppliers"))};
+    }
+
+    QStringList pendingBatches() const {
+        return QDir(file(QStringLiteral("pending"))).entryList({QStringLiteral("*.dat")}, QDir::Files);
+    }
+
+    // Puts the archived batches back into the pending folder, as a re-export would.
+    void requeueArchivedBatches() const {
+        QDir history(file(QStringLiteral("pending/History")));
+        for (const QString& name : history.entryList({QStringLiteral("*.dat")}, QDir::Files)) {
+            QFile::rename(history.filePath(name), file(QStringLiteral("pending/") + name));
+        }
+    }
+
+    // The acknowledgement of a batch: its status and "module|status|message" per listed row.
+    QStringList acknowledgement(const QString& name) const {
+        const auto dump = test::runProgram(test::binPath(QStringLiteral("tablefile")),
+                                           {QStringLiteral("dump"),
+                                            file(QStringLiteral("processed/") + name)});
+        if (dump.exitCode != 0) {
+            return {QStringLiteral("<none>")};
+        }
+        const QJsonObject record =
+            QJsonDocument::fromJson(dump.out).object().value(QStringLiteral("rows")).toArray().at(0).toObject();
+        QStringList lines{record.value(QStringLiteral("BATCHSTATUS")).toString()};
+        for (auto it = record.begin(); it != record.end(); ++it) {
+            const QJsonArray rows =
+                it.value().toObject().value(QStringLiteral("table")).toObject().value(QStringLiteral("rows")).toArray();
+            for (const QJsonValue& row : rows) {
+                lines << it.key() + QLatin1Char('|') +
+                             row.toObject().value(QStringLiteral("TRANSACTIONSTATUS")).toString() +
+                             QLatin1Char('|') +
+                             row.toObject().value(QStringLiteral("TRANSACTIONMESSAGE")).toString();
+            }
+        }
+        return lines;
+    }
+
+private:
+    test::TempFolder temp_;
+};
+
+const QStringList kBatches{QStringLiteral("ACC_101.dat"), QStringLiteral("ACC_102.dat"),
+                           QStringLiteral("ACC_103.dat")};
+const QString kUnmappedLine = QStringLiteral(
+    "FINANCIALSALESINVOICES|Transaction Invalid|Null value in parameter: AccountNumber");
+
+// The counts of a clean run over the demo batches, made once for all tests.
+const CompanyCounts& baseline() {
+    static const CompanyCounts counts = [] {
+        LinkFolder folder;
+        folder.runBackground();
+        return folder.counts();
+    }();
+    return counts;
+}
+
+} // namespace
+
+TEST(PostingRun, PostsEveryBatchOnceAndARepostedBatchAddsNothing) {
+    LinkFolder folder;
+    const QStringList log = folder.runBackground();
+    ASSERT_FALSE(log.isEmpty());
+    EXPECT_TRUE(log.first().startsWith(QStringLiteral("Started processing at: ")));
+    for (const QString& batch : {QStringLiteral("101"), QStringLiteral("102"), QStringLiteral("103")}) {
+        EXPECT_TRUE(log.contains(QStringLiteral("Processing Batch No: ") + batch)) << log.join('|').toStdString();
+    }
+    EXPECT_TRUE(log.last().startsWith(QStringLiteral("Processing Completed at: ")));
+    EXPECT_TRUE(folder.pendingBatches().isEmpty());
+    EXPECT_EQ(folder.acknowledgement(kBatches[0]), QStringList{QStringLiteral("Batch Succeeded")});
+    EXPECT_EQ(folder.acknowledgement(kBatches[1]),
+              (QStringList{QStringLiteral("Batch Failed"), kUnmappedLine}));
+    EXPECT_EQ(folder.acknowledgement(kBatches[2]), QStringList{QStringLiteral("Batch Succeeded")});
+
+    const CompanyCounts posted = folder.counts();
+    EXPECT_GT(posted.journalLines, 0);
+    EXPECT_GT(posted.distinctTags, 0);
+    EXPECT_EQ(folder.count(QStringLiteral("select count(*) from Purchases p join Suppliers s "
+                                           "on s.CardRecordID = p.CardRecordID "
+                                           "where s.Name = 'O''Brien Plumbing'")),
+              1);
+
+    // The same batches exported again: recognised, nothing posted twice, "Ready to Send".
+    folder.requeueArchivedBatches();
+    folder.runBackground();
+    EXPECT_EQ(folder.counts(), posted);
+    EXPECT_TRUE(folder.pendingBatches().isEmpty());
+    EXPECT_EQ(folder.acknowledgement(kBatches[0]), QStringList{QStringLiteral("Batch Failed")});
+    EXPECT_EQ(folder.acknowledgement(kBatches[1]),
+              (QStringList{QStringLiteral("Batch Failed"), kUnmappedLine}));
+}
+
+TEST(PostingRun, NoPendingFilesGiveTheStartAndCompletionLinesOnly) {
+    LinkFolder folder;
+    for (const QString& batch : kBatches) {
+        QFile::remove(folder.file(QStringLiteral("pending/") + batch));
+    }
+    const QStringList log = folder.runBackground();
+    ASSERT_EQ(log.size(), 3) << log.join('|').toStdString();
+    EXPECT_EQ(log.at(1), QStringLiteral("No accounting batch files were processed"));
+}
+
+TEST(PostingRun, ARefusedStatementOrCommitLeavesNothingOfItsTransaction) {
+    for (const QString& fault : {QStringLiteral("ODBCMYOB_FAIL_INSERT=3:Refused by the test"),
+                                 QStringLiteral("ODBCMYOB_FAIL_COMMIT=4:Refused by the test")}) {
+        LinkFolder folder;
+        folder.runBackground({fault});
+        QStringList acknowledged;
+        for (const QString& batch : kBatches) {
+            acknowledged += folder.acknowledgement(batch);
+        }
+        const QStringList refused = acknowledged.filter(QStringLiteral("Refused by the test"));
+        EXPECT_FALSE(refused.isEmpty()) << fault.toStdString() << ": " << acknowledged.join('\n').toStdString();
+        for (const QString& line : refused) {
+            EXPECT_TRUE(line.contains(QStringLiteral("|Transaction Invalid|"))) << line.toStdString();
+        }
+        EXPECT_TRUE(acknowledged.contains(QStringLiteral("Batch Failed")));
+
+        // Posting the same batches again without the fault completes the company file to
+        // exactly what a clean run gives: the refused transaction had left nothing behind.
+        folder.requeueArchivedBatches();
+        folder.runBackground();
+        EXPECT_EQ(folder.counts(), baseline()) << fault.toStdString();
+    }
+}
+
+TEST(PostingRun, AKilledRunLeavesEveryTransactionInMYOBExactlyOnceWhenRunAgain) {
+    LinkFolder folder;
+    const QProcessEnvironment base = QProcessEnvironment::systemEnvironment();
+    // Kill points spread over a run of a couple of seconds; each next run goes on from where
+    // the killed one stopped.
+    for (int delayMs : {150, 400, 700, 1000, 1300, 1700}) {
+        QProcess process;
+        QProcessEnvironment env = base;
+        for (const QString& entry : folder.environment()) {
+            env.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
+        }
+        process.setProcessEnvironment(env);
+        process.start(test::binPath(QStringLiteral("tervanomyob")), {QStringLiteral("BACKGROUND")});
+        ASSERT_TRUE(process.waitForStarted());
+        if (!process.waitForFinished(delayMs)) {
+            process.kill(); // SIGKILL: no clean-up of any kind
+            process.waitForFinished();
+        }
+        if (folder.pendingBatches().isEmpty()) {
+            break;
+        }
+    }
+    for (int attempt = 0; attempt < 3 && !folder.pendingBatches().isEmpty(); ++attempt) {
+        folder.runBackground();
+    }
+    EXPECT_TRUE(folder.pendingBatches().isEmpty());
+    EXPECT_EQ(folder.counts(), baseline());
+}
+
+TEST(PostingRun, BadBatchesAreReportedAndLeftOrRemovedAsTheirCaseWants) {
+    LinkFolder folder;
+    // An unreadable batch file, a batch already in the history folder, and the good ones.
+    test::writeBytes(folder.file(QStringLiteral("pending/ACC_200.dat")), "not a batch file");
+    QFile::copy(folder.file(QStringLiteral("pending/ACC_103.dat")),
+                folder.file(QStringLiteral("pending/History/ACC_103.dat")));
+    const QStringList log = folder.runBackground();
+    const QString joined = log.join(QLatin1Char('\n'));
+    EXPECT_TRUE(joined.contains(QStringLiteral("\rerror with Batch No: 200"))) << joined.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral(
+        "Batch No: 103 has already been processed and will be skipped")));
+    EXPECT_EQ(folder.pendingBatches(), QStringList{QStringLiteral("ACC_200.dat")})
+        << "the unreadable file stays pending; the one in history is deleted";
+    EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("processed/ACC_200.dat"))))
+        << "nothing read, nothing acknowledged";
+    EXPECT_EQ(folder.acknowledgement(kBatches[0]), QStringList{QStringLiteral("Batch Succeeded")});
+}
+
+TEST(PostingRun, AStreamWithAWrongSignatureEndsTheRunAndKeepsTheBatch) {
+    LinkFolder folder;
+    for (const QString& batch : kBatches) {
+        QFile::remove(folder.file(QStringLiteral("pending/") + batch));
+    }
+    const auto made = test::runProgram(test::binPath(QStringLiteral("tervano-export")),
+                                       {QStringLiteral("--generate"), QStringLiteral("--no-lookups"),
+                                        QStringLiteral("--modules"), QStringLiteral("FINANCIALSALESINVOICES"),
+                                        QStringLiteral("--damage"), QStringLiteral("signature"),
+                                        QStringLiteral("--batch"), QStringLiteral("300"),
+                                        QStringLiteral("--out"), folder.file(QStringLiteral("pending"))});
+    ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
+    const QStringList log = folder.runBackground();
+    EXPECT_EQ(folder.pendingBatches(), QStringList{QStringLiteral("ACC_300.dat")});
+    EXPECT_FALSE(log.join(QLatin1Char('\n')).contains(QStringLiteral("Processing Completed")));
+    EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("processed/ACC_300.dat"))));
+    EXPECT_EQ(log.size(), 3) << log.join('|').toStdString(); // start, batch, the error
+}
+
+TEST(PostingRun, ASupplierThatIsAlsoACustomerStopsTheRunBeforeAnythingIsPosted) {
+    LinkFolder folder;
+    const CompanyCounts before = folder.counts();
+    folder.sql(QStringLiteral("insert into Customers (Name, CardIdentification) "
+                              "values ('O''Brien Plumbing', 'CUS999')"));
+    const QStringList log = folder.runBackground();
+    const QString joined = log.join(QLatin1Char('\n'));
+    EXPECT_TRUE(joined.contains(QStringLiteral(
+        "The following Suppliers are also Customers in MYOB, please correct this.\rO'Brien Plumbing\r")))
+        << joined.toStdString();
+    EXPECT_EQ(folder.counts().purchases, before.purchases);
+    EXPECT_TRUE(folder.pendingBatches().contains(QStringLiteral("ACC_101.dat")));
+}
