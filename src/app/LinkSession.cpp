@@ -10,8 +10,8 @@
 
 namespace tervano {
 
-LinkSession::LinkSession(RunModes modes, QString linkFolder, UserInterface& ui,
-                         BackgroundLog& log, LinkServices services)
+LinkSession::LinkSession(RunModes modes, QString linkFolder, UserInterface& ui, BackgroundLog& log,
+                         LinkServices services)
     : modes_(modes), linkFolder_(std::move(linkFolder)), ui_(ui), services_(std::move(services)),
       settings_(linkFolder_), backgroundLog_(log), myob_(modes_.DebugLogMode, debugLog_),
       mapping_(linkFolder_) {

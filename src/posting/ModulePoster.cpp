@@ -42,9 +42,10 @@ QStringList GetTransactionKeys(const StagingDatabase& staging, const QString& ta
     const QDate today = QDate::currentDate();
     while (rows.next()) {
         const QSqlRecord record = rows.record();
-        AddTransactionItem(items, TransactionItemForRow(*module, record.value(module->keyFieldName()),
-                                                        record.value(QStringLiteral("TRANSACTIONDATE")),
-                                                        today, dates));
+        AddTransactionItem(items,
+                           TransactionItemForRow(*module, record.value(module->keyFieldName()),
+                                                 record.value(QStringLiteral("TRANSACTIONDATE")),
+                                                 today, dates));
     }
     return items;
 }
@@ -201,7 +202,8 @@ void ModulePoster::postPurchases() {
                                             table_, batch_->streamRetried);
                 ++progressCount_;
                 ui_.StepProgress(progressCount_);
-                if (!posted_.SupplierCardExists(record.value(QStringLiteral("SUPPLIER")).toString())) {
+                if (!posted_.SupplierCardExists(
+                        record.value(QStringLiteral("SUPPLIER")).toString())) {
                     throw LinkError(kSupplierMissing);
                 }
                 if (posted_.IsAlreadyPosted(table_, record, QString(), true)) {

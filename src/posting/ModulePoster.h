@@ -37,8 +37,8 @@ QStringList GetTransactionKeys(const StagingDatabase& staging, const QString& ta
 class ModulePoster {
 public:
     ModulePoster(StagingDatabase& staging, MYOBLink& myob, JournalComposer& composer,
-                 const AlreadyPostedDetection& posted, TransactionStatus& status,
-                 UserInterface& ui, const DateText& dates, bool debugLogMode);
+                 const AlreadyPostedDetection& posted, TransactionStatus& status, UserInterface& ui,
+                 const DateText& dates, bool debugLogMode);
 
     // Posts the module table; its grid row is row, its distinct errors go to errors.
     void PostModule(const QString& table, ProgressRow& row, ModuleErrorList& errors,

@@ -147,8 +147,8 @@ bool PostingRun::RunBatch(const QString& pendingFolder, const QString& fileName)
 
     JournalComposer composer(
         staging, session_.myob().importQuery(),
-        session_.mapping().resolver(session_.settings().UseJobNo()),
-        session_.myob().MYOBEdition(), reconcileMode_,
+        session_.mapping().resolver(session_.settings().UseJobNo()), session_.myob().MYOBEdition(),
+        reconcileMode_,
         [&posted](const QString& supplier) { return posted.GetSupplierCardID(supplier); }, dates);
     TransactionStatus status(staging, dates);
     ModulePoster poster(staging, session_.myob(), composer, posted, status, ui, dates,

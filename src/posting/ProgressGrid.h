@@ -8,13 +8,13 @@ namespace tervano {
 
 // One row of the progress grid on the "Process" page: a module of a batch of the current run.
 struct ProgressRow {
-    QString module;          // "Module": the module's display name
+    QString module;           // "Module": the module's display name
     QString recordsProcessed; // "Records Processed"
-    QString errorCount;      // "Error Count"
-    QString lastError;       // "Last Error" (hidden)
-    bool processed = false;  // "Processed"
-    QString batchNo;         // "Batch No"
-    QString errorList;       // "Error List": distinct messages, one per line
+    QString errorCount;       // "Error Count"
+    QString lastError;        // "Last Error" (hidden)
+    bool processed = false;   // "Processed"
+    QString batchNo;          // "Batch No"
+    QString errorList;        // "Error List": distinct messages, one per line
 };
 
 // The rows the run fills and the window shows; they stay after a run until the next starts.

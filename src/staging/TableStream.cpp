@@ -2,6 +2,7 @@
 
 #include "common/AnsiCodec.h"
 #include "common/LinkError.h"
+#include "common/LittleEndian.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -19,8 +20,6 @@ constexpr qsizetype kSignatureLength = 11;
 constexpr std::int32_t kMinimumVersion = 5;
 constexpr qsizetype kDescriptorSize = 5;
 constexpr int kMaxNameLength = 255;
-// Julian day of 31 December of year 0, so that 1 January of year 1 is day 1.
-constexpr qint64 kDayNumberOffset = 1721425;
 constexpr int kMillisecondsPerDay = 86400000;
 
 const QString kCantLoad = QStringLiteral("Can't load cache from Stream. ");
@@ -29,83 +28,12 @@ LinkError damaged(const QString& detail) {
     return LinkError(kCantLoad + detail);
 }
 
-// Raised when a value would reach past the end; turned into a message naming the place.
-struct EndOfStream {};
+using EndOfStream = EndOfInput;
+using StreamReader = LittleEndianReader;
+using StreamWriter = LittleEndianWriter;
 
-class StreamReader {
-public:
-    explicit StreamReader(const QByteArray& bytes) : bytes_(bytes) {}
-
-    qsizetype position() const { return pos_; }
-    qsizetype remaining() const { return bytes_.size() - pos_; }
-
-    const char* take(qsizetype count) {
-        if (count < 0 || count > remaining()) {
-            throw EndOfStream{};
-        }
-        const char* data = bytes_.constData() + pos_;
-        pos_ += count;
-        return data;
-    }
-    quint8 u8() { return static_cast<quint8>(*take(1)); }
-    qint16 i16() { return qFromLittleEndian<qint16>(take(2)); }
-    qint32 i32() { return qFromLittleEndian<qint32>(take(4)); }
-    qint64 i64() { return qFromLittleEndian<qint64>(take(8)); }
-    float f32() {
-        const quint32 raw = qFromLittleEndian<quint32>(take(4));
-        float value = 0;
-        std::memcpy(&value, &raw, sizeof value);
-        return value;
-    }
-    double f64() {
-        const quint64 raw = qFromLittleEndian<quint64>(take(8));
-        double value = 0;
-        std::memcpy(&value, &raw, sizeof value);
-        return value;
-    }
-
-private:
-    const QByteArray& bytes_;
-    qsizetype pos_ = 0;
-};
-
-class StreamWriter {
-public:
-    QByteArray bytes;
-
-    void u8(quint8 v) { bytes.append(static_cast<char>(v)); }
-    void i16(qint16 v) { appendLittleEndian(v); }
-    void i32(qint32 v) { appendLittleEndian(v); }
-    void i64(qint64 v) { appendLittleEndian(v); }
-    void f32(float v) {
-        quint32 raw = 0;
-        std::memcpy(&raw, &v, sizeof raw);
-        appendLittleEndian(raw);
-    }
-    void f64(double v) {
-        quint64 raw = 0;
-        std::memcpy(&raw, &v, sizeof raw);
-        appendLittleEndian(raw);
-    }
-    void sized(const QByteArray& data) {
-        i32(static_cast<qint32>(data.size()));
-        bytes.append(data);
-    }
-
-private:
-    template <typename T> void appendLittleEndian(T v) {
-        char buffer[sizeof(T)];
-        qToLittleEndian(v, buffer);
-        bytes.append(buffer, sizeof(T));
-    }
-};
-
-qint32 dayNumber(const QDate& date) {
-    return static_cast<qint32>(date.toJulianDay() - kDayNumberOffset);
-}
-
-QVariant dateFromDayNumber(qint32 day) {
-    const QDate date = QDate::fromJulianDay(static_cast<qint64>(day) + kDayNumberOffset);
+QVariant dateValueFromDayNumber(qint32 day) {
+    const QDate date = dateFromDayNumber(day);
     return date.isValid() ? QVariant(date) : QVariant();
 }
 
@@ -237,11 +165,11 @@ QVariant readValue(StreamReader& in, const StreamField& field) {
     case StreamFieldKind::Fixed:
         return in.f64();
     case StreamFieldKind::Date:
-        return dateFromDayNumber(in.i32());
+        return dateValueFromDayNumber(in.i32());
     case StreamFieldKind::Time:
         return timeFromMilliseconds(in.i32());
     case StreamFieldKind::Timestamp: {
-        const QVariant date = dateFromDayNumber(in.i32());
+        const QVariant date = dateValueFromDayNumber(in.i32());
         const QVariant time = timeFromMilliseconds(in.i32());
         if (!date.isValid() || !time.isValid()) {
             return {};

@@ -2,6 +2,7 @@
 
 #include "common/AnsiCodec.h"
 #include "common/LinkError.h"
+#include "common/LittleEndian.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -22,8 +23,6 @@ namespace {
 
 constexpr double kFormatVersion = 1.91;
 constexpr qint64 kMillisecondsPerDay = 86400000;
-// Julian day of 31 December of year 0, so that 1 January of year 1 is day 1.
-constexpr qint64 kDayNumberOffset = 1721425;
 constexpr int kMaxNameLength = 255;
 
 LinkError invalidStream(const QString& detail = {}) {
@@ -31,73 +30,11 @@ LinkError invalidStream(const QString& detail = {}) {
                                       : QStringLiteral("Invalid stream format: ") + detail);
 }
 
-// Raised when the input ends inside a value; a record cut short is dropped, not an error.
-struct EndOfInput {};
-
-class ByteReader {
-public:
-    explicit ByteReader(const QByteArray& bytes) : bytes_(bytes) {}
-
-    qsizetype remaining() const { return bytes_.size() - pos_; }
-    bool atEnd() const { return pos_ >= bytes_.size(); }
-
-    const char* take(qsizetype count) {
-        if (count < 0 || count > remaining()) {
-            throw EndOfInput{};
-        }
-        const char* data = bytes_.constData() + pos_;
-        pos_ += count;
-        return data;
-    }
-    quint8 u8() { return static_cast<quint8>(*take(1)); }
-    qint16 i16() { return qFromLittleEndian<qint16>(take(2)); }
-    qint32 i32() { return qFromLittleEndian<qint32>(take(4)); }
-    qint64 i64() { return qFromLittleEndian<qint64>(take(8)); }
-    double f64() {
-        const quint64 raw = qFromLittleEndian<quint64>(take(8));
-        double value = 0;
-        std::memcpy(&value, &raw, sizeof value);
-        return value;
-    }
-
-private:
-    const QByteArray& bytes_;
-    qsizetype pos_ = 0;
-};
-
-class ByteWriter {
-public:
-    QByteArray bytes;
-
-    void u8(quint8 v) { bytes.append(static_cast<char>(v)); }
-    void i16(qint16 v) { appendLittleEndian(v); }
-    void i32(qint32 v) { appendLittleEndian(v); }
-    void f64(double v) {
-        quint64 raw = 0;
-        std::memcpy(&raw, &v, sizeof raw);
-        appendLittleEndian(raw);
-    }
-    void raw(const QByteArray& data) { bytes.append(data); }
-
-private:
-    template <typename T> void appendLittleEndian(T v) {
-        char buffer[sizeof(T)];
-        qToLittleEndian(v, buffer);
-        bytes.append(buffer, sizeof(T));
-    }
-};
-
-qint32 dayNumber(const QDate& date) {
-    return static_cast<qint32>(date.toJulianDay() - kDayNumberOffset);
-}
-
-QDate dateFromDayNumber(qint64 day) {
-    return QDate::fromJulianDay(day + kDayNumberOffset);
-}
+using ByteReader = LittleEndianReader;
+using ByteWriter = LittleEndianWriter;
 
 double dateTimeNumber(const QDateTime& moment) {
-    return static_cast<double>(static_cast<qint64>(dayNumber(moment.date())) *
-                                   kMillisecondsPerDay +
+    return static_cast<double>(static_cast<qint64>(dayNumber(moment.date())) * kMillisecondsPerDay +
                                moment.time().msecsSinceStartOfDay());
 }
 
@@ -108,7 +45,8 @@ QVariant dateTimeFromNumber(double number) {
     }
     const auto total = static_cast<qint64>(number);
     const QDate date = dateFromDayNumber(total / kMillisecondsPerDay);
-    const QTime time = QTime::fromMSecsSinceStartOfDay(static_cast<int>(total % kMillisecondsPerDay));
+    const QTime time =
+        QTime::fromMSecsSinceStartOfDay(static_cast<int>(total % kMillisecondsPerDay));
     if (!date.isValid()) {
         return {};
     }
@@ -189,14 +127,16 @@ std::vector<StoredField> readDescriptors(ByteReader& in) {
             throw invalidStream(QStringLiteral("empty field name"));
         }
         const char* name = in.take(nameLength);
-        field.def.name = decodeAnsi(name, static_cast<qsizetype>(strnlen(name, static_cast<std::size_t>(nameLength))));
+        field.def.name = decodeAnsi(
+            name, static_cast<qsizetype>(strnlen(name, static_cast<std::size_t>(nameLength))));
         if (!isKnownFieldType(code)) {
             throw invalidStream(
                 QStringLiteral("unknown type code %1 of field %2").arg(code).arg(field.def.name));
         }
         field.def.type = static_cast<FieldType>(code);
         if (field.def.type == FieldType::String && field.def.size < 1) {
-            throw invalidStream(QStringLiteral("string field %1 without a length").arg(field.def.name));
+            throw invalidStream(
+                QStringLiteral("string field %1 without a length").arg(field.def.name));
         }
         fields.push_back(std::move(field));
     }
@@ -355,7 +295,8 @@ void writeFileAtomically(const QString& path, const QByteArray& bytes, FileAcces
     // The rename must not reach the disk before the data does.
     if (::fsync(file.handle()) != 0) {
         file.cancelWriting();
-        throw LinkError(QStringLiteral("Cannot write %1: the data did not reach the disk").arg(path));
+        throw LinkError(
+            QStringLiteral("Cannot write %1: the data did not reach the disk").arg(path));
     }
 #endif
     if (!file.commit()) {

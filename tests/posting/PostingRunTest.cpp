@@ -37,9 +37,8 @@ class LinkFolder {
 public:
     LinkFolder() {
         const auto made = test::runProgram(
-            QStringLiteral("bash"),
-            {test::sourcePath(QStringLiteral("scripts/demo-folder.sh")), dir(),
-             QStringLiteral(TERVANO_BIN_DIR)});
+            QStringLiteral("bash"), {test::sourcePath(QStringLiteral("scripts/demo-folder.sh")),
+                                     dir(), QStringLiteral(TERVANO_BIN_DIR)});
         if (made.exitCode != 0) {
             ADD_FAILURE() << "demo-folder.sh failed: " << made.err.toStdString();
         }
@@ -57,8 +56,7 @@ public:
     QStringList runBackground(const QStringList& extraEnv = {}) const {
         QDir(file(QStringLiteral("Background_Logs"))).removeRecursively();
         const auto result = test::runProgram(test::binPath(QStringLiteral("tervanomyob")),
-                                             {QStringLiteral("BACKGROUND")},
-                                             environment(extraEnv));
+                                             {QStringLiteral("BACKGROUND")}, environment(extraEnv));
         EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
         return backgroundLog();
     }
@@ -75,11 +73,12 @@ public:
     }
 
     QStringList sql(const QString& statement) const {
-        const auto result = test::runProgram(test::binPath(QStringLiteral("myob-sandbox")),
-                                             {QStringLiteral("sql"), file(QStringLiteral("demo.myo")),
-                                              statement});
+        const auto result =
+            test::runProgram(test::binPath(QStringLiteral("myob-sandbox")),
+                             {QStringLiteral("sql"), file(QStringLiteral("demo.myo")), statement});
         EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
-        QStringList lines = QString::fromUtf8(result.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QStringList lines =
+            QString::fromUtf8(result.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         if (!lines.isEmpty()) {
             lines.removeFirst(); // column names
         }
@@ -99,7 +98,8 @@ public:
     }
 
     QStringList pendingBatches() const {
-        return QDir(file(QStringLiteral("pending"))).entryList({QStringLiteral("*.dat")}, QDir::Files);
+        return QDir(file(QStringLiteral("pending")))
+            .entryList({QStringLiteral("*.dat")}, QDir::Files);
     }
 
     // Puts the archived batches back into the pending folder, as a re-export would.
@@ -112,18 +112,26 @@ public:
 
     // The acknowledgement of a batch: its status and "module|status|message" per listed row.
     QStringList acknowledgement(const QString& name) const {
-        const auto dump = test::runProgram(test::binPath(QStringLiteral("tablefile")),
-                                           {QStringLiteral("dump"),
-                                            file(QStringLiteral("processed/") + name)});
+        const auto dump =
+            test::runProgram(test::binPath(QStringLiteral("tablefile")),
+                             {QStringLiteral("dump"), file(QStringLiteral("processed/") + name)});
         if (dump.exitCode != 0) {
             return {QStringLiteral("<none>")};
         }
-        const QJsonObject record =
-            QJsonDocument::fromJson(dump.out).object().value(QStringLiteral("rows")).toArray().at(0).toObject();
+        const QJsonObject record = QJsonDocument::fromJson(dump.out)
+                                       .object()
+                                       .value(QStringLiteral("rows"))
+                                       .toArray()
+                                       .at(0)
+                                       .toObject();
         QStringList lines{record.value(QStringLiteral("BATCHSTATUS")).toString()};
         for (auto it = record.begin(); it != record.end(); ++it) {
-            const QJsonArray rows =
-                it.value().toObject().value(QStringLiteral("table")).toObject().value(QStringLiteral("rows")).toArray();
+            const QJsonArray rows = it.value()
+                                        .toObject()
+                                        .value(QStringLiteral("table"))
+                                        .toObject()
+                                        .value(QStringLiteral("rows"))
+                                        .toArray();
             for (const QJsonValue& row : rows) {
                 lines << it.key() + QLatin1Char('|') +
                              row.toObject().value(QStringLiteral("TRANSACTIONSTATUS")).toString() +
@@ -160,8 +168,10 @@ TEST(PostingRun, PostsEveryBatchOnceAndARepostedBatchAddsNothing) {
     const QStringList log = folder.runBackground();
     ASSERT_FALSE(log.isEmpty());
     EXPECT_TRUE(log.first().startsWith(QStringLiteral("Started processing at: ")));
-    for (const QString& batch : {QStringLiteral("101"), QStringLiteral("102"), QStringLiteral("103")}) {
-        EXPECT_TRUE(log.contains(QStringLiteral("Processing Batch No: ") + batch)) << log.join('|').toStdString();
+    for (const QString& batch :
+         {QStringLiteral("101"), QStringLiteral("102"), QStringLiteral("103")}) {
+        EXPECT_TRUE(log.contains(QStringLiteral("Processing Batch No: ") + batch))
+            << log.join('|').toStdString();
     }
     EXPECT_TRUE(log.last().startsWith(QStringLiteral("Processing Completed at: ")));
     EXPECT_TRUE(folder.pendingBatches().isEmpty());
@@ -174,8 +184,8 @@ TEST(PostingRun, PostsEveryBatchOnceAndARepostedBatchAddsNothing) {
     EXPECT_GT(posted.journalLines, 0);
     EXPECT_GT(posted.distinctTags, 0);
     EXPECT_EQ(folder.count(QStringLiteral("select count(*) from Purchases p join Suppliers s "
-                                           "on s.CardRecordID = p.CardRecordID "
-                                           "where s.Name = 'O''Brien Plumbing'")),
+                                          "on s.CardRecordID = p.CardRecordID "
+                                          "where s.Name = 'O''Brien Plumbing'")),
               1);
 
     // The same batches exported again: recognised, nothing posted twice, "Ready to Send".
@@ -208,9 +218,11 @@ TEST(PostingRun, ARefusedStatementOrCommitLeavesNothingOfItsTransaction) {
             acknowledged += folder.acknowledgement(batch);
         }
         const QStringList refused = acknowledged.filter(QStringLiteral("Refused by the test"));
-        EXPECT_FALSE(refused.isEmpty()) << fault.toStdString() << ": " << acknowledged.join('\n').toStdString();
+        EXPECT_FALSE(refused.isEmpty())
+            << fault.toStdString() << ": " << acknowledged.join('\n').toStdString();
         for (const QString& line : refused) {
-            EXPECT_TRUE(line.contains(QStringLiteral("|Transaction Invalid|"))) << line.toStdString();
+            EXPECT_TRUE(line.contains(QStringLiteral("|Transaction Invalid|")))
+                << line.toStdString();
         }
         EXPECT_TRUE(acknowledged.contains(QStringLiteral("Batch Failed")));
 
@@ -259,9 +271,10 @@ TEST(PostingRun, BadBatchesAreReportedAndLeftOrRemovedAsTheirCaseWants) {
                 folder.file(QStringLiteral("pending/History/ACC_103.dat")));
     const QStringList log = folder.runBackground();
     const QString joined = log.join(QLatin1Char('\n'));
-    EXPECT_TRUE(joined.contains(QStringLiteral("\rerror with Batch No: 200"))) << joined.toStdString();
-    EXPECT_TRUE(log.contains(QStringLiteral(
-        "Batch No: 103 has already been processed and will be skipped")));
+    EXPECT_TRUE(joined.contains(QStringLiteral("\rerror with Batch No: 200")))
+        << joined.toStdString();
+    EXPECT_TRUE(log.contains(
+        QStringLiteral("Batch No: 103 has already been processed and will be skipped")));
     EXPECT_EQ(folder.pendingBatches(), QStringList{QStringLiteral("ACC_200.dat")})
         << "the unreadable file stays pending; the one in history is deleted";
     EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("processed/ACC_200.dat"))))
@@ -274,12 +287,12 @@ TEST(PostingRun, AStreamWithAWrongSignatureEndsTheRunAndKeepsTheBatch) {
     for (const QString& batch : kBatches) {
         QFile::remove(folder.file(QStringLiteral("pending/") + batch));
     }
-    const auto made = test::runProgram(test::binPath(QStringLiteral("tervano-export")),
-                                       {QStringLiteral("--generate"), QStringLiteral("--no-lookups"),
-                                        QStringLiteral("--modules"), QStringLiteral("FINANCIALSALESINVOICES"),
-                                        QStringLiteral("--damage"), QStringLiteral("signature"),
-                                        QStringLiteral("--batch"), QStringLiteral("300"),
-                                        QStringLiteral("--out"), folder.file(QStringLiteral("pending"))});
+    const auto made = test::runProgram(
+        test::binPath(QStringLiteral("tervano-export")),
+        {QStringLiteral("--generate"), QStringLiteral("--no-lookups"), QStringLiteral("--modules"),
+         QStringLiteral("FINANCIALSALESINVOICES"), QStringLiteral("--damage"),
+         QStringLiteral("signature"), QStringLiteral("--batch"), QStringLiteral("300"),
+         QStringLiteral("--out"), folder.file(QStringLiteral("pending"))});
     ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
     const QStringList log = folder.runBackground();
     EXPECT_EQ(folder.pendingBatches(), QStringList{QStringLiteral("ACC_300.dat")});
@@ -295,8 +308,8 @@ TEST(PostingRun, ASupplierThatIsAlsoACustomerStopsTheRunBeforeAnythingIsPosted) 
                               "values ('O''Brien Plumbing', 'CUS999')"));
     const QStringList log = folder.runBackground();
     const QString joined = log.join(QLatin1Char('\n'));
-    EXPECT_TRUE(joined.contains(QStringLiteral(
-        "The following Suppliers are also Customers in MYOB, please correct this.\rO'Brien Plumbing\r")))
+    EXPECT_TRUE(joined.contains(QStringLiteral("The following Suppliers are also Customers in "
+                                               "MYOB, please correct this.\rO'Brien Plumbing\r")))
         << joined.toStdString();
     EXPECT_EQ(folder.counts().purchases, before.purchases);
     EXPECT_TRUE(folder.pendingBatches().contains(QStringLiteral("ACC_101.dat")));
