@@ -6,6 +6,7 @@
 #include "journal/JournalComposer.h"
 #include "journal/ModuleCatalogue.h"
 #include "journal/ModuleSums.h"
+#include "journal/TransactionKeys.h"
 #include "staging/BatchFile.h"
 #include "staging/BatchLoader.h"
 #include "staging/StagingDatabase.h"
@@ -38,22 +39,6 @@ QList<QSqlRecord> readRows(const StagingDatabase& staging, const StagingSelect& 
         rows.append(query.record());
     }
     return rows;
-}
-
-// The transactions of a module, as posting walks them: key value + "," + date text (for
-// suppliers the SUPPLIER value and today), in the order of the unfiltered debit sums.
-QStringList transactionItems(const StagingDatabase& staging, const ModuleInfo& module,
-                             const DateText& dates) {
-    QStringList items;
-    const QDate today = QDate::currentDate();
-    const QList<QSqlRecord> rows =
-        readRows(staging, sums::TransactionListStatement(module.tableName()));
-    for (const QSqlRecord& row : rows) {
-        AddTransactionItem(items, TransactionItemForRow(
-                                      module, row.value(module.keyFieldName()),
-                                      row.value(QStringLiteral("TRANSACTIONDATE")), today, dates));
-    }
-    return items;
 }
 
 // Hides the progress window however the step is left.
@@ -221,7 +206,7 @@ void BatchValidation::validateTransactions(const QString& table) {
     }
     const bool suppliers = module->number == module::Suppliers;
     const DateText& dates = posted_.dates();
-    const QStringList items = transactionItems(staging_, *module, dates);
+    const QStringList items = GetTransactionKeys(staging_, module->tableName(), dates);
     for (const QString& item : items) {
         currentKey_ = item;
         try {

@@ -9,6 +9,7 @@
 #include "journal/JournalComposer.h"
 #include "journal/ModuleCatalogue.h"
 #include "journal/ModuleSums.h"
+#include "journal/TransactionKeys.h"
 #include "staging/StagingDatabase.h"
 #include "staging/TransactionStatus.h"
 
@@ -30,25 +31,6 @@ QSqlQuery runSelect(const StagingDatabase& staging, const StagingSelect& select)
 }
 
 } // namespace
-
-QStringList GetTransactionKeys(const StagingDatabase& staging, const QString& table,
-                               const DateText& dates) {
-    const ModuleInfo* module = FindModule(table);
-    if (module == nullptr) {
-        return {};
-    }
-    QStringList items;
-    QSqlQuery rows = runSelect(staging, sums::TransactionListStatement(table));
-    const QDate today = QDate::currentDate();
-    while (rows.next()) {
-        const QSqlRecord record = rows.record();
-        AddTransactionItem(items,
-                           TransactionItemForRow(*module, record.value(module->keyFieldName()),
-                                                 record.value(QStringLiteral("TRANSACTIONDATE")),
-                                                 today, dates));
-    }
-    return items;
-}
 
 ModulePoster::ModulePoster(StagingDatabase& staging, MYOBLink& myob, JournalComposer& composer,
                            const AlreadyPostedDetection& posted, TransactionStatus& status,

@@ -25,11 +25,6 @@ struct BatchPostingState {
     bool batchFailed = false; // set by every recorded error
 };
 
-// The transactions of a module as the sums list them: key value and date text per item, in
-// the order the staging database returns them.
-QStringList GetTransactionKeys(const StagingDatabase& staging, const QString& table,
-                               const DateText& dates);
-
 // Posts one module of the staged batch into MYOB: each source transaction inside one MYOB
 // transaction, so that it arrives whole or not at all; every failure rolls back what the
 // transaction wrote, is counted in the module's grid row and marked on its staging rows, and
