@@ -1,0 +1,237 @@
+#!/usr/bin/env bash
+# Posting benchmark: posts generated batches of journal transactions through the link's real
+# background job (tervanomyob BACKGROUND) into a fresh edition 0 sandbox company file, one
+# fresh link folder per size, and sets each run against a plain ODBC loop that inserts the
+# same journal lines into another fresh company file of the same kind. See bench/README.md.
+#
+#   bench/bench_posting.sh [--bindir DIR] [--sizes N,N,...] [--budget SECONDS] [--modules LIST]
+#                          [--work DIR] [--keep]
+#
+# --sizes   transactions per batch, smallest first (default 1000,3000,10000,50000)
+# --budget  a size whose run the sizes before it predict (linearly) to end after this many
+#           seconds of the whole benchmark is skipped and reported so (default 900; 0: none)
+# --modules tervano-export modules, split evenly (default SALESINVOICES; journal modules only)
+# --work    where the link folders go (default a new folder under $TMPDIR or /tmp)
+# --keep    keep the link folders afterwards
+# Exits 1 when a run did not post every transaction exactly as generated.
+set -euo pipefail
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+bindir="$here/build/bin"
+sizes="1000,3000,10000,50000"
+budget=900
+modules="SALESINVOICES"
+work=""
+keep=0
+
+usage() {
+    sed -n '5,13p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//' >&2
+    exit 2
+}
+
+while [ $# -gt 0 ]; do
+    case "$1" in
+    --bindir) bindir="${2:?}"; shift 2 ;;
+    --sizes) sizes="${2:?}"; shift 2 ;;
+    --budget) budget="${2:?}"; shift 2 ;;
+    --modules) modules="${2:?}"; shift 2 ;;
+    --work) work="${2:?}"; shift 2 ;;
+    --keep) keep=1; shift ;;
+    -h | --help) usage ;;
+    *) echo "bench_posting: unknown argument $1" >&2; usage ;;
+    esac
+done
+
+bindir="$(cd "$bindir" && pwd)"
+for tool in tervanomyob tervano-export myob-sandbox stagingdb tablefile bench_bench_posting; do
+    [ -x "$bindir/$tool" ] || { echo "bench_posting: $bindir/$tool is missing (build it first)" >&2; exit 1; }
+done
+IFS=',' read -r -a size_list <<<"$sizes"
+for n in "${size_list[@]}"; do
+    [[ "$n" =~ ^[1-9][0-9]*$ ]] || { echo "bench_posting: not a size: $n" >&2; exit 2; }
+done
+[[ "$budget" =~ ^[0-9]+$ ]] || { echo "bench_posting: not a number of seconds: $budget" >&2; exit 2; }
+IFS=',' read -r -a module_list <<<"$modules"
+module_count=${#module_list[@]}
+
+if [ -z "$work" ]; then
+    work="$(mktemp -d "${TMPDIR:-/tmp}/bench_posting.XXXXXX")"
+else
+    mkdir -p "$work"
+    work="$(cd "$work" && pwd)"
+fi
+cleanup() {
+    if [ "$keep" -eq 0 ]; then
+        rm -rf "$work"
+    fi
+}
+trap cleanup EXIT
+
+driver_name="MYOB ODBC Driver (stand-in)"
+bench="$bindir/bench_bench_posting"
+
+# Every cost centre the generator uses, on a postable account of the demo company file, so that
+# no line fails for want of a mapping.
+accmap_json="$work/accmap.json"
+cat >"$accmap_json" <<'EOF'
+{
+  "fields": [
+    {"name": "TervanoCode", "type": "string", "size": 50},
+    {"name": "MYOBCode", "type": "string", "size": 50},
+    {"name": "MYOBJob", "type": "string", "size": 15}
+  ],
+  "rows": [
+    {"TervanoCode": "ASSY-VAR", "MYOBCode": "9-1000", "MYOBJob": ""},
+    {"TervanoCode": "BANK-MAIN", "MYOBCode": "1-1100", "MYOBJob": ""},
+    {"TervanoCode": "COGS-AKL", "MYOBCode": "5-1000", "MYOBJob": ""},
+    {"TervanoCode": "COGS-CHC", "MYOBCode": "5-1000", "MYOBJob": ""},
+    {"TervanoCode": "CREDITORS", "MYOBCode": "2-1200", "MYOBJob": ""},
+    {"TervanoCode": "CUST-DEPOSITS", "MYOBCode": "2-1200", "MYOBJob": ""},
+    {"TervanoCode": "DEBTORS", "MYOBCode": "1-1300", "MYOBJob": ""},
+    {"TervanoCode": "DISC-ALLOWED", "MYOBCode": "9-1000", "MYOBJob": ""},
+    {"TervanoCode": "FREIGHT-REC", "MYOBCode": "4-2000", "MYOBJob": ""},
+    {"TervanoCode": "GRNI", "MYOBCode": "2-1200", "MYOBJob": ""},
+    {"TervanoCode": "JOB-VAR", "MYOBCode": "9-1000", "MYOBJob": ""},
+    {"TervanoCode": "OFFICE-EXP", "MYOBCode": "6-1000", "MYOBJob": ""},
+    {"TervanoCode": "PURCH-FREIGHT", "MYOBCode": "5-2000", "MYOBJob": ""},
+    {"TervanoCode": "PURCH-SERV", "MYOBCode": "5-1000", "MYOBJob": ""},
+    {"TervanoCode": "PURCH-VAR", "MYOBCode": "9-1000", "MYOBJob": ""},
+    {"TervanoCode": "REPAIRS", "MYOBCode": "6-2000", "MYOBJob": ""},
+    {"TervanoCode": "SALES-AKL", "MYOBCode": "4-1000", "MYOBJob": ""},
+    {"TervanoCode": "SALES-CHC", "MYOBCode": "4-1000", "MYOBJob": "J100"},
+    {"TervanoCode": "SALES-WEB", "MYOBCode": "4-1000", "MYOBJob": ""},
+    {"TervanoCode": "STOCK-ADJ", "MYOBCode": "9-1000", "MYOBJob": ""},
+    {"TervanoCode": "STOCK-AKL", "MYOBCode": "1-1400", "MYOBJob": ""},
+    {"TervanoCode": "STOCK-CHC", "MYOBCode": "1-1400", "MYOBJob": ""},
+    {"TervanoCode": "UNDEPOSITED", "MYOBCode": "1-1200", "MYOBJob": ""},
+    {"TervanoCode": "WIP-ASSY", "MYOBCode": "1-1400", "MYOBJob": ""},
+    {"TervanoCode": "WIP-JOBS", "MYOBCode": "1-1400", "MYOBJob": ""}
+  ]
+}
+EOF
+
+# The value of KEY in key=value lines.
+value() { sed -n "s/^$1=//p" "$2"; }
+# One number from "myob-sandbox sql FILE 'select count(*) ...'" (the line after the header).
+count() { "$bindir/myob-sandbox" sql "$1" "$2" | sed -n 2p; }
+calc() { awk "BEGIN { printf \"$1\", $2 }"; }
+fail() {
+    echo "bench_posting: $*" >&2
+    keep=1
+    echo "bench_posting: the link folders are kept in $work" >&2
+    exit 1
+}
+
+echo "Posting benchmark: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)," \
+    "work folder $work ($(df -T "$work" | awk 'NR == 2 { print $2 }'))"
+echo "Modules: ${modules}; sizes: ${sizes} transactions; edition 0 sandbox company files;" \
+    "time budget: $([ "$budget" -gt 0 ] && echo "$budget s" || echo none)"
+echo
+
+started=$SECONDS
+last_n=0
+last_seconds=0
+skipped=""
+
+results="$work/results.txt"
+: >"$results"
+batch=800
+for n in "${size_list[@]}"; do
+    batch=$((batch + 1))
+    per_module=$((n / module_count))
+    transactions=$((per_module * module_count))
+    if [ "$budget" -gt 0 ] && [ "$last_n" -gt 0 ]; then
+        # Linear from the size before, with the plain loops and the set-up on top.
+        predicted=$(calc '%.0f' "$last_seconds * $n / $last_n * 1.1")
+        if [ $((SECONDS - started + predicted)) -gt "$budget" ]; then
+            echo "== $n transactions: skipped, predicted about $predicted s, beyond the budget of $budget s"
+            skipped="$skipped $n:$predicted"
+            continue
+        fi
+    fi
+    link="$work/link-$n"
+    "$here/scripts/demo-folder.sh" "$link" "$bindir" >/dev/null
+    # The demo's own batches go; the lookups stay. Dates from 1 March on, the demo's cutover.
+    find "$link/pending" -maxdepth 1 -name '*.dat' -delete
+    "$bindir/tablefile" build "$accmap_json" "$link/accmap.cfg" >/dev/null
+    "$bindir/tervano-export" --generate --seed 7 --transactions "$per_module" \
+        --modules "$modules" --no-lookups --batch "$batch" --date 2026-03-05 \
+        --out "$link/pending" >/dev/null
+    batch_file="$(find "$link/pending" -maxdepth 1 -name '*.dat' -print -quit)"
+    batch_size=$(stat -c %s "$batch_file")
+
+    echo "== $transactions transactions ($(calc '%.1f' "$batch_size / 1048576") MB batch file)"
+    run="$work/run-$n.txt"
+    (
+        # shellcheck source=/dev/null
+        . "$link/env.sh"
+        exec "$bench" run "$bindir/tervanomyob" BACKGROUND
+    ) >"$run"
+    [ "$(value exit "$run")" = 0 ] || fail "tervanomyob BACKGROUND ended with exit status $(value exit "$run")"
+    ack="$(find "$link/processed" -maxdepth 1 -name '*.dat' -print -quit)"
+    [ -n "$ack" ] || fail "no acknowledgement for $transactions transactions (see $link/Background_Logs)"
+    "$bindir/tablefile" dump "$ack" >"$work/ack-$n.json"
+    grep -q '"BATCHSTATUS": "Batch Succeeded"' "$work/ack-$n.json" ||
+        fail "the batch of $transactions transactions did not succeed (see $ack)"
+    entries=$(count "$link/demo.myo" "select count(*) from GeneralJournals")
+    lines=$(count "$link/demo.myo" "select count(*) from GeneralJournalLines")
+    [ "$entries" = "$transactions" ] ||
+        fail "$entries journal entries for $transactions transactions in $link/demo.myo"
+    link_seconds=$(value seconds "$run")
+    peak_kb=$(value peak_kb "$run")
+    echo "   link:  $(calc '%.2f' "$link_seconds") s (user $(value user_seconds "$run") s," \
+        "system $(value system_seconds "$run") s), $entries journal entries, $lines lines," \
+        "$(calc '%.0f' "$lines / $link_seconds") lines/s, peak memory $(calc '%.1f' "$peak_kb / 1024") MB"
+
+    for kind in odbc qt; do
+        plain_file="$work/plain-$kind-$n.myo"
+        "$bindir/myob-sandbox" create "$plain_file" --edition 0 --demo >/dev/null
+        plain="$work/plain-$kind-$n.txt"
+        flag=()
+        [ "$kind" = qt ] && flag=(--qt)
+        ODBCSYSINI="$link/odbc" "$bench" plain --from "$link/demo.myo" --into "$plain_file" \
+            --driver "$driver_name" "${flag[@]}" >"$plain"
+        [ "$(value entries "$plain")" = "$entries" ] && [ "$(value lines "$plain")" = "$lines" ] ||
+            fail "the plain loop ($kind) wrote $(value entries "$plain") entries and $(value lines "$plain") lines"
+        declare "${kind}_seconds=$(value seconds "$plain")"
+    done
+    echo "   plain unixODBC loop: $(calc '%.3f' "$odbc_seconds") s," \
+        "$(calc '%.0f' "$lines / $odbc_seconds") lines/s; through QODBC: $(calc '%.3f' "$qt_seconds") s"
+    echo "   ratio link/plain: $(calc '%.1f' "$link_seconds / $odbc_seconds")" \
+        "(goal at most 1.5); link/QODBC loop: $(calc '%.1f' "$link_seconds / $qt_seconds")"
+    echo "$transactions $entries $lines $link_seconds $peak_kb $odbc_seconds $qt_seconds" >>"$results"
+    last_n=$transactions
+    last_seconds=$link_seconds
+    if [ "$keep" -eq 0 ]; then
+        rm -rf "$link" "$work"/plain-*-"$n".myo*
+    fi
+done
+
+echo
+echo "Summary"
+awk '
+    { n[NR] = $1; l[NR] = $3; t[NR] = $4; m[NR] = $5; p[NR] = $6; q[NR] = $7 }
+    END {
+        printf "  %12s %8s %10s %10s %10s %10s %8s %9s\n", "transactions", "lines", "link s",
+            "lines/s", "peak MB", "plain s", "ratio", "QODBC s"
+        for (i = 1; i <= NR; i++)
+            printf "  %12d %8d %10.2f %10.0f %10.1f %10.3f %8.1f %9.3f\n", n[i], l[i], t[i],
+                l[i] / t[i], m[i] / 1024, p[i], t[i] / p[i], q[i]
+        if (NR < 2) exit
+        size = n[NR] / n[1]; time = t[NR] / t[1]
+        printf "  growth %d -> %d: %.1fx the batch in %.1fx the time", n[1], n[NR], size, time
+        printf " (goal for linear: at most %.1fx; 55x for 50x)\n", size * 1.1
+        if (n[NR] < 50 * n[1]) {
+            # The slope of the two largest sizes: a fixed start-up plus a time per transaction.
+            slope = (t[NR] - t[NR - 1]) / (n[NR] - n[NR - 1]); fixed = t[NR] - slope * n[NR]
+            target = 50 * n[1]; predicted = fixed + slope * target
+            printf "  extrapolated, not measured: %.1f ms per transaction and %.1f s fixed (from %d and %d)",
+                slope * 1000, fixed, n[NR - 1], n[NR]
+            printf " give %d transactions about %.0f s, %.1fx the time of %d\n", target, predicted,
+                predicted / t[1], n[1]
+        }
+    }' "$results"
+for entry in $skipped; do
+    echo "  skipped: ${entry%%:*} transactions (predicted about ${entry#*:} s; measure with --sizes ${entry%%:*} --budget 0)"
+done
+echo "  benchmark time: $((SECONDS - started)) s; load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
