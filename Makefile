@@ -1,4 +1,4 @@
-# make test: installs what is missing, builds, runs every test under ASan and UBSan, fuzzes.
+# make test: installs what is missing, builds, runs every test (plain and sanitized), fuzzes.
 # make demo: installs, builds, and runs the link's background job on a demo link folder.
 .PHONY: all deps build test test-plain test-asan fuzz demo format clean
 
@@ -25,9 +25,9 @@ test-asan: deps
 	ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	    ctest --test-dir build-asan --output-on-failure -j $(JOBS)
 
-# Every test runs under the sanitizers (a debug build is also the quicker one to make); the
-# plain build is what `make demo` and `make test-plain` use.
-test: test-asan fuzz
+# The optimised build (the one `make demo` runs) with its tests, every test again under the
+# sanitizers, then the fuzz targets.
+test: test-plain test-asan fuzz
 
 # The fuzz targets (libFuzzer, clang), each run for a bounded time.
 FUZZ_SECONDS ?= 20
