@@ -341,7 +341,7 @@ template <typename T>
 SQLRETURN putNumber(Handle& handle, std::optional<double> number, SQLPOINTER target,
                     SQLLEN* indicator) {
     if (!number) {
-        throw DriverError("22018", "Invalid character value for cast specification");
+        throw DriverError("22018", "Invalid character value for the cast");
     }
     const double value = std::trunc(*number);
     if (value < static_cast<double>(std::numeric_limits<T>::lowest()) ||
@@ -500,7 +500,7 @@ SQLRETURN convertValue(Handle& handle, const Value& value, SQLSMALLINT columnTyp
     case SQL_C_DOUBLE:
     case SQL_C_FLOAT:
         if (!number) {
-            throw DriverError("22018", "Invalid character value for cast specification");
+            throw DriverError("22018", "Invalid character value for the cast");
         }
         if (cType == SQL_C_DOUBLE) {
             store(target, static_cast<SQLDOUBLE>(*number));

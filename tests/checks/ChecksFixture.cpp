@@ -73,32 +73,11 @@ ChecksTest::ChecksTest() : company(folder.path(), 0) {
 }
 
 void ChecksTest::stage(const QString& table, const QVariantMap& values) {
-    QStringList columns;
-    QStringList parameters;
-    for (auto it = values.cbegin(); it != values.cend(); ++it) {
-        columns.append(it.key());
-        parameters.append(QLatin1Char(':') + it.key());
-    }
-    staging.execute(
-        QStringLiteral("insert into %1 (%2) values (%3)")
-            .arg(table, columns.join(QLatin1Char(',')), parameters.join(QLatin1Char(','))),
-        values);
+    insertRow(staging, table, values);
 }
 
 QStringList ChecksTest::statusRows(const QString& table) const {
-    QSqlQuery query = staging.select(
-        QStringLiteral("select SYSUNIQUEID, TRANSACTIONSTATUS, TRANSACTIONMESSAGE from ") + table +
-        QStringLiteral(" order by SYSUNIQUEID"));
-    QStringList rows;
-    while (query.next()) {
-        QStringList values;
-        for (int i = 0; i < 3; ++i) {
-            values.append(query.value(i).isNull() ? QStringLiteral("<null>")
-                                                  : query.value(i).toString());
-        }
-        rows.append(values.join(QLatin1Char('|')));
-    }
-    return rows;
+    return test::statusRows(staging, table);
 }
 
 } // namespace tervano::test

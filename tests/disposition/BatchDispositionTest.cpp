@@ -3,7 +3,7 @@
 
 #include "staging/BatchDisposition.h"
 
-#include "DispositionTestSupport.h"
+#include "StagingTestSupport.h"
 #include "common/LinkError.h"
 #include "journal/ModuleCatalogue.h"
 #include "staging/BatchFile.h"
@@ -39,7 +39,7 @@ protected:
 
     void SetUp() override {
         const QString path = folder.file(StagingDatabase::FileName);
-        writeEmptyStagingDatabase(path);
+        writeStagingDatabase(path);
         db.open(path);
         QDir().mkpath(historyPath);
         QDir().mkpath(outPath);

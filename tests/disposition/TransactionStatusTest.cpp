@@ -2,7 +2,7 @@
 
 #include "staging/TransactionStatus.h"
 
-#include "DispositionTestSupport.h"
+#include "StagingTestSupport.h"
 #include "common/LinkError.h"
 #include "staging/StagingDatabase.h"
 #include "support/TestSupport.h"
@@ -41,7 +41,7 @@ protected:
         db.close();
         const QString path = folder.file(StagingDatabase::FileName);
         QFile::remove(path);
-        writeEmptyStagingDatabase(path);
+        writeStagingDatabase(path);
         db.open(path);
         const auto sales = [&](int id, const QString& invoice, const QDate& date,
                                const QVariant& status, const QVariant& message) {

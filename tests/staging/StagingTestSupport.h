@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
 namespace tervano {
 class StagingDatabase;
@@ -23,6 +24,13 @@ void writeStagingDatabase(const QString& path, StagingShape shape = StagingShape
 // tables with their columns in order (type or domain), domains with their checks and
 // defaults, indexes with their columns. Two databases with equal lines have equal schemas.
 QStringList schemaFacts(const StagingDatabase& database);
+
+// Inserts one row, its values bound by column name.
+void insertRow(StagingDatabase& database, const QString& table, const QVariantMap& values);
+
+// "SYSUNIQUEID|TRANSACTIONSTATUS|TRANSACTIONMESSAGE" per row, ordered by SYSUNIQUEID; null
+// as "<null>".
+QStringList statusRows(const StagingDatabase& database, const QString& table);
 
 // The rows of a table as text, one line per row, ordered by SYSUNIQUEID.
 QStringList tableRows(const StagingDatabase& database, const QString& table,
