@@ -14,6 +14,11 @@
 //       committing); reading FROM is not. Prints key=value lines, including the number of
 //       journal entries and lines INTO gained, so that the caller can check them.
 //
+//   bench_bench_posting probe FOLDER
+//       The median time of a synchronous 8 KB write (O_DSYNC, as Firebird writes with forced
+//       writes on) into a scratch file in FOLDER: how slow the disk is at the moment, which
+//       decides most of both sides' times on a virtual disk.
+//
 // NAME is the driver as odbcinst.ini registers it, or the absolute path of its library.
 
 #include <QCoreApplication>
@@ -26,10 +31,13 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -475,9 +483,37 @@ int plainLoop(int argc, char** argv) {
     return 0;
 }
 
+int probeDisk(const std::string& folder) {
+    const std::string path = folder + "/bench_posting_probe.tmp";
+    const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_DSYNC | O_CLOEXEC, 0600);
+    if (file < 0) {
+        throw std::runtime_error("cannot write " + path);
+    }
+    std::array<char, 8192> page{};
+    std::vector<double> times;
+    for (int i = 0; i < 101; ++i) {
+        page[0] = static_cast<char>(i);
+        const auto start = std::chrono::steady_clock::now();
+        const ssize_t written =
+            pwrite(file, page.data(), page.size(), static_cast<off_t>(i % 8) * 8192);
+        times.push_back(secondsSince(start));
+        if (written != static_cast<ssize_t>(page.size())) {
+            close(file);
+            unlink(path.c_str());
+            throw std::runtime_error("cannot write " + path);
+        }
+    }
+    close(file);
+    unlink(path.c_str());
+    std::nth_element(times.begin(), times.begin() + 50, times.end());
+    std::printf("sync_write_ms=%.3f\n", times[50] * 1000);
+    return 0;
+}
+
 void usage() {
     std::fputs("usage: bench_bench_posting run PROGRAM [ARGUMENTS...]\n"
-               "       bench_bench_posting plain --from FILE --into FILE --driver NAME [--qt]\n",
+               "       bench_bench_posting plain --from FILE --into FILE --driver NAME [--qt]\n"
+               "       bench_bench_posting probe FOLDER\n",
                stderr);
 }
 
@@ -492,6 +528,9 @@ int main(int argc, char** argv) {
     try {
         if (command == "run" && argc > 2) {
             return runProgram(argv + 2);
+        }
+        if (command == "probe" && argc == 3) {
+            return probeDisk(argv[2]);
         }
         if (command == "plain") {
             QCoreApplication app(argc, argv);

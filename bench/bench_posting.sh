@@ -161,6 +161,7 @@ for n in "${size_list[@]}"; do
     batch_size=$(stat -c %s "$batch_file")
 
     echo "== $transactions transactions ($(calc '%.1f' "$batch_size / 1048576") MB batch file)"
+    probe_before=$("$bench" probe "$link" | sed -n 's/^sync_write_ms=//p')
     run="$work/run-$n.txt"
     (
         # shellcheck source=/dev/null
@@ -195,11 +196,15 @@ for n in "${size_list[@]}"; do
             fail "the plain loop ($kind) wrote $(value entries "$plain") entries and $(value lines "$plain") lines"
         declare "${kind}_seconds=$(value seconds "$plain")"
     done
+    probe_after=$("$bench" probe "$link" | sed -n 's/^sync_write_ms=//p')
     echo "   plain unixODBC loop: $(calc '%.3f' "$odbc_seconds") s," \
         "$(calc '%.0f' "$lines / $odbc_seconds") lines/s; through QODBC: $(calc '%.3f' "$qt_seconds") s"
     echo "   ratio link/plain: $(calc '%.1f' "$link_seconds / $odbc_seconds")" \
         "(goal at most 1.5); link/QODBC loop: $(calc '%.1f' "$link_seconds / $qt_seconds")"
-    echo "$transactions $entries $lines $link_seconds $peak_kb $odbc_seconds $qt_seconds" >>"$results"
+    echo "   synchronous 8 KB write in the work folder: $probe_before ms before the link," \
+        "$probe_after ms after the plain loops"
+    echo "$transactions $entries $lines $link_seconds $peak_kb $odbc_seconds $qt_seconds" \
+        "$probe_before $probe_after" >>"$results"
     last_n=$transactions
     last_seconds=$link_seconds
     if [ "$keep" -eq 0 ]; then
@@ -210,13 +215,13 @@ done
 echo
 echo "Summary"
 awk '
-    { n[NR] = $1; l[NR] = $3; t[NR] = $4; m[NR] = $5; p[NR] = $6; q[NR] = $7 }
+    { n[NR] = $1; l[NR] = $3; t[NR] = $4; m[NR] = $5; p[NR] = $6; q[NR] = $7; w[NR] = $8 "/" $9 }
     END {
-        printf "  %12s %8s %10s %10s %10s %10s %8s %9s\n", "transactions", "lines", "link s",
-            "lines/s", "peak MB", "plain s", "ratio", "QODBC s"
+        printf "  %12s %8s %10s %10s %10s %10s %8s %9s  %s\n", "transactions", "lines", "link s",
+            "lines/s", "peak MB", "plain s", "ratio", "QODBC s", "sync write ms before/after"
         for (i = 1; i <= NR; i++)
-            printf "  %12d %8d %10.2f %10.0f %10.1f %10.3f %8.1f %9.3f\n", n[i], l[i], t[i],
-                l[i] / t[i], m[i] / 1024, p[i], t[i] / p[i], q[i]
+            printf "  %12d %8d %10.2f %10.0f %10.1f %10.3f %8.1f %9.3f  %s\n", n[i], l[i], t[i],
+                l[i] / t[i], m[i] / 1024, p[i], t[i] / p[i], q[i], w[i]
         if (NR < 2) exit
         size = n[NR] / n[1]; time = t[NR] / t[1]
         printf "  growth %d -> %d: %.1fx the batch in %.1fx the time", n[1], n[NR], size, time
@@ -224,6 +229,8 @@ awk '
         if (n[NR] < 50 * n[1]) {
             # The slope of the two largest sizes: a fixed start-up plus a time per transaction.
             slope = (t[NR] - t[NR - 1]) / (n[NR] - n[NR - 1]); fixed = t[NR] - slope * n[NR]
+            # Noise (a disk that slowed down between the runs) can make the start-up negative.
+            if (fixed < 0) { slope = t[NR] / n[NR]; fixed = 0 }
             target = 50 * n[1]; predicted = fixed + slope * target
             printf "  extrapolated, not measured: %.1f ms per transaction and %.1f s fixed (from %d and %d)",
                 slope * 1000, fixed, n[NR - 1], n[NR]
