@@ -7,9 +7,10 @@
 #   bench/bench_posting.sh [--bindir DIR] [--sizes N,N,...] [--budget SECONDS] [--modules LIST]
 #                          [--work DIR] [--keep]
 #
-# --sizes   transactions per batch, smallest first (default 1000,3000,10000,50000)
-# --budget  a size whose run the sizes before it predict (linearly) to end after this many
-#           seconds of the whole benchmark is skipped and reported so (default 900; 0: none)
+# --sizes   transactions per batch, smallest first (default 1000,3000,10000; the full set
+#           is 1000,10000,50000, which takes well over 20 minutes here: add --budget 0)
+# --budget  a size that the size before it predicts (linearly, plus half) to end after this
+#           many seconds of the whole benchmark is skipped and reported so (default 900; 0: none)
 # --modules tervano-export modules, split evenly (default SALESINVOICES; journal modules only)
 # --work    where the link folders go (default a new folder under $TMPDIR or /tmp)
 # --keep    keep the link folders afterwards
@@ -18,14 +19,14 @@ set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bindir="$here/build/bin"
-sizes="1000,3000,10000,50000"
+sizes="1000,3000,10000"
 budget=900
 modules="SALESINVOICES"
 work=""
 keep=0
 
 usage() {
-    sed -n '5,13p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//' >&2
+    sed -n '7,17p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//' >&2
     exit 2
 }
 
@@ -141,8 +142,9 @@ for n in "${size_list[@]}"; do
     per_module=$((n / module_count))
     transactions=$((per_module * module_count))
     if [ "$budget" -gt 0 ] && [ "$last_n" -gt 0 ]; then
-        # Linear from the size before, with the plain loops and the set-up on top.
-        predicted=$(calc '%.0f' "$last_seconds * $n / $last_n * 1.1")
+        # Linear from the size before, plus half for the plain loops, the set-up and a disk
+        # that slows down or a staging file that outgrows its cache.
+        predicted=$(calc '%.0f' "$last_seconds * $n / $last_n * 1.5")
         if [ $((SECONDS - started + predicted)) -gt "$budget" ]; then
             echo "== $n transactions: skipped, predicted about $predicted s, beyond the budget of $budget s"
             skipped="$skipped $n:$predicted"
