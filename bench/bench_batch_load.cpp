@@ -66,13 +66,13 @@ struct LoadMeasurement {
 LoadMeasurement measureLoad(StagingDatabase& database, const QString& batchPath) {
     BackgroundLog log;
     BackgroundUserInterface ui(log);
-    const QFileInfo file(batchPath);
-    BatchLoader loader(database, ui, file.absolutePath());
+    const Batch batch = Batch::AtPath(batchPath);
+    BatchLoader loader(database, ui);
     const auto start = std::chrono::steady_clock::now();
-    if (!loader.LoadBatchFile(batchPath)) {
+    if (!loader.LoadBatchFile(batch)) {
         throw LinkError(log.entries().join(QLatin1Char('\n')));
     }
-    loader.LoadBatchTables(file.fileName());
+    loader.LoadBatchTables(batch);
     const auto end = std::chrono::steady_clock::now();
     LoadMeasurement measured;
     for (const QString& table : batchContainerTables()) {

@@ -2,12 +2,12 @@
 // QApplication, so a silent run works on a machine without a display.
 
 #include "app/BackgroundUserInterface.h"
-#include "app/LinkFolder.h"
 #include "app/LinkSession.h"
+#include "app/PostingRun.h"
 #include "app/RunModes.h"
 #include "app/window/DialogUserInterface.h"
 #include "app/window/MainWindow.h"
-#include "posting/PostingRun.h"
+#include "common/LinkFolder.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -27,9 +27,8 @@ int runInBackground(int argc, char** argv, const RunModes& modes) {
     BackgroundUserInterface ui(log);
     LinkSession session(modes, linkFolderPath(QCoreApplication::applicationDirPath()), ui, log);
     PostingRun run(session);
-    session.services().ProcessPendingBatches = [&run] { run.ProcessPendingBatches(); };
-    QTimer::singleShot(kSilentRunDelayMs, &app, [&session] {
-        session.SilentRun();
+    QTimer::singleShot(kSilentRunDelayMs, &app, [&session, &run] {
+        SilentRun(session, [&run] { run.ProcessPendingBatches(); });
         QCoreApplication::quit();
     });
     return QCoreApplication::exec();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/BackgroundLog.h"
-#include "app/UserInterface.h"
+#include "common/UserInterface.h"
 
 namespace tervano {
 

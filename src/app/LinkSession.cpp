@@ -1,8 +1,8 @@
 #include "app/LinkSession.h"
 
-#include "app/UserInterface.h"
-#include "app/myob/MYOBDrivers.h"
 #include "common/LinkError.h"
+#include "common/UserInterface.h"
+#include "myob/MYOBDrivers.h"
 #include "tablefile/TableFile.h"
 
 #include <QDir>
@@ -34,7 +34,7 @@ bool LinkSession::OpenLinks() {
         settings_.CheckSettingsComplete(ui_);
         return false;
     }
-    const bool connected = myob_.connection().Open(settings_, ui_);
+    const bool connected = myob_.connection().Open(settings_.ConnectionSettings(), ui_);
     try {
         mapping_.LoadLookupsAndMappings(settings_.InPath());
     } catch (const LinkError& error) {
@@ -61,21 +61,6 @@ bool LinkSession::FormShow() {
     }
     OpenLinks();
     return true;
-}
-
-QString LinkSession::SilentRun(const QDateTime& closingTime) {
-    try {
-        FormShow();
-        if (services_.ProcessPendingBatches) {
-            services_.ProcessPendingBatches();
-        }
-    } catch (const LinkError& error) {
-        ui_.ShowError(error.message());
-    } catch (const std::exception& error) {
-        ui_.ShowError(QString::fromLocal8Bit(error.what()));
-    }
-    myob_.connection().Close();
-    return WriteBackgroundLog(closingTime.isValid() ? closingTime : QDateTime::currentDateTime());
 }
 
 QString LinkSession::WriteBackgroundLog(const QDateTime& now) {

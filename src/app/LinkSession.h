@@ -3,9 +3,9 @@
 #include "app/BackgroundLog.h"
 #include "app/LinkSettings.h"
 #include "app/RunModes.h"
-#include "app/myob/MYOBLink.h"
 #include "checks/SupplierIndexes.h"
 #include "mapping/CodeMapping.h"
+#include "myob/MYOBLink.h"
 #include "staging/PendingQueue.h"
 #include "staging/StagingDatabase.h"
 
@@ -17,11 +17,9 @@ namespace tervano {
 
 class UserInterface;
 
-// What the shell calls that tests may replace: the list of installed MYOB drivers, and the
-// posting run that the silent run starts.
+// What the shell calls that tests may replace: the list of installed MYOB drivers.
 struct LinkServices {
     std::function<QStringList()> ListMYOBDrivers;
-    std::function<void()> ProcessPendingBatches;
 };
 
 // The program's state that outlives a single run, which the window owns and shows: run
@@ -62,11 +60,6 @@ public:
     // driver, check completeness and open the links. Returns whether the settings are
     // complete (the window then starts its update timer; otherwise it shows the settings tab).
     bool FormShow();
-
-    // The silent run of background mode: the show, one posting run over every pending
-    // batch, then the close, which writes the background log. An error that escapes is
-    // logged and the program still ends. Returns the log file written (empty if none).
-    QString SilentRun(const QDateTime& closingTime = {});
 
     // Background mode's part of closing: writes the log; a failure goes to standard error,
     // since nobody is there to see it.

@@ -1,8 +1,8 @@
 #include "app/LinkSettings.h"
 
-#include "app/LinkFolder.h"
-#include "app/UserInterface.h"
 #include "common/LinkError.h"
+#include "common/LinkFolder.h"
+#include "common/UserInterface.h"
 #include "tablefile/TableFile.h"
 
 #include <QDir>
@@ -76,7 +76,8 @@ void LinkSettings::BeforePost() {
     for (const QString& field : {QStringLiteral("InPath"), QStringLiteral("OutPath")}) {
         const QString path = text(field);
         // Folders always end with a separator once saved; either kind is taken as one.
-        if (!path.isEmpty() && !path.endsWith(QLatin1Char('\\')) && !path.endsWith(QLatin1Char('/'))) {
+        if (!path.isEmpty() && !path.endsWith(QLatin1Char('\\')) &&
+            !path.endsWith(QLatin1Char('/'))) {
             table_.setValue(0, field, path + QDir::separator());
         }
     }
@@ -122,9 +123,8 @@ QString LinkSettings::MissingItem() const {
         return QStringLiteral("Cutover Date");
     }
     const std::pair<const char*, const char*> textItems[] = {
-        {"InPath", "Receive Path"},       {"OutPath", "Send Path"},
-        {"CompanyFile", "Company File"},  {"MYOBApp", "MYOB Application"},
-        {"UserName", "User Name"},        {"DriverName", "Driver Name"},
+        {"InPath", "Receive Path"},      {"OutPath", "Send Path"},  {"CompanyFile", "Company File"},
+        {"MYOBApp", "MYOB Application"}, {"UserName", "User Name"}, {"DriverName", "Driver Name"},
     };
     for (const auto& [field, item] : textItems) {
         if (text(QString::fromLatin1(field)).trimmed().isEmpty()) {
@@ -152,6 +152,10 @@ QString LinkSettings::GetNetworkProtocol() const {
         return QStringLiteral("NETBIOS");
     }
     return QStringLiteral("TCPIP");
+}
+
+MYOBConnectionSettings LinkSettings::ConnectionSettings() const {
+    return {DriverName(), CompanyFile(), MYOBApp(), UserName(), Pwd(), GetNetworkProtocol()};
 }
 
 void LinkSettings::SetLastRun(const QDateTime& now) {

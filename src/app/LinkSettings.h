@@ -1,5 +1,6 @@
 #pragma once
 
+#include "myob/MYOBConnectionSettings.h"
 #include "tablefile/MemTable.h"
 
 #include <QDate>
@@ -70,6 +71,8 @@ public:
     bool CheckSettingsComplete(UserInterface& ui) const;
     // "NONET", "NETBIOS" or "TCPIP" for the stored access settings.
     QString GetNetworkProtocol() const;
+    // The values the MYOB connection is opened with.
+    MYOBConnectionSettings ConnectionSettings() const;
     // Stores the current local date and time as LastRun and posts (which re-opens the links).
     void SetLastRun(const QDateTime& now = QDateTime::currentDateTime());
 

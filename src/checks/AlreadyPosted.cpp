@@ -1,11 +1,11 @@
 #include "checks/AlreadyPosted.h"
 
-#include "app/myob/MYOBQuery.h"
+#include "catalogue/ModuleCatalogue.h"
 #include "checks/CutoverFilter.h"
 #include "checks/SupplierIndexes.h"
 #include "common/TextHelpers.h"
-#include "journal/ModuleCatalogue.h"
 #include "journal/ModuleSums.h"
+#include "myob/MYOBQuery.h"
 #include "staging/StagingDatabase.h"
 
 #include <QSqlQuery>

@@ -1,7 +1,7 @@
 #include "checks/CardChecks.h"
 
-#include "app/UserInterface.h"
-#include "app/myob/MYOBQuery.h"
+#include "common/UserInterface.h"
+#include "myob/MYOBQuery.h"
 #include "staging/StagingDatabase.h"
 
 #include <QSqlQuery>

@@ -1,6 +1,6 @@
 #include "checks/CutoverFilter.h"
 
-#include "journal/ModuleCatalogue.h"
+#include "catalogue/ModuleCatalogue.h"
 #include "journal/ModuleSums.h"
 
 #include <QDateTime>

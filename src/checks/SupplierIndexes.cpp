@@ -1,8 +1,8 @@
 #include "checks/SupplierIndexes.h"
 
-#include "app/UserInterface.h"
-#include "app/myob/MYOBQuery.h"
 #include "common/NumberText.h"
+#include "common/UserInterface.h"
+#include "myob/MYOBQuery.h"
 #include "staging/StagingDatabase.h"
 
 #include <QSqlQuery>

@@ -1,7 +1,7 @@
 #include "checks/TaxCodeChecks.h"
 
-#include "app/UserInterface.h"
-#include "app/myob/MYOBQuery.h"
+#include "common/UserInterface.h"
+#include "myob/MYOBQuery.h"
 
 namespace tervano {
 

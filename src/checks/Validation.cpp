@@ -1,12 +1,11 @@
 #include "checks/Validation.h"
 
-#include "app/UserInterface.h"
+#include "catalogue/ModuleCatalogue.h"
 #include "checks/AlreadyPosted.h"
+#include "checks/TransactionWalk.h"
 #include "common/LinkError.h"
+#include "common/UserInterface.h"
 #include "journal/JournalComposer.h"
-#include "journal/ModuleCatalogue.h"
-#include "journal/ModuleSums.h"
-#include "journal/TransactionKeys.h"
 #include "staging/BatchFile.h"
 #include "staging/BatchLoader.h"
 #include "staging/StagingDatabase.h"
@@ -23,23 +22,6 @@ namespace tervano {
 const QString BatchValidation::RecordNotFound = QStringLiteral("Record not found in MYOB");
 
 namespace {
-
-const QString kDebit = QStringLiteral("D");
-const QString kCredit = QStringLiteral("C");
-
-// The rows of a staging select, read whole before anything is composed or marked, so that
-// no cursor stays open while marks are written.
-QList<QSqlRecord> readRows(const StagingDatabase& staging, const StagingSelect& statement) {
-    QList<QSqlRecord> rows;
-    if (statement.isEmpty()) {
-        return rows;
-    }
-    QSqlQuery query = staging.select(statement.text(), statement.parameters);
-    while (query.next()) {
-        rows.append(query.record());
-    }
-    return rows;
-}
 
 // Hides the progress window however the step is left.
 struct ProgressHider {
@@ -100,22 +82,20 @@ BatchValidation::BatchValidation(StagingDatabase& staging, AlreadyPostedDetectio
                                  UserInterface& ui)
     : staging_(staging), posted_(posted), composer_(composer), status_(status), ui_(ui) {}
 
-void BatchValidation::loadBatch(const QString& batchPath, StagedBatch& batch) {
-    const QFileInfo file(batchPath);
+void BatchValidation::loadBatch(const Batch& batchFile, StagedBatch& batch) {
     ReportOnlyUserInterface reportOnly(ui_);
-    BatchLoader loader(staging_, reportOnly, file.absolutePath());
+    BatchLoader loader(staging_, reportOnly);
     // A batch file that cannot be read has been reported; the load then empties the staging
     // tables and the validation finds nothing to test.
-    loader.LoadBatchFile(batchPath);
-    batch.loadedModules = loader.LoadBatchTables(file.fileName());
+    loader.LoadBatchFile(batchFile);
+    batch.loadedModules = loader.LoadBatchTables(batchFile);
     batch.streamRetried = loader.StreamRetried();
 }
 
-void BatchValidation::ValidateBatch(const QString& batchPath, bool standalone, StagedBatch& batch) {
-    // From the file's name: a folder of the path may hold an underscore too.
-    batchNumber_ = GetBatchNumber(QFileInfo(batchPath).fileName());
+void BatchValidation::ValidateBatch(const Batch& batchFile, bool standalone, StagedBatch& batch) {
+    batchNumber_ = batchFile.number;
     if (standalone) {
-        loadBatch(batchPath, batch);
+        loadBatch(batchFile, batch);
     }
     streamRetried_ = batch.streamRetried;
 
@@ -172,7 +152,8 @@ void BatchValidation::mark(const QString& table, const QString& message) {
 }
 
 void BatchValidation::validatePurchases(const QString& table) {
-    const QList<QSqlRecord> rows = readRows(staging_, sums::TransactionListStatement(table));
+    const TransactionWalk walk(composer_, posted_);
+    const QList<QSqlRecord> rows = walk.PurchaseRows(table);
     composer_.DiscardPurchase();
     QString purchase;
     for (const QSqlRecord& row : rows) {
@@ -186,7 +167,8 @@ void BatchValidation::validatePurchases(const QString& table) {
             purchase = currentKey_;
         }
         try {
-            composer_.ComposeImportLine(row, kDebit, batchNumber_, table, streamRetried_);
+            composer_.ComposeImportLine(row, JournalSide::Debit, batchNumber_, table,
+                                        streamRetried_);
             if (!posted_.IsAlreadyPosted(table, row, QString(), true)) {
                 throw LinkError(RecordNotFound);
             }
@@ -200,44 +182,26 @@ void BatchValidation::validatePurchases(const QString& table) {
 }
 
 void BatchValidation::validateTransactions(const QString& table) {
-    const ModuleInfo* module = FindModule(table);
-    if (!module) {
+    if (!FindModule(table)) {
         return;
     }
-    const bool suppliers = module->number == module::Suppliers;
-    const DateText& dates = posted_.dates();
-    const QStringList items = GetTransactionKeys(staging_, module->tableName(), dates);
-    for (const QString& item : items) {
+    const bool suppliers = ModuleNumber(table) == module::Suppliers;
+    const TransactionWalk walk(composer_, posted_);
+    for (const QString& item : walk.Transactions(table)) {
         currentKey_ = item;
         try {
-            const TransactionKey key = SplitTransactionItem(item);
-            const QDate date = dates.parse(key.dateText);
-            if (!suppliers) {
-                // The same record tags that posting wrote into the memos.
-                composer_.OpenRecordIdSums(table, key.key, date);
-            }
-            const QList<QSqlRecord> debits =
-                readRows(staging_, sums::DebitSumsStatement(table, key.key, date));
-            for (const QSqlRecord& row : debits) {
-                if (!posted_.IsOnOrAfterCutover(table, row)) {
-                    continue;
-                }
-                composer_.ComposeImportLine(row, kDebit, batchNumber_, table, streamRetried_);
-                if (!suppliers &&
-                    !posted_.IsAlreadyPosted(table, row, composer_.GetRecordTag(true), true) &&
-                    !posted_.IsAlreadyPosted(table, row, composer_.GetRecordTag(false), false)) {
+            // Opening the transaction reads the same record tags that posting wrote.
+            const SummedTransaction transaction = walk.Open(table, item);
+            for (const QSqlRecord& row : walk.Lines(table, JournalSide::Debit, transaction)) {
+                composer_.ComposeImportLine(row, JournalSide::Debit, batchNumber_, table,
+                                            streamRetried_);
+                if (!suppliers && !walk.IsPosted(table, row)) {
                     throw LinkError(RecordNotFound);
                 }
             }
-            if (suppliers) {
-                continue;
-            }
-            const QList<QSqlRecord> credits =
-                readRows(staging_, sums::CreditSumsStatement(table, key.key, date));
-            for (const QSqlRecord& row : credits) {
-                if (posted_.IsOnOrAfterCutover(table, row)) {
-                    composer_.ComposeImportLine(row, kCredit, batchNumber_, table, streamRetried_);
-                }
+            for (const QSqlRecord& row : walk.Lines(table, JournalSide::Credit, transaction)) {
+                composer_.ComposeImportLine(row, JournalSide::Credit, batchNumber_, table,
+                                            streamRetried_);
             }
         } catch (const MarkNotWritten&) {
             throw;

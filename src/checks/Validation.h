@@ -6,6 +6,7 @@
 namespace tervano {
 
 class AlreadyPostedDetection;
+struct Batch;
 class JournalComposer;
 class StagingDatabase;
 class TransactionStatus;
@@ -29,12 +30,12 @@ public:
     BatchValidation(StagingDatabase& staging, AlreadyPostedDetection& posted,
                     JournalComposer& composer, TransactionStatus& status, UserInterface& ui);
 
-    // batchPath: the batch file (its name gives the batch number). standalone: started by
+    // batch: the batch file. standalone: started by
     // itself rather than by a posting run: the batch file is loaded into the staging tables
     // first and batch rebuilt, and the earliest dates are found again; otherwise batch is the
     // posted batch as the run loaded it. Errors while MYOB is read or a mark is written
     // reach the caller; an error while a transaction is tested becomes its mark.
-    void ValidateBatch(const QString& batchPath, bool standalone, StagedBatch& batch);
+    void ValidateBatch(const Batch& batchFile, bool standalone, StagedBatch& batch);
 
     static const QString RecordNotFound; // "Record not found in MYOB"
 
@@ -42,7 +43,7 @@ private:
     void validatePurchases(const QString& table);
     void validateTransactions(const QString& table);
     void mark(const QString& table, const QString& message);
-    void loadBatch(const QString& batchPath, StagedBatch& batch);
+    void loadBatch(const Batch& batchFile, StagedBatch& batch);
 
     StagingDatabase& staging_;
     AlreadyPostedDetection& posted_;

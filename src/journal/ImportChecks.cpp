@@ -1,7 +1,7 @@
 #include "journal/ImportChecks.h"
 
-#include "app/myob/MYOBQuery.h"
 #include "common/LinkError.h"
+#include "myob/MYOBQuery.h"
 
 namespace tervano {
 

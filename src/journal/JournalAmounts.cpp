@@ -7,17 +7,6 @@
 
 namespace tervano {
 
-std::optional<JournalSide> JournalSideFromText(const QString& side) {
-    switch (IndexOfText(side, {QStringLiteral("D"), QStringLiteral("C")})) {
-    case 0:
-        return JournalSide::Debit;
-    case 1:
-        return JournalSide::Credit;
-    default:
-        return std::nullopt;
-    }
-}
-
 TransactionJournalAmounts TransactionJournalLineAmounts(JournalSide side, double summedAmount) {
     const double amount = RoundAmount(2, std::fabs(summedAmount));
     if (side == JournalSide::Debit) {

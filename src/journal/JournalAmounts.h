@@ -1,6 +1,6 @@
 #pragma once
 
-#include "journal/ModuleCatalogue.h"
+#include "catalogue/ModuleCatalogue.h"
 
 #include <QString>
 #include <QVariant>
@@ -10,10 +10,6 @@ namespace tervano {
 
 // The account side a summed row comes from.
 enum class JournalSide { Debit, Credit };
-
-// "D" or "C", letter case ignored; any other text is no side, and such a line gets its date
-// and memo only (the parameter check then stops it).
-std::optional<JournalSide> JournalSideFromText(const QString& side);
 
 // Amounts of a transaction-journal line. The sign of the sum is dropped: a negative sum gives
 // a positive amount on the same side. The other side's amount is the integer 0.

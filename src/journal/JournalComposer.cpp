@@ -1,13 +1,13 @@
 #include "journal/JournalComposer.h"
 
-#include "app/myob/MYOBQuery.h"
+#include "catalogue/ModuleCatalogue.h"
 #include "common/TextHelpers.h"
 #include "journal/ImportStatements.h"
 #include "journal/JournalAmounts.h"
-#include "journal/ModuleCatalogue.h"
 #include "journal/ModuleSums.h"
 #include "journal/StagedRow.h"
 #include "journal/SupplierCards.h"
+#include "myob/MYOBQuery.h"
 #include "staging/StagingDatabase.h"
 
 #include <QSqlQuery>
@@ -56,7 +56,7 @@ QString JournalComposer::GetRecordTag(bool current) const {
     return tervano::GetRecordTag(recordIdSums_, current, reconcileMode_);
 }
 
-void JournalComposer::ComposeImportLine(const QSqlRecord& record, const QString& side,
+void JournalComposer::ComposeImportLine(const QSqlRecord& record, JournalSide side,
                                         const QString& batchNumber, const QString& tableName,
                                         int streamRetried) {
     const ModuleInfo* module = FindModule(tableName);
@@ -88,7 +88,7 @@ QString JournalComposer::memo(const ModuleInfo& module, const StagedRow& row,
 }
 
 void JournalComposer::composeTransactionJournal(const ModuleInfo& module, const StagedRow& row,
-                                                const QString& side, const QString& batchNumber,
+                                                JournalSide side, const QString& batchNumber,
                                                 int streamRetried) {
     const double amount = row.number(module.amountFieldName());
     query_.ClearSQL();
@@ -96,12 +96,8 @@ void JournalComposer::composeTransactionJournal(const ModuleInfo& module, const 
     query_.SetParam(QStringLiteral("JournalDate"), row.date(QStringLiteral("TRANSACTIONDATE")));
     query_.SetParam(QStringLiteral("Memo"), memo(module, row, batchNumber));
 
-    const std::optional<JournalSide> journalSide = JournalSideFromText(side);
-    if (!journalSide) {
-        return;
-    }
-    const QString costCentre = row.text(costCentreField(*journalSide), dates_);
-    const TransactionJournalAmounts amounts = TransactionJournalLineAmounts(*journalSide, amount);
+    const QString costCentre = row.text(costCentreField(side), dates_);
+    const TransactionJournalAmounts amounts = TransactionJournalLineAmounts(side, amount);
     const bool fromRow = TakesCurrencyFromRow(module, streamRetried);
     const LineCurrency currency = JournalLineCurrency(
         module, streamRetried, fromRow ? row.value(QStringLiteral("CURRENCYCODE")) : QVariant(),
@@ -115,7 +111,7 @@ void JournalComposer::composeTransactionJournal(const ModuleInfo& module, const 
 }
 
 void JournalComposer::composeGeneralJournal(const ModuleInfo& module, const StagedRow& row,
-                                            const QString& side, const QString& batchNumber,
+                                            JournalSide side, const QString& batchNumber,
                                             int streamRetried) {
     const double tax = row.number(QStringLiteral("FINANCIALTAX"));
     const double amount = row.number(module.amountFieldName());
@@ -127,16 +123,12 @@ void JournalComposer::composeGeneralJournal(const ModuleInfo& module, const Stag
         query_.SetParam(QStringLiteral("GSTReporting"), QStringLiteral("S"));
     }
 
-    const std::optional<JournalSide> journalSide = JournalSideFromText(side);
-    if (!journalSide) {
-        return;
-    }
-    const QString costCentre = row.text(costCentreField(*journalSide), dates_);
+    const QString costCentre = row.text(costCentreField(side), dates_);
     const QVariant account = resolver_.GetMYOBAccountNumber(costCentre);
     query_.SetParam(QStringLiteral("AccountNumber"), account);
 
     const GeneralJournalAmounts amounts =
-        GeneralJournalLineAmounts(module.number, *journalSide, amount, tax, account);
+        GeneralJournalLineAmounts(module.number, side, amount, tax, account);
     query_.SetParam(QStringLiteral("DebitExTaxAmount"), amounts.debitExTaxAmount);
     query_.SetParam(QStringLiteral("DebitIncTaxAmount"), amounts.debitIncTaxAmount);
     query_.SetParam(QStringLiteral("CreditExTaxAmount"), amounts.creditExTaxAmount);

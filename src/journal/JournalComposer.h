@@ -2,6 +2,7 @@
 
 #include "common/DateText.h"
 #include "journal/CreditTerms.h"
+#include "journal/JournalAmounts.h"
 #include "journal/JournalMemo.h"
 #include "journal/PurchaseStatement.h"
 #include "mapping/MappingResolver.h"
@@ -47,12 +48,12 @@ public:
     // The current (key and date) or older (key only) record tag; empty in a reconcile run.
     QString GetRecordTag(bool current) const;
 
-    // Composes one line from the current row of a sums or staging query: side "D" or "C"
-    // (letter case ignored), the batch number for the memo, the staging table naming the
+    // Composes one line from the current row of a sums or staging query: its account side,
+    // the batch number for the memo, the staging table naming the
     // module, and the loader's StreamRetried flag. Journal modules and supplier cards replace
     // the import query's statement; a purchase invoice row is added to the purchase being
     // built (see FinishPurchase). A table that is no module composes nothing.
-    void ComposeImportLine(const QSqlRecord& row, const QString& side, const QString& batchNumber,
+    void ComposeImportLine(const QSqlRecord& row, JournalSide side, const QString& batchNumber,
                            const QString& tableName, int streamRetried);
 
     // The purchase being built up from purchase invoice rows.
@@ -68,10 +69,9 @@ public:
     CreditTerms GetCreditTerms(const QString& creditTerm) const;
 
 private:
-    void composeTransactionJournal(const ModuleInfo& module, const StagedRow& row,
-                                   const QString& side, const QString& batchNumber,
-                                   int streamRetried);
-    void composeGeneralJournal(const ModuleInfo& module, const StagedRow& row, const QString& side,
+    void composeTransactionJournal(const ModuleInfo& module, const StagedRow& row, JournalSide side,
+                                   const QString& batchNumber, int streamRetried);
+    void composeGeneralJournal(const ModuleInfo& module, const StagedRow& row, JournalSide side,
                                const QString& batchNumber, int streamRetried);
     void composePurchaseRow(const StagedRow& row, int streamRetried);
     void composeSupplierCard(const StagedRow& row, int streamRetried);

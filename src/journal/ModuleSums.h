@@ -1,6 +1,6 @@
 #pragma once
 
-#include "journal/ModuleCatalogue.h"
+#include "catalogue/ModuleCatalogue.h"
 
 #include <QDate>
 #include <QList>

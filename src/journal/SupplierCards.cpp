@@ -1,8 +1,8 @@
 #include "journal/SupplierCards.h"
 
-#include "app/myob/MYOBQuery.h"
 #include "journal/ImportStatements.h"
 #include "journal/StagedRow.h"
+#include "myob/MYOBQuery.h"
 #include "staging/StagingDatabase.h"
 
 #include <QSqlQuery>

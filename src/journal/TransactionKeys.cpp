@@ -1,6 +1,6 @@
 #include "journal/TransactionKeys.h"
 
-#include "journal/ModuleCatalogue.h"
+#include "catalogue/ModuleCatalogue.h"
 #include "journal/ModuleSums.h"
 #include "staging/StagingDatabase.h"
 

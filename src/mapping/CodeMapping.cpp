@@ -1,6 +1,6 @@
 #include "mapping/CodeMapping.h"
 
-#include "app/LinkFolder.h"
+#include "common/LinkFolder.h"
 
 #include <QSet>
 

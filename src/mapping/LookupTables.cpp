@@ -1,7 +1,7 @@
 #include "mapping/LookupTables.h"
 
-#include "app/LinkFolder.h"
 #include "common/LinkError.h"
+#include "common/LinkFolder.h"
 #include "mapping/SortByCode.h"
 #include "tablefile/TableFile.h"
 

@@ -1,7 +1,7 @@
 #include "mapping/MappingResolver.h"
 
-#include "app/UserInterface.h"
 #include "common/TextHelpers.h"
+#include "common/UserInterface.h"
 
 #include <limits>
 

@@ -1,15 +1,13 @@
 #include "posting/ModulePoster.h"
 
-#include "app/UserInterface.h"
-#include "app/myob/MYOBLink.h"
+#include "catalogue/ModuleCatalogue.h"
 #include "checks/AlreadyPosted.h"
-#include "common/DateText.h"
+#include "checks/TransactionWalk.h"
 #include "common/LinkError.h"
+#include "common/UserInterface.h"
 #include "journal/ImportChecks.h"
 #include "journal/JournalComposer.h"
-#include "journal/ModuleCatalogue.h"
-#include "journal/ModuleSums.h"
-#include "journal/TransactionKeys.h"
+#include "myob/MYOBLink.h"
 #include "staging/StagingDatabase.h"
 #include "staging/TransactionStatus.h"
 
@@ -20,23 +18,17 @@ namespace tervano {
 
 namespace {
 
-const QString kSuppliers = QStringLiteral("FINANCIALSUPPLIERS");
-const QString kPurchaseInvoices = QStringLiteral("FINANCIALPURCHASEINVOICES");
 const QString kRecordExists = QStringLiteral("Record exists in MYOB");
 const QString kSupplierMissing =
     QStringLiteral("The Supplier for the Purchase Invoice does not exist in MYOB");
-
-QSqlQuery runSelect(const StagingDatabase& staging, const StagingSelect& select) {
-    return staging.select(select.text(), select.parameters);
-}
 
 } // namespace
 
 ModulePoster::ModulePoster(StagingDatabase& staging, MYOBLink& myob, JournalComposer& composer,
                            const AlreadyPostedDetection& posted, TransactionStatus& status,
-                           UserInterface& ui, const DateText& dates, bool debugLogMode)
+                           UserInterface& ui, bool debugLogMode)
     : staging_(staging), myob_(myob), composer_(composer), posted_(posted), status_(status),
-      ui_(ui), dates_(dates), debugLogMode_(debugLogMode) {}
+      ui_(ui), debugLogMode_(debugLogMode), walk_(composer, posted) {}
 
 void ModulePoster::PostModule(const QString& table, ProgressRow& row, ModuleErrorList& errors,
                               BatchPostingState& batch) {
@@ -50,7 +42,7 @@ void ModulePoster::PostModule(const QString& table, ProgressRow& row, ModuleErro
     currentKey_.clear();
     myob_.importQuery().Close();
     try {
-        if (table.compare(kPurchaseInvoices, Qt::CaseInsensitive) == 0) {
+        if (ModuleNumber(table) == module::PurchaseInvoices) {
             postPurchases();
         } else {
             postSummed();
@@ -68,31 +60,19 @@ void ModulePoster::PostModule(const QString& table, ProgressRow& row, ModuleErro
     ui_.PumpEvents();
 }
 
-bool ModulePoster::postSide(const QString& side, const QString& key, const QDate& date) {
-    const bool debit = side == QLatin1String("D");
-    const StagingSelect select = debit ? sums::DebitSumsStatement(table_, key, date)
-                                       : sums::CreditSumsStatement(table_, key, date);
-    if (select.isEmpty()) {
-        return false;
-    }
-    const bool suppliers = table_.compare(kSuppliers, Qt::CaseInsensitive) == 0;
-    QSqlQuery rows = runSelect(staging_, select);
+bool ModulePoster::postSide(JournalSide side, const SummedTransaction& transaction) {
+    const bool debit = side == JournalSide::Debit;
+    const bool suppliers = ModuleNumber(table_) == module::Suppliers;
     if (debit) {
         ++progressCount_;
     }
     bool wrote = false;
-    while (rows.next()) {
-        const QSqlRecord record = rows.record();
-        if (!posted_.IsOnOrAfterCutover(table_, record)) {
-            continue;
-        }
+    for (const QSqlRecord& record : walk_.Lines(table_, side, transaction)) {
         composer_.ComposeImportLine(record, side, batch_->batchNumber, table_,
                                     batch_->streamRetried);
         ui_.StepProgress(progressCount_);
         CheckNullParameters(myob_.importQuery());
-        if (debit && !suppliers &&
-            (posted_.IsAlreadyPosted(table_, record, composer_.GetRecordTag(true), true) ||
-             posted_.IsAlreadyPosted(table_, record, composer_.GetRecordTag(false), false))) {
+        if (debit && !suppliers && walk_.IsPosted(table_, record)) {
             throw LinkError(kRecordExists);
         }
         myob_.importQuery().ExecSQL();
@@ -102,20 +82,15 @@ bool ModulePoster::postSide(const QString& side, const QString& key, const QDate
 }
 
 void ModulePoster::postSummed() {
-    const bool suppliers = table_.compare(kSuppliers, Qt::CaseInsensitive) == 0;
-    const QStringList items = GetTransactionKeys(staging_, table_, dates_);
-    for (const QString& item : items) {
+    const bool suppliers = ModuleNumber(table_) == module::Suppliers;
+    for (const QString& item : walk_.Transactions(table_)) {
         try {
             currentKey_ = item;
-            const TransactionKey key = SplitTransactionItem(item);
-            const QDate date = dates_.parse(key.dateText);
-            if (!suppliers) {
-                composer_.OpenRecordIdSums(table_, key.key, date);
-            }
+            const SummedTransaction transaction = walk_.Open(table_, item);
             myob_.connection().BeginTrans();
-            bool wrote = postSide(QStringLiteral("D"), key.key, date);
+            bool wrote = postSide(JournalSide::Debit, transaction);
             if (!suppliers) {
-                wrote = postSide(QStringLiteral("C"), key.key, date) || wrote;
+                wrote = postSide(JournalSide::Credit, transaction) || wrote;
             }
             if (myob_.connection().InTransaction()) {
                 if (wrote) {
@@ -148,10 +123,8 @@ void ModulePoster::finishPurchase() {
 void ModulePoster::postPurchases() {
     myob_.importQuery().ClearSQL();
     composer_.DiscardPurchase();
-    QSqlQuery rows = runSelect(staging_, sums::TransactionListStatement(table_));
     QString previousKey;
-    while (rows.next()) {
-        const QSqlRecord record = rows.record();
+    for (const QSqlRecord& record : walk_.PurchaseRows(table_)) {
         const QString invoice = record.value(QStringLiteral("INVOICEBATCHNO")).toString();
         try {
             if (!posted_.IsOnOrAfterCutover(table_, record)) {
@@ -180,8 +153,8 @@ void ModulePoster::postPurchases() {
             }
             if (myob_.connection().InTransaction()) {
                 currentKey_ = invoice;
-                composer_.ComposeImportLine(record, QStringLiteral("D"), batch_->batchNumber,
-                                            table_, batch_->streamRetried);
+                composer_.ComposeImportLine(record, JournalSide::Debit, batch_->batchNumber, table_,
+                                            batch_->streamRetried);
                 ++progressCount_;
                 ui_.StepProgress(progressCount_);
                 if (!posted_.SupplierCardExists(

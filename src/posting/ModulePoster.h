@@ -1,5 +1,6 @@
 #pragma once
 
+#include "checks/TransactionWalk.h"
 #include "posting/ProgressGrid.h"
 
 #include <QDate>
@@ -10,7 +11,6 @@
 namespace tervano {
 
 class AlreadyPostedDetection;
-class DateText;
 class JournalComposer;
 class MYOBLink;
 class StagingDatabase;
@@ -33,7 +33,7 @@ class ModulePoster {
 public:
     ModulePoster(StagingDatabase& staging, MYOBLink& myob, JournalComposer& composer,
                  const AlreadyPostedDetection& posted, TransactionStatus& status, UserInterface& ui,
-                 const DateText& dates, bool debugLogMode);
+                 bool debugLogMode);
 
     // Posts the module table; its grid row is row, its distinct errors go to errors.
     void PostModule(const QString& table, ProgressRow& row, ModuleErrorList& errors,
@@ -46,7 +46,7 @@ private:
     void finishPurchase();
     // Composes, checks and executes the lines of one side of a summed transaction; returns
     // whether any line was written.
-    bool postSide(const QString& side, const QString& key, const QDate& date);
+    bool postSide(JournalSide side, const SummedTransaction& transaction);
     void RecordPostingError(const QString& message);
     void rollBackOpenTransaction();
 
@@ -56,8 +56,8 @@ private:
     const AlreadyPostedDetection& posted_;
     TransactionStatus& status_;
     UserInterface& ui_;
-    const DateText& dates_;
     bool debugLogMode_;
+    TransactionWalk walk_;
 
     // The module in hand.
     QString table_;

@@ -1,7 +1,9 @@
 #include "staging/BatchDisposition.h"
 
+#include "staging/BatchFile.h"
+
+#include "catalogue/ModuleCatalogue.h"
 #include "common/LinkError.h"
-#include "journal/ModuleCatalogue.h"
 #include "staging/PendingQueue.h"
 #include "staging/StagingDatabase.h"
 #include "staging/TransactionStatus.h"
@@ -121,9 +123,8 @@ MemTable BatchDisposition::BuildAcknowledgement(bool batchFailed) const {
     return acknowledgement;
 }
 
-void BatchDisposition::DisposeBatch(const QString& batchNumber, const QString& prefix,
-                                    bool batchFailed) const {
-    const QString name = RebuiltBatchName(batchNumber, prefix);
+void BatchDisposition::DisposeBatch(const Batch& batch, bool batchFailed) const {
+    const QString name = RebuiltBatchName(batch.number, batch.prefix);
     if (name.contains(QLatin1Char('/')) || name.contains(QDir::separator())) {
         throw LinkError(QStringLiteral("%1 is not a batch file name").arg(name));
     }

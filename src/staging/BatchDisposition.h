@@ -7,6 +7,8 @@
 
 namespace tervano {
 
+struct Batch;
+
 class StagingDatabase;
 
 // The outcome the acknowledgement file reports in BATCHSTATUS.
@@ -42,7 +44,7 @@ public:
     // history folder, no such pending file) leaves everything as it is and is not reported:
     // the batch stays pending and is taken up again. Errors reading the staging tables or
     // writing the acknowledgement raise LinkError, and then nothing is moved.
-    void DisposeBatch(const QString& batchNumber, const QString& prefix, bool batchFailed) const;
+    void DisposeBatch(const Batch& batch, bool batchFailed) const;
 
 private:
     MemTable InvalidRows(const QString& table) const;

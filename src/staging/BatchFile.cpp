@@ -1,5 +1,8 @@
 #include "staging/BatchFile.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace tervano {
 
 namespace {
@@ -45,6 +48,20 @@ QList<FieldDef> makeContainerFields() {
 }
 
 } // namespace
+
+Batch Batch::InFolder(const QString& folder, const QString& fileName) {
+    QString withSeparator = folder;
+    if (!withSeparator.isEmpty() && !withSeparator.endsWith(QLatin1Char('/')) &&
+        !withSeparator.endsWith(QDir::separator())) {
+        withSeparator += QDir::separator();
+    }
+    return {withSeparator, fileName, GetBatchNumber(fileName), GetBatchPrefix(fileName)};
+}
+
+Batch Batch::AtPath(const QString& path) {
+    const QFileInfo file(path);
+    return InFolder(QDir::toNativeSeparators(file.absolutePath()), file.fileName());
+}
 
 QString GetBatchNumber(const QString& fileName) {
     const QString base = withoutExtension(fileName);

@@ -15,6 +15,20 @@ QString GetBatchNumber(const QString& fileName);
 // The characters before the first underscore; empty when there is none.
 QString GetBatchPrefix(const QString& fileName);
 
+// One batch file as a run takes it up: the folder it lies in and its name, with the number and
+// prefix that the name gives, worked out once when the run takes the file up.
+struct Batch {
+    QString folder;   // ends with the platform's separator
+    QString fileName; // with its extension
+    QString number;
+    QString prefix;
+
+    QString path() const { return folder + fileName; }
+
+    static Batch InFolder(const QString& folder, const QString& fileName);
+    static Batch AtPath(const QString& path);
+};
+
 // The staging table of the credit terms: carried by every batch, but not a module.
 inline const QString kCreditTermsTable = QStringLiteral("CREDITTERMS");
 

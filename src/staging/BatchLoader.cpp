@@ -1,8 +1,8 @@
 #include "staging/BatchLoader.h"
 
-#include "app/LinkFolder.h"
-#include "app/UserInterface.h"
+#include "common/LinkFolder.h"
 #include "common/TextHelpers.h"
+#include "common/UserInterface.h"
 #include "staging/BatchFile.h"
 #include "staging/StagingDatabase.h"
 #include "staging/TableStreamColumns.h"
@@ -33,10 +33,8 @@ private:
 
 } // namespace
 
-BatchLoader::BatchLoader(StagingDatabase& database, UserInterface& ui, QString pendingFolder,
-                         bool reconcileMode)
-    : database_(database), ui_(ui), pendingFolder_(std::move(pendingFolder)),
-      reconcileMode_(reconcileMode), data_(NewBatchContainer()) {}
+BatchLoader::BatchLoader(StagingDatabase& database, UserInterface& ui, bool reconcileMode)
+    : database_(database), ui_(ui), reconcileMode_(reconcileMode), data_(NewBatchContainer()) {}
 
 QString BatchLoader::UnusableBatchLogLine(const QString& error, const QString& batchNumber) {
     return error + QLatin1Char('\r') + QStringLiteral("error with Batch No: ") + batchNumber;
@@ -49,17 +47,17 @@ QString BatchLoader::UnusableBatchQuestion(const QString& error, const QString& 
            QStringLiteral(", do you wish to delete this batch file");
 }
 
-void BatchLoader::RecordBatchFile(const QString& fileName) {
+void BatchLoader::RecordBatchFile(const Batch& batch) {
     database_.execute(
         QStringLiteral("Insert into FINANCIALMASTER (BATCHFILENO) values(:BATCHFILENO)"),
-        {{QStringLiteral("BATCHFILENO"), fileName}});
+        {{QStringLiteral("BATCHFILENO"), batch.fileName}});
 }
 
-bool BatchLoader::LoadBatchFile(const QString& path) {
+bool BatchLoader::LoadBatchFile(const Batch& batch) {
     data_ = NewBatchContainer();
     try {
         MemTable read = NewBatchContainer();
-        LoadTableFile(read, path);
+        LoadTableFile(read, batch.path());
         if (read.rowCount() == 0) {
             // A batch always holds its one record; none means the file was cut short, and
             // taking it for an empty batch would acknowledge and archive it unposted.
@@ -72,24 +70,23 @@ bool BatchLoader::LoadBatchFile(const QString& path) {
         data_ = std::move(read);
         return true;
     } catch (const LinkError& error) {
-        const QString fileName = QFileInfo(path).fileName();
         if (reconcileMode_) {
             ui_.ShowError(error.message());
         } else {
-            reportUnusableBatch(error.message(), fileName, path);
+            reportUnusableBatch(error.message(), batch);
         }
         return false;
     }
 }
 
-QStringList BatchLoader::LoadBatchTables(const QString& fileName) {
+QStringList BatchLoader::LoadBatchTables(const Batch& batch) {
     loadedModules_.clear();
     ui_.ShowWait(QStringLiteral("Loading data from batch file..."));
     const ProgressHider hider(ui_);
     for (int field = 0; field < data_.fieldCount(); ++field) {
         const QString table = data_.fields().at(field).name;
         EmptyStagingTable(table);
-        const TableLoad load = LoadStagingTable(table, field, fileName);
+        const TableLoad load = LoadStagingTable(table, field, batch);
         if (load.streamSize >= 1) {
             if (table.compare(kCreditTermsTable, Qt::CaseInsensitive) != 0) {
                 loadedModules_.append(table);
@@ -105,7 +102,7 @@ void BatchLoader::EmptyStagingTable(const QString& table) {
 }
 
 BatchLoader::TableLoad BatchLoader::LoadStagingTable(const QString& table, int field,
-                                                     const QString& fileName) {
+                                                     const Batch& batch) {
     streamRetried_ = 0;
     closeLoader();
     TableLoad result;
@@ -126,7 +123,7 @@ BatchLoader::TableLoad BatchLoader::LoadStagingTable(const QString& table, int f
         try {
             readStream(table);
         } catch (const LinkError& second) {
-            reportUnusableBatch(second.message(), fileName, pathInFolder(pendingFolder_, fileName));
+            reportUnusableBatch(second.message(), batch);
             throw BatchLoadAbandoned(second.message());
         }
     }
@@ -273,12 +270,12 @@ void BatchLoader::CopyRowsToStaging(const QString& table) {
     }
 }
 
-void BatchLoader::reportUnusableBatch(const QString& error, const QString& fileName,
-                                      const QString& path) {
-    const QString number = GetBatchNumber(fileName);
-    if (!ui_.AskYesNo(UnusableBatchQuestion(error, number), UnusableBatchLogLine(error, number))) {
+void BatchLoader::reportUnusableBatch(const QString& error, const Batch& batch) {
+    if (!ui_.AskYesNo(UnusableBatchQuestion(error, batch.number),
+                      UnusableBatchLogLine(error, batch.number))) {
         return;
     }
+    const QString path = batch.path();
     if (QFile::exists(path) && !QFile::remove(path)) {
         ui_.ShowError(QStringLiteral("The batch file %1 could not be deleted").arg(path));
     }

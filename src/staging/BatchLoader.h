@@ -11,6 +11,7 @@
 
 namespace tervano {
 
+struct Batch;
 class StagingDatabase;
 class UserInterface;
 
@@ -29,27 +30,24 @@ public:
 // bound as a parameter.
 class BatchLoader {
 public:
-    // pendingFolder: where the run takes its batch files from (InPath, or the folder of the
-    // file a reconciliation chose). In reconcileMode an unreadable batch file is reported
-    // with its error text alone.
-    BatchLoader(StagingDatabase& database, UserInterface& ui, QString pendingFolder,
-                bool reconcileMode = false);
+    // In reconcileMode an unreadable batch file is reported with its error text alone.
+    BatchLoader(StagingDatabase& database, UserInterface& ui, bool reconcileMode = false);
 
     // Notes the batch file's name (with its extension) in FINANCIALMASTER.
-    void RecordBatchFile(const QString& fileName);
+    void RecordBatchFile(const Batch& batch);
 
-    // Reads the batch file at path into MDData_. When it cannot be read, the failure is
+    // Reads the batch file into MDData_. When it cannot be read, the failure is
     // reported (with the offer to delete the file in an interactive posting run), MDData_
     // is left without a record, so that the loads that follow empty every staging table
     // and fill none, and false is returned.
-    bool LoadBatchFile(const QString& path);
+    bool LoadBatchFile(const Batch& batch);
 
     // Empties every staging table the container names and fills those whose stream is not
     // empty, in the container's order, with "Loading data from batch file..." shown
     // meanwhile. Returns LoadedModules. Errors of the staging database and wrong stream
     // heads end the load with their text; a stream that fails twice throws
     // BatchLoadAbandoned after reporting it.
-    QStringList LoadBatchTables(const QString& fileName);
+    QStringList LoadBatchTables(const Batch& batch);
 
     // "delete from " + table, committed on its own.
     void EmptyStagingTable(const QString& table);
@@ -60,7 +58,7 @@ public:
     };
     // Reads the table stream of one container field into the loader, a second time when the
     // first read fails (StreamRetried then 1).
-    TableLoad LoadStagingTable(const QString& table, int field, const QString& fileName);
+    TableLoad LoadStagingTable(const QString& table, int field, const Batch& batch);
 
     // "Select " + columns + " from " + table: every column of the table, or, when the table
     // has more columns than the stream has fields, those that match the stream's field
@@ -94,12 +92,11 @@ private:
     // Reads the stream into the loader; throws LinkError when it cannot.
     void readStream(const QString& table);
     void closeLoader();
-    // Offers to delete the batch file at path (background mode logs the line instead).
-    void reportUnusableBatch(const QString& error, const QString& fileName, const QString& path);
+    // Offers to delete the batch file (background mode logs the line instead).
+    void reportUnusableBatch(const QString& error, const Batch& batch);
 
     StagingDatabase& database_;
     UserInterface& ui_;
-    QString pendingFolder_;
     bool reconcileMode_;
     MemTable data_;
     QStringList loadedModules_;

@@ -1,6 +1,6 @@
 #include "staging/PendingQueue.h"
 
-#include "app/UserInterface.h"
+#include "common/UserInterface.h"
 #include "staging/BatchFile.h"
 
 #include <QDir>
@@ -74,14 +74,14 @@ bool PendingQueue::IsBatchInHistory(const QString& fileName, bool reconcileMode)
     return !FindBatchFile(HistoryFolder(), fileName).isEmpty();
 }
 
-bool PendingQueue::SkipBatchInHistory(const QString& fileName, bool reconcileMode,
+bool PendingQueue::SkipBatchInHistory(const Batch& batch, bool reconcileMode,
                                       UserInterface& ui) const {
-    if (!IsBatchInHistory(fileName, reconcileMode)) {
+    if (!IsBatchInHistory(batch.fileName, reconcileMode)) {
         return false;
     }
-    ui.ShowInformation(QStringLiteral("Batch No: ") + GetBatchNumber(fileName) +
+    ui.ShowInformation(QStringLiteral("Batch No: ") + batch.number +
                        QStringLiteral(" has already been processed and will be skipped"));
-    QFile::remove(inPath_ + fileName);
+    QFile::remove(batch.path());
     return true;
 }
 

@@ -5,6 +5,7 @@
 
 namespace tervano {
 
+struct Batch;
 class UserInterface;
 
 // The pattern batch files are listed by. The extension is matched without regard to letter
@@ -53,7 +54,7 @@ public:
     // batch is already in the history folder, says "Batch No: " + batch number + " has
     // already been processed and will be skipped", deletes the pending file and returns true
     // (the run goes on with the next file).
-    bool SkipBatchInHistory(const QString& fileName, bool reconcileMode, UserInterface& ui) const;
+    bool SkipBatchInHistory(const Batch& batch, bool reconcileMode, UserInterface& ui) const;
 
 private:
     QString inPath_;

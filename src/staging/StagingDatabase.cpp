@@ -1,8 +1,8 @@
 #include "staging/StagingDatabase.h"
 
-#include "app/UserInterface.h"
 #include "common/LinkError.h"
 #include "common/TextHelpers.h"
+#include "common/UserInterface.h"
 #include "staging/StagingSchema.h"
 
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "staging/TransactionStatus.h"
 
+#include "catalogue/ModuleCatalogue.h"
 #include "common/LinkError.h"
 #include "common/TextHelpers.h"
-#include "journal/ModuleCatalogue.h"
 #include "staging/StagingDatabase.h"
 
 #include <QDate>

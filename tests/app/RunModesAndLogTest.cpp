@@ -1,6 +1,7 @@
 #include "app/BackgroundLog.h"
 #include "app/BackgroundUserInterface.h"
 #include "app/LinkSession.h"
+#include "app/PostingRun.h"
 #include "app/RunModes.h"
 #include "common/LinkError.h"
 
@@ -28,7 +29,8 @@ TEST(RunModes, OnlyTheWholeFirstArgumentCounts) {
     };
     for (const auto& c : cases) {
         const RunModes modes = RunModes::FromArguments(c.args);
-        EXPECT_EQ(modes.BackgroundMode, c.background) << c.args.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(modes.BackgroundMode, c.background)
+            << c.args.join(QLatin1Char(' ')).toStdString();
         EXPECT_EQ(modes.DebugLogMode, c.debugLog) << c.args.join(QLatin1Char(' ')).toStdString();
         EXPECT_EQ(modes.FullDebug, c.fullDebug) << c.args.join(QLatin1Char(' ')).toStdString();
     }
@@ -48,7 +50,8 @@ TEST(BackgroundLog, WritesOneEntryPerCrLfLineNamedByTheMinute) {
     BackgroundLog second;
     second.Add(QStringLiteral("second run"));
     second.WriteFile(folder.path(), when.addSecs(10));
-    EXPECT_EQ(QDir(folder.file(QStringLiteral("Background_Logs"))).entryList(QDir::Files).size(), 1);
+    EXPECT_EQ(QDir(folder.file(QStringLiteral("Background_Logs"))).entryList(QDir::Files).size(),
+              1);
     EXPECT_EQ(test::readBytes(path), QByteArray("second run\r\n"));
 }
 
@@ -59,9 +62,10 @@ TEST(SilentRun, IncompleteSettingsEndInALogAndNoRun) {
     bool ran = false;
     LinkServices services;
     services.ListMYOBDrivers = [] { return QStringList(); };
-    services.ProcessPendingBatches = [&] { ran = true; };
-    LinkSession session(RunModes::FromArguments({"p", "BACKGROUND"}), folder.path(), ui, log, services);
-    const QString written = session.SilentRun(QDateTime(QDate(2026, 12, 11), QTime(9, 0)));
+    LinkSession session(RunModes::FromArguments({"p", "BACKGROUND"}), folder.path(), ui, log,
+                        services);
+    const QString written = SilentRun(
+        session, [&] { ran = true; }, QDateTime(QDate(2026, 12, 11), QTime(9, 0)));
     EXPECT_TRUE(ran) << "the run itself checks the settings again and stops";
     EXPECT_EQ(test::readBytes(written),
               QByteArray("Please complete Configuration Settings (Cutover Date)\r\n"));
@@ -73,19 +77,18 @@ TEST(SilentRun, AnEscapingErrorIsLoggedAndTheLogStillWritten) {
     BackgroundUserInterface ui(log);
     LinkServices services;
     services.ListMYOBDrivers = [] { return QStringList(); };
-    services.ProcessPendingBatches = [] { throw LinkError(QStringLiteral("Unexpected failure")); };
     LinkSession session(RunModes{}, folder.path(), ui, log, services);
-    const QString written = session.SilentRun();
+    const QString written =
+        SilentRun(session, [] { throw LinkError(QStringLiteral("Unexpected failure")); });
     EXPECT_TRUE(test::readBytes(written).contains("Unexpected failure\r\n"));
 }
 
 TEST(SilentRun, TheProgramRunsWithoutADisplayAndWritesItsLog) {
     test::TempFolder folder;
-    const auto result = test::runProgram(test::binPath(QStringLiteral("tervanomyob")),
-                                         {QStringLiteral("background")},
-                                         {QStringLiteral("TERVANOMYOB_HOME=") + folder.path(),
-                                          QStringLiteral("QT_QPA_PLATFORM="),
-                                          QStringLiteral("DISPLAY=")});
+    const auto result = test::runProgram(
+        test::binPath(QStringLiteral("tervanomyob")), {QStringLiteral("background")},
+        {QStringLiteral("TERVANOMYOB_HOME=") + folder.path(), QStringLiteral("QT_QPA_PLATFORM="),
+         QStringLiteral("DISPLAY=")});
     ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
     const QStringList logs =
         QDir(folder.file(QStringLiteral("Background_Logs"))).entryList(QDir::Files);

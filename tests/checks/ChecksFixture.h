@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/myob/MYOBConnection.h"
+#include "myob/MYOBConnection.h"
 #include "staging/StagingDatabase.h"
 
 #include "support/RecordingUserInterface.h"

@@ -2,13 +2,14 @@
 // a sandbox company file through the stand-in driver, and the marks written back.
 
 #include "checks/Validation.h"
-#include "app/myob/MYOBQuery.h"
+#include "catalogue/ModuleCatalogue.h"
 #include "checks/AlreadyPosted.h"
 #include "checks/SupplierIndexes.h"
 #include "journal/JournalComposer.h"
 #include "journal/JournalMemo.h"
-#include "journal/ModuleCatalogue.h"
 #include "mapping/CodeMapping.h"
+#include "myob/MYOBQuery.h"
+#include "staging/BatchFile.h"
 #include "staging/TransactionStatus.h"
 
 #include "ChecksFixture.h"
@@ -87,7 +88,7 @@ protected:
             [&posted](const QString& name) { return posted.GetSupplierCardID(name); }, dates);
         TransactionStatus status(staging, dates);
         BatchValidation(staging, posted, composer, status, ui)
-            .ValidateBatch(folder.file(s("ACC_12.dat")), false, batch);
+            .ValidateBatch(Batch::AtPath(folder.file(s("ACC_12.dat"))), false, batch);
     }
 
     void stageBatch() {
@@ -164,7 +165,8 @@ TEST_F(ValidationTest, StandaloneRunReportsAnUnreadableBatchFileAndKeepsIt) {
     TransactionStatus status(staging, dates);
     StagedBatch batch{{SalesInvoices}, 1};
 
-    BatchValidation(staging, posted, composer, status, ui).ValidateBatch(batchFile, true, batch);
+    BatchValidation(staging, posted, composer, status, ui)
+        .ValidateBatch(Batch::AtPath(batchFile), true, batch);
 
     ASSERT_EQ(ui.errors.size(), 1);
     EXPECT_TRUE(ui.errors.first().endsWith(s("\rerror with Batch No: 12")));

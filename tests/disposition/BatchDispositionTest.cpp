@@ -4,8 +4,8 @@
 #include "staging/BatchDisposition.h"
 
 #include "StagingTestSupport.h"
+#include "catalogue/ModuleCatalogue.h"
 #include "common/LinkError.h"
-#include "journal/ModuleCatalogue.h"
 #include "staging/BatchFile.h"
 #include "staging/StagingDatabase.h"
 #include "staging/TransactionStatus.h"
@@ -65,7 +65,7 @@ protected:
     // Disposes of the batch of a pending file name as the run does.
     void dispose(const QString& fileName, bool batchFailed) {
         BatchDisposition(db, inPath, outPath)
-            .DisposeBatch(GetBatchNumber(fileName), GetBatchPrefix(fileName), batchFailed);
+            .DisposeBatch(Batch::InFolder(inPath, fileName), batchFailed);
     }
     MemTable acknowledgement(const QString& name) const {
         return ReadTableFile(readBytes(outPath + name));

@@ -1,6 +1,7 @@
 // The pending folder, its count on the "Process" page and the history check.
 
 #include "staging/PendingQueue.h"
+#include "staging/BatchFile.h"
 
 #include "support/RecordingUserInterface.h"
 #include "support/TestSupport.h"
@@ -80,14 +81,18 @@ TEST(PendingQueue, BatchesInTheHistoryFolderAreSkippedAndDeleted) {
 
     RecordingUserInterface ui;
     // In reconcile mode nothing counts as processed.
-    EXPECT_FALSE(queue.SkipBatchInHistory(QStringLiteral("ACC_12.dat"), true, ui));
+    EXPECT_FALSE(
+        queue.SkipBatchInHistory(Batch::InFolder(inPath, QStringLiteral("ACC_12.dat")), true, ui));
     EXPECT_TRUE(QFile::exists(inPath + QStringLiteral("ACC_12.dat")));
     EXPECT_TRUE(ui.all().isEmpty());
 
-    EXPECT_TRUE(queue.SkipBatchInHistory(QStringLiteral("ACC_12.dat"), false, ui));
-    EXPECT_FALSE(queue.SkipBatchInHistory(QStringLiteral("ACC_13.dat"), false, ui));
+    EXPECT_TRUE(
+        queue.SkipBatchInHistory(Batch::InFolder(inPath, QStringLiteral("ACC_12.dat")), false, ui));
+    EXPECT_FALSE(
+        queue.SkipBatchInHistory(Batch::InFolder(inPath, QStringLiteral("ACC_13.dat")), false, ui));
     // The history copy is found under the name's ".dat" in any letter case.
-    EXPECT_TRUE(queue.SkipBatchInHistory(QStringLiteral("ACC_14.DAT"), false, ui));
+    EXPECT_TRUE(
+        queue.SkipBatchInHistory(Batch::InFolder(inPath, QStringLiteral("ACC_14.DAT")), false, ui));
     EXPECT_EQ(ui.information,
               (QStringList{
                   QStringLiteral("Batch No: 12 has already been processed and will be skipped"),

@@ -39,9 +39,10 @@ const QString kSales = QStringLiteral("FINANCIALSALESINVOICES");
 
 // Loads one pending batch the way a posting run does.
 QStringList loadBatch(BatchLoader& loader, const QString& pending, const QString& name) {
-    loader.RecordBatchFile(name);
-    loader.LoadBatchFile(QDir(pending).filePath(name));
-    return loader.LoadBatchTables(name);
+    const Batch batch = Batch::InFolder(pending, name);
+    loader.RecordBatchFile(batch);
+    loader.LoadBatchFile(batch);
+    return loader.LoadBatchTables(batch);
 }
 
 } // namespace
@@ -51,10 +52,10 @@ class BatchLoading : public IntakeFixture {};
 TEST_F(BatchLoading, LoadsTheBatchsTablesInLoadOrder) {
     const QString name = writeBatch(kExampleBatch);
     ASSERT_EQ(name, QStringLiteral("ACC_1047.dat"));
-    BatchLoader loader(database, ui, pending);
-    loader.RecordBatchFile(name);
-    ASSERT_TRUE(loader.LoadBatchFile(pendingFile(name)));
-    const QStringList loaded = loader.LoadBatchTables(name);
+    BatchLoader loader(database, ui);
+    loader.RecordBatchFile(pendingBatch(name));
+    ASSERT_TRUE(loader.LoadBatchFile(pendingBatch(name)));
+    const QStringList loaded = loader.LoadBatchTables(pendingBatch(name));
 
     EXPECT_EQ(loaded, (QStringList{QStringLiteral("FINANCIALSUPPLIERS"),
                                    QStringLiteral("FINANCIALPURCHASERECEIPTS"), kSales}));
@@ -86,7 +87,7 @@ TEST_F(BatchLoading, LoadsTheBatchsTablesInLoadOrder) {
 }
 
 TEST_F(BatchLoading, EveryTableIsEmptiedAndOnlyNonEmptyStreamsAreListed) {
-    BatchLoader loader(database, ui, pending);
+    BatchLoader loader(database, ui);
     loadBatch(loader, pending, writeBatch(R"({"batch": "1", "tables": {
         "FINANCIALJOBISSUES": [{"ORDERNUMBER": "J9001"}, {"ORDERNUMBER": "J9002"}],
         "FINANCIALINVENTORY": [{"TRANSACTIONREFERENCE": "ADJ301"}]}})"));
@@ -111,7 +112,7 @@ TEST_F(BatchLoading, OlderStreamsLoadWithTheCurrencyColumnsEmpty) {
         "FINANCIALSUPPLIERS": [{"SUPPLIER": "Kea Fasteners", "SYSUNIQUEID": 6}],
         "FINANCIALPURCHASEINVOICES": [{"INVOICEBATCHNO": "6001", "FREIGHTTAXCODE": "Z",
                                        "SYSUNIQUEID": 7}]}})");
-    BatchLoader loader(database, ui, pending);
+    BatchLoader loader(database, ui);
     EXPECT_EQ(loadBatch(loader, pending, name).size(), 3);
 
     const QByteArray stream = loader.MDData().value(0, kSales).toByteArray();
@@ -141,7 +142,7 @@ TEST_F(BatchLoading, GeneratedBatchLoadsEveryRowOfEveryModule) {
     exporter::GenerateBatch(writer, options);
     writer.writeFile(pending, {});
 
-    BatchLoader loader(database, ui, pending);
+    BatchLoader loader(database, ui);
     QStringList modules = batchContainerTables();
     modules.removeAll(kCreditTermsTable);
     EXPECT_EQ(loadBatch(loader, pending, writer.identity().fileName()), modules);
@@ -173,10 +174,10 @@ TEST_F(BatchLoading, AnAcknowledgementFileEndsTheLoadWithTheSignatureMessage) {
     acknowledgement.setValue(row, QStringLiteral("BATCHSTATUS"), QStringLiteral("Batch Succeeded"));
     SaveTableFile(acknowledgement, pendingFile(QStringLiteral("ACC_12.dat")));
 
-    BatchLoader loader(database, ui, pending);
-    ASSERT_TRUE(loader.LoadBatchFile(pendingFile(QStringLiteral("ACC_12.dat"))));
+    BatchLoader loader(database, ui);
+    ASSERT_TRUE(loader.LoadBatchFile(pendingBatch(QStringLiteral("ACC_12.dat"))));
     try {
-        loader.LoadBatchTables(QStringLiteral("ACC_12.dat"));
+        loader.LoadBatchTables(pendingBatch(QStringLiteral("ACC_12.dat")));
         FAIL() << "loaded an acknowledgement file";
     } catch (const BatchLoadAbandoned&) {
         FAIL() << "a wrong signature is not a failed read";
@@ -229,9 +230,9 @@ TEST_F(BatchLoading, AStreamThatFailsTwiceOffersToDeleteTheBatchAndAbandons) {
         BackgroundUserInterface background(log);
         UserInterface& chosen =
             c.background ? static_cast<UserInterface&>(background) : interactive;
-        BatchLoader loader(database, chosen, pending);
-        ASSERT_TRUE(loader.LoadBatchFile(pendingFile(name)));
-        EXPECT_THROW(loader.LoadBatchTables(name), BatchLoadAbandoned);
+        BatchLoader loader(database, chosen);
+        ASSERT_TRUE(loader.LoadBatchFile(pendingBatch(name)));
+        EXPECT_THROW(loader.LoadBatchTables(pendingBatch(name)), BatchLoadAbandoned);
         if (c.background) {
             EXPECT_EQ(log.entries(), QStringList{logLine});
         } else {
@@ -262,9 +263,10 @@ TEST_F(BatchLoading, AStreamWhoseFieldsContradictTheTableCannotBeRead) {
     SaveTableFile(container, pendingFile(QStringLiteral("ACC_3.dat")));
 
     ui.answer = false;
-    BatchLoader loader(database, ui, pending);
-    ASSERT_TRUE(loader.LoadBatchFile(pendingFile(QStringLiteral("ACC_3.dat"))));
-    EXPECT_THROW(loader.LoadBatchTables(QStringLiteral("ACC_3.dat")), BatchLoadAbandoned);
+    BatchLoader loader(database, ui);
+    ASSERT_TRUE(loader.LoadBatchFile(pendingBatch(QStringLiteral("ACC_3.dat"))));
+    EXPECT_THROW(loader.LoadBatchTables(pendingBatch(QStringLiteral("ACC_3.dat"))),
+                 BatchLoadAbandoned);
     ASSERT_EQ(ui.questions.size(), 1);
     EXPECT_TRUE(ui.questions.first().startsWith(
         QStringLiteral("Can't load cache from Stream. Field CURRENCYCODE does not match column "
@@ -272,7 +274,7 @@ TEST_F(BatchLoading, AStreamWhoseFieldsContradictTheTableCannotBeRead) {
 }
 
 TEST_F(BatchLoading, AnUnreadableBatchFileIsReportedAndLoadsNothing) {
-    BatchLoader loader(database, ui, pending);
+    BatchLoader loader(database, ui);
     loadBatch(loader, pending, writeBatch(R"({"batch": "1", "tables": {
         "FINANCIALSALESCOSTS": [{"INVOICENUMBER": "INV1001"}]}})"));
     ASSERT_EQ(count(QStringLiteral("FINANCIALSALESCOSTS")), 1);
@@ -281,7 +283,7 @@ TEST_F(BatchLoading, AnUnreadableBatchFileIsReportedAndLoadsNothing) {
         "FINANCIALSALESCOSTS": [{"INVOICENUMBER": "INV1002"}]}})");
     QFile::copy(pendingFile(name), pendingFile(QStringLiteral("copy.dat")));
     ui.answer = true;
-    EXPECT_FALSE(loader.LoadBatchFile(pendingFile(name)));
+    EXPECT_FALSE(loader.LoadBatchFile(pendingBatch(name)));
     ASSERT_EQ(ui.questions.size(), 1);
     const QString& question = ui.questions.first();
     EXPECT_TRUE(question.startsWith(QStringLiteral("Invalid stream format")));
@@ -291,13 +293,13 @@ TEST_F(BatchLoading, AnUnreadableBatchFileIsReportedAndLoadsNothing) {
                        "this batch file")));
     EXPECT_FALSE(QFile::exists(pendingFile(name)));
     // The run goes on with an empty container: every table is emptied, none is filled.
-    EXPECT_TRUE(loader.LoadBatchTables(name).isEmpty());
+    EXPECT_TRUE(loader.LoadBatchTables(pendingBatch(name)).isEmpty());
     EXPECT_EQ(count(QStringLiteral("FINANCIALSALESCOSTS")), 0);
 
     // A reconciliation shows the error's text alone and keeps the file.
     RecordingUserInterface reconcileUi;
-    BatchLoader reconciling(database, reconcileUi, pending, true);
-    EXPECT_FALSE(reconciling.LoadBatchFile(pendingFile(QStringLiteral("copy.dat"))));
+    BatchLoader reconciling(database, reconcileUi, true);
+    EXPECT_FALSE(reconciling.LoadBatchFile(pendingBatch(QStringLiteral("copy.dat"))));
     EXPECT_TRUE(reconcileUi.questions.isEmpty());
     ASSERT_EQ(reconcileUi.errors.size(), 1);
     EXPECT_EQ(question.left(question.indexOf(QLatin1Char('\r'))), reconcileUi.errors.first());
@@ -309,7 +311,7 @@ TEST_F(BatchLoading, AnUnreadableBatchFileIsReportedAndLoadsNothing) {
                good.fileBytes({}).left(SaveTableFile(NewBatchContainer()).size() + 10));
     ui.questions.clear();
     ui.answer = false;
-    EXPECT_FALSE(loader.LoadBatchFile(pendingFile(QStringLiteral("ACC_9.dat"))));
+    EXPECT_FALSE(loader.LoadBatchFile(pendingBatch(QStringLiteral("ACC_9.dat"))));
     ASSERT_EQ(ui.questions.size(), 1);
     EXPECT_TRUE(ui.questions.first().startsWith(
         QStringLiteral("Invalid stream format: the batch file holds no complete record\r")));
@@ -323,7 +325,7 @@ TEST_F(BatchLoading, StreamRetriedIsLeftByTheLastTableLoaded) {
     for (const Case& c : {Case{"", 0}, Case{"CREDITTERMS", 1}, Case{"FINANCIALSALESINVOICES", 0}}) {
         SCOPED_TRACE(c.failingFirstRead);
         const QString name = writeBatch(kExampleBatch);
-        BatchLoader loader(database, ui, pending);
+        BatchLoader loader(database, ui);
         QStringList reads;
         loader.setBeforeStreamRead([&](const QString& table) {
             reads.append(table);
@@ -358,10 +360,10 @@ TEST_F(BatchLoading, AValueTheColumnCannotHoldEndsTheLoadWithTheDatabasesText) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.detail);
         const QString name = writeBatch(c.json);
-        BatchLoader loader(database, ui, pending);
-        ASSERT_TRUE(loader.LoadBatchFile(pendingFile(name)));
+        BatchLoader loader(database, ui);
+        ASSERT_TRUE(loader.LoadBatchFile(pendingBatch(name)));
         try {
-            loader.LoadBatchTables(name);
+            loader.LoadBatchTables(pendingBatch(name));
             ADD_FAILURE() << "stored a value its column cannot hold";
         } catch (const BatchLoadAbandoned&) {
             ADD_FAILURE() << "a value that does not fit is not a failed read";

@@ -3,6 +3,7 @@
 #include "ExportBatch.h"
 #include "ExportScenario.h"
 #include "StagingTestSupport.h"
+#include "staging/BatchFile.h"
 #include "staging/StagingDatabase.h"
 #include "support/RecordingUserInterface.h"
 #include "support/TestSupport.h"
@@ -40,6 +41,7 @@ protected:
     }
 
     QString pendingFile(const QString& name) const { return QDir(pending).filePath(name); }
+    Batch pendingBatch(const QString& name) const { return Batch::InFolder(pending, name); }
 
     QStringList rows(const QString& table, const char* columns) const {
         return tableRows(database, table, QString::fromLatin1(columns).split(QLatin1Char(',')));

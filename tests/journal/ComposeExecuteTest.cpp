@@ -1,14 +1,15 @@
 #include "ComposeTestSupport.h"
+#include "staging/BatchFile.h"
 
 #include "StagingTestSupport.h"
-#include "app/myob/MYOBConnection.h"
-#include "app/myob/MYOBQuery.h"
+#include "catalogue/ModuleCatalogue.h"
 #include "common/DateText.h"
 #include "common/LinkError.h"
 #include "journal/ImportChecks.h"
 #include "journal/JournalComposer.h"
-#include "journal/ModuleCatalogue.h"
 #include "journal/ModuleSums.h"
+#include "myob/MYOBConnection.h"
+#include "myob/MYOBQuery.h"
 #include "staging/BatchLoader.h"
 #include "staging/StagingDatabase.h"
 
@@ -147,9 +148,10 @@ protected:
         ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
         const QStringList batches = QDir(pending).entryList({s("*.dat")}, QDir::Files);
         ASSERT_EQ(batches.size(), 1);
-        BatchLoader loader(staging, ui, pending);
-        ASSERT_TRUE(loader.LoadBatchFile(QDir(pending).filePath(batches.first())));
-        modules = loader.LoadBatchTables(batches.first());
+        BatchLoader loader(staging, ui);
+        const Batch batchFile = Batch::InFolder(pending, batches.first());
+        ASSERT_TRUE(loader.LoadBatchFile(batchFile));
+        modules = loader.LoadBatchTables(batchFile);
         streamRetried = loader.StreamRetried();
         ASSERT_TRUE(ui.errors.isEmpty()) << ui.errors.join(QLatin1Char('\n')).toStdString();
     }
@@ -239,8 +241,9 @@ protected:
                     QSqlQuery rows =
                         staging.select(statements.at(side).text(), statements.at(side).parameters);
                     while (rows.next()) {
-                        composer.ComposeImportLine(rows.record(), side == 0 ? s("D") : s("C"),
-                                                   batch, table, streamRetried);
+                        composer.ComposeImportLine(
+                            rows.record(), side == 0 ? JournalSide::Debit : JournalSide::Credit,
+                            batch, table, streamRetried);
                         execute(link);
                     }
                 }
@@ -289,7 +292,7 @@ protected:
             if (!previous.isEmpty() && number != previous) {
                 finish(previous);
             }
-            composer.ComposeImportLine(record, s("D"), batch, table, streamRetried);
+            composer.ComposeImportLine(record, JournalSide::Debit, batch, table, streamRetried);
             previous = number;
         }
         if (!previous.isEmpty()) {

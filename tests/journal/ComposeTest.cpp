@@ -1,8 +1,6 @@
 #include "ComposeTestSupport.h"
 
 #include "StagingTestSupport.h"
-#include "app/myob/MYOBConnection.h"
-#include "app/myob/MYOBQuery.h"
 #include "common/LinkError.h"
 #include "journal/ImportChecks.h"
 #include "journal/ImportStatements.h"
@@ -10,6 +8,8 @@
 #include "journal/PurchaseStatement.h"
 #include "journal/StagedRow.h"
 #include "journal/SupplierCards.h"
+#include "myob/MYOBConnection.h"
+#include "myob/MYOBQuery.h"
 #include "staging/StagingDatabase.h"
 
 #include <QLocale>
@@ -107,14 +107,14 @@ TEST_F(ComposeJournalLine, TransactionJournalLinesOfTheWorkedExamples) {
     const struct {
         const char* name;
         const char* table;
-        const char* side;
+        JournalSide side;
         int streamRetried;
         RowValues row;
         std::vector<std::pair<const char*, QVariant>> expected;
     } cases[] = {
         {"customer payment of -250",
          "FINANCIALCUSTPAYMENT",
-         "D",
+         JournalSide::Debit,
          0,
          paymentRow(-250.0),
          {{"JournalDate", kDay},
@@ -127,7 +127,7 @@ TEST_F(ComposeJournalLine, TransactionJournalLinesOfTheWorkedExamples) {
           {"ExchangeRate", 0.65}}},
         {"bank deposit in a currency",
          "FINANCIALBANKDEPOSITS",
-         "c",
+         JournalSide::Credit,
          0,
          {{"FINANCIALVALUE", 1200.004},
           {"BANKINGNUMBER", s("BD801")},
@@ -144,7 +144,7 @@ TEST_F(ComposeJournalLine, TransactionJournalLinesOfTheWorkedExamples) {
           {"ExchangeRate", 1}}},
         {"purchase receipt, stream read at once",
          "FINANCIALPURCHASERECEIPTS",
-         "D",
+         JournalSide::Debit,
          0,
          {{"FINANCIALCOST", 80.0},
           {"ORDERNUMBER", s("PO3001")},
@@ -160,7 +160,7 @@ TEST_F(ComposeJournalLine, TransactionJournalLinesOfTheWorkedExamples) {
           {"ExchangeRate", 1.08}}},
         {"purchase receipt, stream retried",
          "FINANCIALPURCHASERECEIPTS",
-         "D",
+         JournalSide::Debit,
          1,
          {{"FINANCIALCOST", 80.0},
           {"ORDERNUMBER", s("PO3001")},
@@ -172,7 +172,7 @@ TEST_F(ComposeJournalLine, TransactionJournalLinesOfTheWorkedExamples) {
          {{"CurrencyCode", s("")}, {"ExchangeRate", 1}}},
         {"inventory has no party",
          "FINANCIALINVENTORY",
-         "D",
+         JournalSide::Debit,
          0,
          {{"FINANCIALCOST", 12.5},
           {"TRANSACTIONREFERENCE", s("ADJ301")},
@@ -183,7 +183,7 @@ TEST_F(ComposeJournalLine, TransactionJournalLinesOfTheWorkedExamples) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         JournalComposer lineComposer = composer(0);
-        lineComposer.ComposeImportLine(stagedRecord(c.row), s(c.side), kBatch, s(c.table),
+        lineComposer.ComposeImportLine(stagedRecord(c.row), c.side, kBatch, s(c.table),
                                        c.streamRetried);
         EXPECT_EQ(query.SQL(), QStringList{import::TransactionJournalInsertLine()});
         for (const auto& [name, value] : c.expected) {
@@ -221,14 +221,14 @@ TEST_F(ComposeJournalLine, GeneralJournalTaxLinesAndReportingByEdition) {
     const struct {
         const char* name;
         const char* table;
-        const char* side;
+        JournalSide side;
         int edition;
         RowValues row;
         std::vector<std::pair<const char*, QVariant>> expected;
     } cases[] = {
         {"invoice credit carries the tax",
          "FINANCIALSALESINVOICES",
-         "C",
+         JournalSide::Credit,
          0,
          invoice,
          {{"Memo", s("Invoice No: INV2001 (Tui Hardware) Income Batch No: 213 [ID_53107]")},
@@ -245,7 +245,7 @@ TEST_F(ComposeJournalLine, GeneralJournalTaxLinesAndReportingByEdition) {
           {"Job", s("")}}},
         {"invoice debit is plain",
          "FINANCIALSALESINVOICES",
-         "D",
+         JournalSide::Debit,
          1,
          invoice,
          {{"GSTReporting", s("S")},
@@ -257,19 +257,19 @@ TEST_F(ComposeJournalLine, GeneralJournalTaxLinesAndReportingByEdition) {
           {"TaxAmount", 0}}},
         {"zero tax on an income account sends its code",
          "FINANCIALSALESINVOICES",
-         "C",
+         JournalSide::Credit,
          2,
          zeroTax,
          {{"GSTReporting", s("S")}, {"TaxCode", s("FRE")}, {"TaxAmount", 0.0}}},
         {"zero tax elsewhere is plain",
          "FINANCIALSALESINVOICES",
-         "C",
+         JournalSide::Credit,
          3,
          zeroTaxElsewhere,
          {{"AccountNumber", 51000}, {"TaxCode", s("")}, {"TaxAmount", 0}}},
         {"freight debit with negative tax",
          "FINANCIALSALESFREIGHT",
-         "D",
+         JournalSide::Debit,
          0,
          freight,
          {{"DebitExTaxAmount", 10.0},
@@ -278,7 +278,7 @@ TEST_F(ComposeJournalLine, GeneralJournalTaxLinesAndReportingByEdition) {
           {"TaxAmount", -1.5}}},
         {"freight credit with negative tax",
          "FINANCIALSALESFREIGHT",
-         "C",
+         JournalSide::Credit,
          0,
          freightCredit,
          {{"AccountNumber", 42000},
@@ -290,7 +290,7 @@ TEST_F(ComposeJournalLine, GeneralJournalTaxLinesAndReportingByEdition) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         JournalComposer lineComposer = composer(c.edition);
-        lineComposer.ComposeImportLine(stagedRecord(c.row), s(c.side), kBatch, s(c.table), 0);
+        lineComposer.ComposeImportLine(stagedRecord(c.row), c.side, kBatch, s(c.table), 0);
         EXPECT_EQ(query.SQL(), import::GeneralJournalInsertLines(c.edition));
         for (const auto& [name, value] : c.expected) {
             expectParam(name, value);
@@ -309,7 +309,7 @@ TEST_F(ComposeJournalLine, ReconcileMemoEndsWithTheBatchNumberAndABlank) {
                                                  {"CUSTOMER", s("Rimu Joinery")},
                                                  {"TRANSACTIONDATE", kDay},
                                                  {"DEBITCOSTCENTRECODE", s("WIP-JOBS")}}),
-                                   s("D"), kBatch, s("FINANCIALJOBISSUES"), 0);
+                                   JournalSide::Debit, kBatch, s("FINANCIALJOBISSUES"), 0);
     expectParam("Memo", s("Order No: J9001 (Rimu Joinery) Job Issue Batch No: 213 "));
     EXPECT_EQ(lineComposer.GetRecordTag(true), QString());
 }
@@ -319,21 +319,20 @@ TEST_F(ComposeJournalLine, NullParametersStopTheLineExceptTheCurrencyCode) {
     const struct {
         const char* name;
         const char* costCentre;
-        const char* side;
+        JournalSide side;
         const char* stoppedBy; // empty: the line passes
     } cases[] = {
-        {"mapped", "UNDEPOSITED", "D", ""},
-        {"unmapped cost centre", "NOWHERE", "D", "AccountNumber"},
-        {"MYOB code that is no number", "NOT-A-NUMBER", "D", "AccountNumber"},
-        {"a side that is neither D nor C", "UNDEPOSITED", "X", "AccountNumber"},
+        {"mapped", "UNDEPOSITED", JournalSide::Debit, ""},
+        {"unmapped cost centre", "NOWHERE", JournalSide::Debit, "AccountNumber"},
+        {"MYOB code that is no number", "NOT-A-NUMBER", JournalSide::Debit, "AccountNumber"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         RowValues row = paymentRow(10.0);
         row[4].second = s(c.costCentre);
         JournalComposer lineComposer = composer(0);
-        lineComposer.ComposeImportLine(stagedRecord(row), s(c.side), kBatch,
-                                       s("FINANCIALCUSTPAYMENT"), 0);
+        lineComposer.ComposeImportLine(stagedRecord(row), c.side, kBatch, s("FINANCIALCUSTPAYMENT"),
+                                       0);
         if (*c.stoppedBy == '\0') {
             EXPECT_NO_THROW(CheckNullParameters(query));
             continue;
@@ -354,14 +353,14 @@ TEST_F(ComposeJournalLine, NullParametersStopTheLineExceptTheCurrencyCode) {
 TEST_F(ComposeJournalLine, UnknownTablesComposeNothingAndMissingColumnsAreErrors) {
     JournalComposer lineComposer = composer(0);
     query.setSQL({s("select 1")});
-    lineComposer.ComposeImportLine(stagedRecord(paymentRow(1.0)), s("D"), kBatch,
+    lineComposer.ComposeImportLine(stagedRecord(paymentRow(1.0)), JournalSide::Debit, kBatch,
                                    s("FINANCIALNOTHING"), 0);
     EXPECT_EQ(query.SQL(), QStringList{s("select 1")});
 
     RowValues withoutCostCentre = paymentRow(1.0);
     withoutCostCentre.erase(withoutCostCentre.begin() + 4);
     try {
-        lineComposer.ComposeImportLine(stagedRecord(withoutCostCentre), s("D"), kBatch,
+        lineComposer.ComposeImportLine(stagedRecord(withoutCostCentre), JournalSide::Debit, kBatch,
                                        s("FINANCIALCUSTPAYMENT"), 0);
         ADD_FAILURE() << "composed without a cost centre";
     } catch (const LinkError& error) {
@@ -473,7 +472,7 @@ TEST_F(ComposePurchase, ThreeRowsGiveTheHeadOneHeaderGroupAndTwoLaterGroups) {
          {purchaseRow("INV-55", "Pipe & fittings, 15mm", "PURCH-SERV", 100.1, 15.02, "S15"),
           purchaseRow("INV-55", "Plumber's call-out", "OFFICE-EXP", 80.0, 12.0, "S15"),
           purchaseRow("INV-55", "Disposal", "PURCH-SERV", -10.5, 0.0, "Z")}) {
-        purchaseComposer.ComposeImportLine(stagedRecord(row), s("D"), kBatch,
+        purchaseComposer.ComposeImportLine(stagedRecord(row), JournalSide::Debit, kBatch,
                                            s("FINANCIALPURCHASEINVOICES"), 0);
     }
     EXPECT_EQ(query.SQL(), QStringList{s("kept until the purchase is finished")});
@@ -520,8 +519,8 @@ TEST_F(ComposePurchase, HeadAndValueColumnsFollowEditionAndStreamFlag) {
         JournalComposer purchaseComposer = composer(c.edition);
         const double rate = c.edition == 2 ? 0.65 : 0.0;
         purchaseComposer.ComposeImportLine(
-            stagedRecord(purchaseRow("INV-55", "x", "PURCH-SERV", 1.0, 0.0, "Z", rate)), s("D"),
-            kBatch, s("FINANCIALPURCHASEINVOICES"), c.streamRetried);
+            stagedRecord(purchaseRow("INV-55", "x", "PURCH-SERV", 1.0, 0.0, "Z", rate)),
+            JournalSide::Debit, kBatch, s("FINANCIALPURCHASEINVOICES"), c.streamRetried);
         const QStringList statement = purchaseComposer.purchase().lines();
         ASSERT_EQ(statement.size(), 7);
         EXPECT_EQ(statement.at(3), s(c.taxColumns));
@@ -540,7 +539,7 @@ TEST_F(ComposePurchase, MoreThanAHundredRowsBecomeTheTotalsLine) {
             purchaseComposer.ComposeImportLine(
                 stagedRecord(purchaseRow("INV-56", "Fitting", i == 0 ? "PURCH-SERV" : "OFFICE-EXP",
                                          10.25, 1.5, i == 0 ? "S15" : "Z")),
-                s("D"), kBatch, s("FINANCIALPURCHASEINVOICES"), 0);
+                JournalSide::Debit, kBatch, s("FINANCIALPURCHASEINVOICES"), 0);
         }
         ASSERT_TRUE(purchaseComposer.FinishPurchase());
         const QStringList& statement = query.SQL();

@@ -1,7 +1,7 @@
+#include "catalogue/ModuleCatalogue.h"
 #include "journal/CreditTerms.h"
 #include "journal/JournalAmounts.h"
 #include "journal/JournalMemo.h"
-#include "journal/ModuleCatalogue.h"
 #include "journal/RoundAmount.h"
 
 #include "support/QtPrinters.h"
@@ -91,14 +91,6 @@ TEST(TransactionJournal, AmountDropsTheSignAndStaysOnItsSide) {
     const auto credit = TransactionJournalLineAmounts(JournalSide::Credit, 1.005);
     expectAmount(credit.debitAmount, zero, "DebitAmount");
     expectAmount(credit.creditAmount, money(1.01), "CreditAmount");
-}
-
-TEST(TransactionJournal, SideIsDOrCInAnyCaseAndNothingElse) {
-    EXPECT_EQ(JournalSideFromText(QStringLiteral("d")), JournalSide::Debit);
-    EXPECT_EQ(JournalSideFromText(QStringLiteral("C")), JournalSide::Credit);
-    for (const char* other : {"", "X", "DC", " D"}) {
-        EXPECT_FALSE(JournalSideFromText(QString::fromLatin1(other)).has_value()) << other;
-    }
 }
 
 TEST(JournalCurrency, FromTheRowOnlyWhereTheModuleTakesIt) {

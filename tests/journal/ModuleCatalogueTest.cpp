@@ -1,4 +1,4 @@
-#include "journal/ModuleCatalogue.h"
+#include "catalogue/ModuleCatalogue.h"
 #include "journal/ModuleSums.h"
 
 #include "support/QtPrinters.h"

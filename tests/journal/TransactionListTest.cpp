@@ -1,5 +1,5 @@
+#include "catalogue/ModuleCatalogue.h"
 #include "common/DateText.h"
-#include "journal/ModuleCatalogue.h"
 #include "journal/ModuleSums.h"
 
 #include <QLocale>

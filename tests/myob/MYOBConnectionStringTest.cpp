@@ -1,4 +1,4 @@
-#include "app/myob/MYOBConnectionString.h"
+#include "myob/MYOBConnectionString.h"
 #include "app/LinkSettings.h"
 
 #include "support/QtPrinters.h"
@@ -26,7 +26,7 @@ QString connectionString(const Stored& stored) {
     settings.SetField(QStringLiteral("MYOBApp"), stored.myobApp);
     settings.SetField(QStringLiteral("SingleUser"), stored.singleUser);
     settings.SetField(QStringLiteral("Protocol"), stored.protocol);
-    return MYOBConnectionString(settings);
+    return MYOBConnectionString(settings.ConnectionSettings());
 }
 
 } // namespace

@@ -1,9 +1,10 @@
 #include "MyobTestEnvironment.h"
 
+#include "app/LinkSession.h"
 #include "app/LinkSettings.h"
-#include "app/myob/MYOBLink.h"
 #include "common/DateText.h"
 #include "common/LinkError.h"
+#include "myob/MYOBLink.h"
 
 #include "support/QtPrinters.h"
 #include "support/RecordingUserInterface.h"
@@ -84,7 +85,7 @@ TEST_F(MYOBConnectionTest, DetectsTheEditionOfEveryCompanyFileOnEachConnection) 
     MYOBConnection connection;
     for (const int edition : {2, 0, 1, 3}) {
         useCompanyFile(edition);
-        ASSERT_TRUE(connection.Open(settings_, ui_))
+        ASSERT_TRUE(connection.Open(settings_.ConnectionSettings(), ui_))
             << ui_.errors.join(QLatin1Char('\n')).toStdString();
         EXPECT_TRUE(connection.isOpen());
         EXPECT_EQ(connection.MYOBEdition(), edition);
@@ -101,9 +102,9 @@ TEST_F(MYOBConnectionTest, DetectsTheEditionOfEveryCompanyFileOnEachConnection) 
 TEST_F(MYOBConnectionTest, RefusedConnectionShowsTheDriversTextAndTheSettingsTab) {
     useCompanyFile(0);
     MYOBConnection connection;
-    ASSERT_TRUE(connection.Open(settings_, ui_));
+    ASSERT_TRUE(connection.Open(settings_.ConnectionSettings(), ui_));
     settings_.SetField(QStringLiteral("Pwd"), QStringLiteral("Secret;Word"));
-    EXPECT_FALSE(connection.Open(settings_, ui_));
+    EXPECT_FALSE(connection.Open(settings_.ConnectionSettings(), ui_));
     EXPECT_FALSE(connection.isOpen());
     ASSERT_EQ(ui_.errors.size(), 1);
     EXPECT_EQ(ui_.settingsTabRequests, 1);
@@ -113,7 +114,7 @@ TEST_F(MYOBConnectionTest, RefusedConnectionShowsTheDriversTextAndTheSettingsTab
 
     settings_.SetField(QStringLiteral("Pwd"), QString());
     settings_.SetField(QStringLiteral("CompanyFile"), folder_.file(QStringLiteral("missing.myo")));
-    EXPECT_FALSE(connection.Open(settings_, ui_));
+    EXPECT_FALSE(connection.Open(settings_.ConnectionSettings(), ui_));
     ASSERT_EQ(ui_.errors.size(), 2);
     EXPECT_TRUE(ui_.errors.last().contains(QStringLiteral("missing.myo")))
         << ui_.errors.last().toStdString();
@@ -122,14 +123,14 @@ TEST_F(MYOBConnectionTest, RefusedConnectionShowsTheDriversTextAndTheSettingsTab
     // Qt's ODBC layer would turn a string holding ".dsn" into a file data source name.
     settings_.SetField(QStringLiteral("CompanyFile"),
                        folder_.file(QStringLiteral("old.DSN/a.myo")));
-    EXPECT_FALSE(connection.Open(settings_, ui_));
+    EXPECT_FALSE(connection.Open(settings_.ConnectionSettings(), ui_));
     ASSERT_EQ(ui_.errors.size(), 3);
     EXPECT_TRUE(ui_.errors.last().contains(QStringLiteral("\".dsn\"")))
         << ui_.errors.last().toStdString();
 
     useCompanyFile(2);
     qputenv("ODBCMYOB_FAIL_CONNECT", "0:Injected connection failure");
-    const bool opened = connection.Open(settings_, ui_);
+    const bool opened = connection.Open(settings_.ConnectionSettings(), ui_);
     qunsetenv("ODBCMYOB_FAIL_CONNECT");
     EXPECT_FALSE(opened);
     ASSERT_EQ(ui_.errors.size(), 4);
@@ -139,11 +140,22 @@ TEST_F(MYOBConnectionTest, RefusedConnectionShowsTheDriversTextAndTheSettingsTab
 
 TEST_F(MYOBConnectionTest, IncompleteSettingsCloseTheConnectionAndOpenNothing) {
     useCompanyFile(1);
-    MYOBConnection connection;
-    ASSERT_TRUE(connection.Open(settings_, ui_));
-    settings_.SetField(QStringLiteral("DriverName"), QString());
-    EXPECT_FALSE(connection.Open(settings_, ui_));
-    EXPECT_FALSE(connection.isOpen());
+    settings_.SetField(QStringLiteral("Cutover"), QDate(2026, 1, 1));
+    settings_.PostSuppressingReconnect();
+    const test::ProcessResult staging =
+        test::runProgram(test::binPath(QStringLiteral("stagingdb")),
+                         {QStringLiteral("create"), folder_.file(QStringLiteral("zudavo.fdb"))});
+    ASSERT_EQ(staging.exitCode, 0) << staging.err.toStdString();
+
+    BackgroundLog log;
+    LinkSession session(RunModes{}, folder_.path(), ui_, log);
+    session.settings().Load(ui_);
+    ASSERT_TRUE(session.OpenLinks()) << ui_.all().join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(session.myob().connection().isOpen());
+
+    session.settings().SetField(QStringLiteral("DriverName"), QString());
+    EXPECT_FALSE(session.OpenLinks());
+    EXPECT_FALSE(session.myob().connection().isOpen());
     EXPECT_EQ(ui_.information,
               QStringList{QStringLiteral("Please complete Configuration Settings (Driver Name)")});
     EXPECT_TRUE(ui_.errors.isEmpty());
@@ -153,7 +165,7 @@ TEST_F(MYOBConnectionTest, IncompleteSettingsCloseTheConnectionAndOpenNothing) {
 TEST_F(MYOBConnectionTest, ValuesHoldingSemicolonsAndBracesReachTheDriverAsStored) {
     useCompanyFile(3, QStringLiteral("Shop; {Branch}"));
     MYOBConnection connection;
-    EXPECT_TRUE(connection.Open(settings_, ui_))
+    EXPECT_TRUE(connection.Open(settings_.ConnectionSettings(), ui_))
         << ui_.errors.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(connection.MYOBEdition(), 3);
 }
@@ -162,7 +174,7 @@ TEST_F(MYOBConnectionTest, ACommittedTransactionArrivesAndIsLoggedARolledBackOne
     useCompanyFile(0);
     QStringList debugLog;
     MYOBLink link(true, debugLog);
-    ASSERT_TRUE(link.connection().Open(settings_, ui_));
+    ASSERT_TRUE(link.connection().Open(settings_.ConnectionSettings(), ui_));
     MYOBQuery& query = link.importQuery();
 
     link.connection().BeginTrans();
@@ -195,7 +207,7 @@ TEST_F(MYOBConnectionTest, RefusedRowsAndFailedCommitsLeaveNothingInMYOB) {
     QStringList debugLog;
     MYOBLink link(true, debugLog);
     qputenv("ODBCMYOB_FAIL_COMMIT", "1:Injected commit failure");
-    const bool opened = link.connection().Open(settings_, ui_);
+    const bool opened = link.connection().Open(settings_.ConnectionSettings(), ui_);
     qunsetenv("ODBCMYOB_FAIL_COMMIT");
     ASSERT_TRUE(opened);
     MYOBConnection& connection = link.connection();

@@ -1,6 +1,6 @@
-#include "app/myob/MYOBLink.h"
 #include "common/DateText.h"
 #include "common/LinkError.h"
+#include "myob/MYOBLink.h"
 
 #include "support/QtPrinters.h"
 

@@ -1,6 +1,6 @@
 #include "MyobTestEnvironment.h"
 
-#include "app/myob/MYOBDrivers.h"
+#include "myob/MYOBDrivers.h"
 
 #include "support/TestSupport.h"
 

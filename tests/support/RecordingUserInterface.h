@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/UserInterface.h"
+#include "common/UserInterface.h"
 
 #include <QStringList>
 
@@ -29,7 +29,9 @@ public:
     void ShowProgress(const QString& caption, int, bool) override {
         progress.append(QStringLiteral("show:") + caption);
     }
-    void ShowWait(const QString& caption) override { progress.append(QStringLiteral("wait:") + caption); }
+    void ShowWait(const QString& caption) override {
+        progress.append(QStringLiteral("wait:") + caption);
+    }
     bool StepProgress(int) override { return true; }
     void SetProgressCaption(const QString& caption, bool) override {
         progress.append(QStringLiteral("caption:") + caption);

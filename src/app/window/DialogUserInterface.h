@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/UserInterface.h"
+#include "common/UserInterface.h"
 
 #include <QPointer>
 

@@ -1,4 +1,4 @@
-#include "app/myob/MYOBLink.h"
+#include "myob/MYOBLink.h"
 
 namespace tervano {
 

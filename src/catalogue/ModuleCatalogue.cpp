@@ -1,4 +1,4 @@
-#include "journal/ModuleCatalogue.h"
+#include "catalogue/ModuleCatalogue.h"
 
 #include "common/TextHelpers.h"
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "myob/MYOBConnectionSettings.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -10,7 +12,6 @@ class QSqlError;
 
 namespace tervano {
 
-class LinkSettings;
 class MYOBDataSet;
 class UserInterface;
 
@@ -33,11 +34,10 @@ public:
     MYOBConnection(const MYOBConnection&) = delete;
     MYOBConnection& operator=(const MYOBConnection&) = delete;
 
-    // The MYOB part of OpenLinks: closes every MYOB query and the connection; returns false
-    // when the settings are incomplete (the check reports what is missing); otherwise builds
-    // the connection string and connects. A refused connection shows the driver's text and
-    // asks for the settings tab. Returns whether the connection is open.
-    bool Open(const LinkSettings& settings, UserInterface& ui);
+    // The MYOB part of opening the links, for complete settings: closes every MYOB query and
+    // the connection, builds the connection string and connects. A refused connection shows
+    // the driver's text and asks for the settings tab. Returns whether the connection is open.
+    bool Open(const MYOBConnectionSettings& settings, UserInterface& ui);
     // Connects with a ready attribute string; false with the driver's text in errorText.
     bool Connect(const QString& connectionString, QString& errorText);
     // Closes every MYOB query, rolls back a transaction still open, then disconnects.

@@ -1,4 +1,4 @@
-#include "app/myob/MYOBQuery.h"
+#include "myob/MYOBQuery.h"
 
 #include "common/DateText.h"
 #include "common/LinkError.h"

@@ -1,6 +1,4 @@
-#include "app/myob/MYOBConnectionString.h"
-
-#include "app/LinkSettings.h"
+#include "myob/MYOBConnectionString.h"
 
 namespace tervano {
 
@@ -20,17 +18,17 @@ QString OdbcConnectionValue(const QString& value) {
     return QLatin1Char('{') + doubledClosingBraces(value) + QLatin1Char('}');
 }
 
-QString MYOBConnectionString(const LinkSettings& settings) {
+QString MYOBConnectionString(const MYOBConnectionSettings& settings) {
     // The driver name is always braced; only a closing brace inside it needs doubling.
-    return QStringLiteral("Driver={") + doubledClosingBraces(settings.DriverName()) +
+    return QStringLiteral("Driver={") + doubledClosingBraces(settings.DriverName) +
            QStringLiteral("};") + QStringLiteral("DATABASE=") +
-           OdbcConnectionValue(settings.CompanyFile()) + QStringLiteral(";") +
-           QStringLiteral("TYPE=MYOB; UID=") + OdbcConnectionValue(settings.UserName()) +
-           QStringLiteral("; PWD=") + OdbcConnectionValue(settings.Pwd()) + QStringLiteral(";") +
+           OdbcConnectionValue(settings.CompanyFile) + QStringLiteral(";") +
+           QStringLiteral("TYPE=MYOB; UID=") + OdbcConnectionValue(settings.UserName) +
+           QStringLiteral("; PWD=") + OdbcConnectionValue(settings.Pwd) + QStringLiteral(";") +
            QStringLiteral("ACCESS_TYPE=READ_WRITE;") + QStringLiteral("HOST_EXE_PATH=") +
-           OdbcConnectionValue(settings.MYOBApp()) + QStringLiteral(";") +
-           QStringLiteral("NETWORK_PROTOCOL=") + settings.GetNetworkProtocol() +
-           QStringLiteral(";") + QStringLiteral("INSERT_TYPE=UPDATE_DUPLICATES;") +
+           OdbcConnectionValue(settings.MYOBApp) + QStringLiteral(";") +
+           QStringLiteral("NETWORK_PROTOCOL=") + settings.NetworkProtocol + QStringLiteral(";") +
+           QStringLiteral("INSERT_TYPE=UPDATE_DUPLICATES;") +
            QStringLiteral("IDENTIFY_BY=CARD_ID;") + QStringLiteral("SUPPRESS_WARNINGS=True;") +
            QStringLiteral("DRIVER_COMPLETION=DRIVER_NOPROMPT;");
 }

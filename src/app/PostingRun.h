@@ -2,15 +2,18 @@
 
 #include "posting/ProgressGrid.h"
 
+#include <QDateTime>
 #include <QString>
+#include <functional>
 
 namespace tervano {
 
 class LinkSession;
 
 // A posting run: every batch file waiting in the pending folder, one after the other, is
-// loaded into the staging database, checked against MYOB, posted module by module, validated
-// and disposed of (acknowledgement file written, batch moved into the history folder).
+// posted (see BatchPosting). The run reopens the links and checks MYOB's tax codes and the tax
+// code mapping before the first batch; at its end it logs its completion, refreshes the
+// pending count and stores the time of the run.
 class PostingRun {
 public:
     explicit PostingRun(LinkSession& session);
@@ -23,19 +26,25 @@ public:
     // Whether "Process" may be clicked: false while a run is on; after a run as the pending
     // count says.
     bool processEnabled() const { return processEnabled_; }
+    bool running() const { return running_; }
     bool ReconcileMode() const { return reconcileMode_; }
 
 private:
-    // Run start, steps 2 to 6; false stops the run.
+    // Opens the links, logs the start and checks the tax codes; false stops the run.
     bool StartRun();
-    // The stages of one batch file; false ends the whole run.
-    bool RunBatch(const QString& pendingFolder, const QString& fileName);
     void EndRun(bool completed);
 
     LinkSession& session_;
     ProgressGrid grid_;
     bool processEnabled_ = true;
+    bool running_ = false;
     bool reconcileMode_ = false;
 };
+
+// The silent run of background mode: the window's show without a window, one posting run over
+// every pending batch, then the close, which writes the background log. An error that escapes
+// is logged and the program still ends. Returns the log file written (empty if none).
+QString SilentRun(LinkSession& session, const std::function<void()>& processPendingBatches,
+                  const QDateTime& closingTime = {});
 
 } // namespace tervano

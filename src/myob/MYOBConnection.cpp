@@ -1,9 +1,8 @@
-#include "app/myob/MYOBConnection.h"
+#include "myob/MYOBConnection.h"
 
-#include "app/LinkSettings.h"
-#include "app/UserInterface.h"
-#include "app/myob/MYOBConnectionString.h"
 #include "common/LinkError.h"
+#include "common/UserInterface.h"
+#include "myob/MYOBConnectionString.h"
 
 #include <QSqlError>
 #include <QSqlRecord>
@@ -57,12 +56,9 @@ bool MYOBConnection::isOpen() const {
     return database().isOpen();
 }
 
-bool MYOBConnection::Open(const LinkSettings& settings, UserInterface& ui) {
+bool MYOBConnection::Open(const MYOBConnectionSettings& settings, UserInterface& ui) {
     CloseMYOBDataSets();
     Close();
-    if (!settings.CheckSettingsComplete(ui)) {
-        return false;
-    }
     QString errorText;
     if (!Connect(MYOBConnectionString(settings), errorText)) {
         ui.ShowError(errorText);

@@ -1,4 +1,4 @@
-#include "app/myob/MYOBDrivers.h"
+#include "myob/MYOBDrivers.h"
 
 #include "platform/FileVersion.h"
 #include "platform/OdbcInstaller.h"

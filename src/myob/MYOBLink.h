@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/myob/MYOBConnection.h"
-#include "app/myob/MYOBQuery.h"
+#include "myob/MYOBConnection.h"
+#include "myob/MYOBQuery.h"
 
 #include <QStringList>
 

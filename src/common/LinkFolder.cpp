@@ -1,4 +1,4 @@
-#include "app/LinkFolder.h"
+#include "common/LinkFolder.h"
 
 #include <QDir>
 
