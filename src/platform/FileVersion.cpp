@@ -31,6 +31,11 @@ bool ReadFileProductVersion(const QString& path, FileVersion& version) {
     return true;
 }
 
+QString GetFileVersionText(const QString& path) {
+    FileVersion version;
+    return ReadFileProductVersion(path, version) ? version.dotted() : QString();
+}
+
 QString programVersionCaption(const FileVersion& version) {
     return QStringLiteral("%1.%2.%3 (Build %4)")
         .arg(version.major)

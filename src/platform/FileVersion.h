@@ -18,6 +18,10 @@ struct FileVersion {
 // name (libodbcmyob.so.1.2.3, links followed) and the program's own is compiled in.
 bool ReadFileProductVersion(const QString& path, FileVersion& version);
 
+// The version text of a file, "%d.%d.%d.%d", or empty when it has none; an empty path means
+// the program itself.
+QString GetFileVersionText(const QString& path);
+
 // The window caption's form: "%d.%d.%d (Build %d)".
 QString programVersionCaption(const FileVersion& version);
 

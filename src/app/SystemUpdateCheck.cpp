@@ -1,0 +1,30 @@
+#include "app/SystemUpdateCheck.h"
+
+#include "app/myob/MYOBDrivers.h"
+#include "platform/FileVersion.h"
+#include "platform/InternetConnection.h"
+
+namespace tervano {
+
+namespace {
+
+UpdateCheckSources systemSources(std::function<QString()> driverName) {
+    UpdateCheckSources sources;
+    sources.RunningVersion = [] { return GetFileVersionText(QString()); };
+    sources.DriverVersion = [driverName = std::move(driverName)] {
+        return driverName ? ShowDriverVersion(driverName(), QString()) : QString();
+    };
+    sources.IsConnectedToInternet = [] { return IsConnectedToInternet(); };
+    return sources;
+}
+
+} // namespace
+
+SystemUpdateCheck::SystemUpdateCheck(UserInterface& ui, UpdatePrompts& prompts, bool fullDebug,
+                                     bool background, std::function<QString()> driverName)
+    : schedule_(store_), site_(UpdateSite::FromEnvironment()),
+      check_(schedule_, fetcher_, site_, systemSources(std::move(driverName)), ui, prompts,
+             fullDebug),
+      runner_(check_, prompts, background) {}
+
+} // namespace tervano

@@ -1,0 +1,61 @@
+#include "update/UpdateCheck.h"
+
+#include "app/UserInterface.h"
+#include "update/UpdateOffer.h"
+#include "update/UpdatePage.h"
+#include "update/UpdatePageFetcher.h"
+#include "update/UpdatePrompts.h"
+#include "update/UpdateSchedule.h"
+#include "update/UpdateSite.h"
+
+namespace tervano {
+
+UpdateCheck::UpdateCheck(UpdateSchedule& schedule, const UpdatePageFetcher& fetcher,
+                         const UpdateSite& site, UpdateCheckSources sources, UserInterface& ui,
+                         UpdatePrompts& prompts, bool fullDebug)
+    : schedule_(schedule), fetcher_(fetcher), site_(site), sources_(std::move(sources)), ui_(ui),
+      prompts_(prompts), fullDebug_(fullDebug) {}
+
+QString UpdateCheck::currentVersion() {
+    // The running version is compiled into the program itself, so the developer switch
+    // always lets the developer pretend to be another release.
+    if (fullDebug_) {
+        return prompts_.AskCheckAsVersion(kCheckAsVersionPrefill);
+    }
+    return sources_.RunningVersion ? sources_.RunningVersion() : QString();
+}
+
+bool UpdateCheck::CheckForUpdates(QString& updatePath, bool manual) {
+    if (!manual && !schedule_.NextUpdateDue()) {
+        return false;
+    }
+    if (sources_.IsConnectedToInternet && !sources_.IsConnectedToInternet()) {
+        return false;
+    }
+    bool found = false;
+    if (const std::optional<QByteArray> page = fetcher_.Get(site_.pageUrl())) {
+        const QString current = currentVersion();
+        const UpdatePageFindings findings = WalkUpdatePage(UpdatePageLines(*page), current, [this] {
+            return sources_.DriverVersion ? sources_.DriverVersion() : QString();
+        });
+        for (const QString& message : findings.driverMessages) {
+            ui_.ShowInformation(message);
+        }
+        if (findings.found) {
+            updatePath = findings.updatePath;
+            found = true;
+        }
+    }
+    if (!manual) {
+        schedule_.SetNextUpdateInRegistry(UpdateSchedule::kDefaultDays);
+    } else if (!found) {
+        ui_.ShowInformation(kNoUpdatesMessage);
+    }
+    return found;
+}
+
+UpdateOffer UpdateCheck::OfferFor(const QString& updatePath) {
+    return UpdateOffer(updatePath, schedule_, site_, ui_, prompts_);
+}
+
+} // namespace tervano

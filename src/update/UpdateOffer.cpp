@@ -1,0 +1,36 @@
+#include "update/UpdateOffer.h"
+
+#include "app/UserInterface.h"
+#include "update/UpdatePrompts.h"
+#include "update/UpdateSchedule.h"
+#include "update/UpdateSite.h"
+
+#include <algorithm>
+
+namespace tervano {
+
+UpdateOffer::UpdateOffer(QString updatePath, UpdateSchedule& schedule, const UpdateSite& site,
+                         UserInterface& ui, UpdatePrompts& prompts)
+    : updatePath_(std::move(updatePath)), schedule_(schedule), site_(site), ui_(ui),
+      prompts_(prompts) {}
+
+int UpdateOffer::days() const {
+    return std::max(0, schedule_.GetUpdateDaysInRegistry());
+}
+
+bool UpdateOffer::GetUpdateFromWebsite() {
+    const std::optional<QUrl> address = site_.UpdateAddress(updatePath_);
+    if (!address) {
+        ui_.ShowError(kInvalidAddressMessage);
+        return false;
+    }
+    return prompts_.OpenDocument(*address);
+}
+
+void UpdateOffer::Closed(int days) {
+    days = std::max(0, days);
+    schedule_.SetUpdateDaysInRegistry(days);
+    schedule_.SetNextUpdateInRegistry(days);
+}
+
+} // namespace tervano
