@@ -1,6 +1,6 @@
 #include "app/SystemUpdateCheck.h"
 
-#include "app/myob/MYOBDrivers.h"
+#include "myob/MYOBDrivers.h"
 #include "platform/FileVersion.h"
 #include "platform/InternetConnection.h"
 

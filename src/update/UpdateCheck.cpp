@@ -1,6 +1,6 @@
 #include "update/UpdateCheck.h"
 
-#include "app/UserInterface.h"
+#include "common/UserInterface.h"
 #include "update/UpdateOffer.h"
 #include "update/UpdatePage.h"
 #include "update/UpdatePageFetcher.h"

@@ -1,6 +1,6 @@
 #include "update/UpdateOffer.h"
 
-#include "app/UserInterface.h"
+#include "common/UserInterface.h"
 #include "update/UpdatePrompts.h"
 #include "update/UpdateSchedule.h"
 #include "update/UpdateSite.h"
