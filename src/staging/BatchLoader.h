@@ -87,7 +87,8 @@ public:
 
 private:
     QStringList streamColumns(const QByteArray& stream, const QString& table) const;
-    // Steps 3 and 4 of a table load: the select, and the loader opened on the table.
+    // Prepares a table load: the select over the matching columns, and the loader opened on
+    // the table.
     void openLoader(const QString& table, const QByteArray& stream);
     // Reads the stream into the loader; throws LinkError when it cannot.
     void readStream(const QString& table);

@@ -68,7 +68,7 @@ public:
     bool isOpen() const;
     const QString& filePath() const { return filePath_; }
 
-    // OpenLinks steps 1 to 3 for the link database: close; report a missing "zudavo.fdb" in
+    // The link database's part of opening the links: close; report a missing "zudavo.fdb" in
     // the link folder; open it and bring its schema up to date (UpgradeStagingSchema). An
     // error while opening or upgrading is reported with its text and the program is asked
     // to quit; the database is then left closed.
