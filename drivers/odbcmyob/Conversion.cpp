@@ -11,33 +11,41 @@ namespace odbcmyob {
 
 namespace {
 
-// The C type a parameter bound with SQL_C_DEFAULT is read as.
-SQLSMALLINT parameterDefaultCType(SQLSMALLINT sqlType) {
-    switch (sqlType) {
-    case SQL_INTEGER:
-    case SQL_SMALLINT:
-    case SQL_TINYINT:
-        return SQL_C_SLONG;
-    case SQL_BIGINT:
-        return SQL_C_SBIGINT;
-    case SQL_DOUBLE:
-    case SQL_FLOAT:
-    case SQL_REAL:
-        return SQL_C_DOUBLE;
-    case SQL_TYPE_DATE:
-    case SQL_DATE:
-        return SQL_C_TYPE_DATE;
-    case SQL_TYPE_TIMESTAMP:
-    case SQL_TIMESTAMP:
-        return SQL_C_TYPE_TIMESTAMP;
-    case SQL_WCHAR:
-    case SQL_WVARCHAR:
-    case SQL_WLONGVARCHAR:
-        return SQL_C_WCHAR;
-    default:
-        return SQL_C_CHAR;
-    }
-}
+// ODBC's default C types. ODBC 2 date and time codes are listed beside their ODBC 3 forms: the
+// driver manager passes either, and both describe the same structures.
+struct DefaultCType {
+    SQLSMALLINT sqlType;
+    SQLSMALLINT cType;
+};
+
+constexpr DefaultCType defaultCTypes[] = {
+    {SQL_CHAR, SQL_C_CHAR},
+    {SQL_VARCHAR, SQL_C_CHAR},
+    {SQL_LONGVARCHAR, SQL_C_CHAR},
+    {SQL_WCHAR, SQL_C_WCHAR},
+    {SQL_WVARCHAR, SQL_C_WCHAR},
+    {SQL_WLONGVARCHAR, SQL_C_WCHAR},
+    {SQL_DECIMAL, SQL_C_CHAR},
+    {SQL_NUMERIC, SQL_C_CHAR},
+    {SQL_BIT, SQL_C_BIT},
+    {SQL_TINYINT, SQL_C_STINYINT},
+    {SQL_SMALLINT, SQL_C_SSHORT},
+    {SQL_INTEGER, SQL_C_SLONG},
+    {SQL_BIGINT, SQL_C_SBIGINT},
+    {SQL_REAL, SQL_C_FLOAT},
+    {SQL_FLOAT, SQL_C_DOUBLE},
+    {SQL_DOUBLE, SQL_C_DOUBLE},
+    {SQL_BINARY, SQL_C_BINARY},
+    {SQL_VARBINARY, SQL_C_BINARY},
+    {SQL_LONGVARBINARY, SQL_C_BINARY},
+    {SQL_TYPE_DATE, SQL_C_TYPE_DATE},
+    {SQL_DATE, SQL_C_TYPE_DATE},
+    {SQL_TYPE_TIME, SQL_C_TYPE_TIME},
+    {SQL_TIME, SQL_C_TYPE_TIME},
+    {SQL_TYPE_TIMESTAMP, SQL_C_TYPE_TIMESTAMP},
+    {SQL_TIMESTAMP, SQL_C_TYPE_TIMESTAMP},
+    {SQL_GUID, SQL_C_GUID},
+};
 
 template <typename T> T readAs(const void* data) {
     T value{};
@@ -179,22 +187,13 @@ Truncation momentToC(const Value& value, SQLSMALLINT cType, const COutput& outpu
 } // namespace
 
 SQLSMALLINT defaultCType(SQLSMALLINT sqlType) {
-    switch (sqlType) {
-    case SQL_INTEGER:
-        return SQL_C_SLONG;
-    case SQL_SMALLINT:
-        return SQL_C_SSHORT;
-    case SQL_BIGINT:
-        return SQL_C_SBIGINT;
-    case SQL_DOUBLE:
-        return SQL_C_DOUBLE;
-    case SQL_TYPE_DATE:
-        return SQL_C_TYPE_DATE;
-    case SQL_TYPE_TIMESTAMP:
-        return SQL_C_TYPE_TIMESTAMP;
-    default:
-        return SQL_C_CHAR;
+    for (const DefaultCType& entry : defaultCTypes) {
+        if (entry.sqlType == sqlType) {
+            return entry.cType;
+        }
     }
+    // Types without a default of their own (none the driver describes) are taken as text.
+    return SQL_C_CHAR;
 }
 
 std::optional<std::string> inputText(const SQLCHAR* text, SQLINTEGER length) {
@@ -242,7 +241,7 @@ std::optional<Value> valueFromC(const CInput& input) {
         return Value{std::monostate{}};
     }
     const SQLSMALLINT cType =
-        input.cType == SQL_C_DEFAULT ? parameterDefaultCType(input.sqlType) : input.cType;
+        input.cType == SQL_C_DEFAULT ? defaultCType(input.sqlType) : input.cType;
     const void* data = input.data;
     switch (cType) {
     case SQL_C_CHAR:

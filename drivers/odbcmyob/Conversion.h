@@ -29,7 +29,9 @@ template <typename L> void storeLength(L* length, std::size_t value) {
     }
 }
 
-// The C type a result value of this SQL type is written as for SQL_C_DEFAULT.
+// The C type that SQL_C_DEFAULT stands for with a value of this SQL type: the default
+// conversions of ODBC (signed forms for the integer types). Used for parameters and results
+// alike, so that both read and write the same width.
 SQLSMALLINT defaultCType(SQLSMALLINT sqlType);
 
 // Text arriving through the entry points (SQL_NTS or a length; characters for W).
@@ -38,7 +40,7 @@ std::optional<std::string> inputText(const SQLWCHAR* text, SQLINTEGER length);
 
 // A value as an application's buffer holds it.
 struct CInput {
-    SQLSMALLINT cType = SQL_C_DEFAULT;
+    SQLSMALLINT cType = SQL_C_DEFAULT; // SQL_C_DEFAULT: defaultCType(sqlType)
     SQLSMALLINT sqlType = SQL_VARCHAR;
     const void* data = nullptr;
     // Octets of text or binary data, SQL_NTS, or SQL_NULL_DATA. A length that counts a
