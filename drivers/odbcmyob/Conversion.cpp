@@ -93,8 +93,10 @@ Truncation numberToC(std::optional<double> number, SQLPOINTER target, SQLLEN* in
         throw DriverError("22018", "Invalid character value for the cast");
     }
     const double value = std::trunc(*number);
+    // The largest 64-bit values round up to the next power of two as doubles, so the upper
+    // bound is that power itself: 2^63 must not pass for a SQLBIGINT.
     if (value < static_cast<double>(std::numeric_limits<T>::lowest()) ||
-        value > static_cast<double>(std::numeric_limits<T>::max())) {
+        value >= std::ldexp(1.0, std::numeric_limits<T>::digits)) {
         throw DriverError("22003", "Numeric value out of range");
     }
     store(target, static_cast<T>(value));
