@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <variant>
 
 #include "DriverError.h"
@@ -46,6 +47,12 @@ constexpr DefaultCType defaultCTypes[] = {
     {SQL_TIMESTAMP, SQL_C_TYPE_TIMESTAMP},
     {SQL_GUID, SQL_C_GUID},
 };
+
+// Builds the value in place: moving a whole variant into the optional makes gcc's
+// -Wmaybe-uninitialized misfire under the sanitizers.
+template <typename T> std::optional<Value> taken(T&& alternative) {
+    return std::optional<Value>(std::in_place, std::forward<T>(alternative));
+}
 
 template <typename T> T readAs(const void* data) {
     T value{};
@@ -240,58 +247,58 @@ std::optional<std::string> inputText(const SQLWCHAR* text, SQLINTEGER length) {
 
 std::optional<Value> valueFromC(const CInput& input) {
     if (input.length == SQL_NULL_DATA || (input.data == nullptr && input.length != 0)) {
-        return Value{std::monostate{}};
+        return taken(std::monostate{});
     }
     const SQLSMALLINT cType =
         input.cType == SQL_C_DEFAULT ? defaultCType(input.sqlType) : input.cType;
     const void* data = input.data;
     switch (cType) {
     case SQL_C_CHAR:
-        return Value{textFromC(static_cast<const char*>(data), input.length)};
+        return taken(textFromC(static_cast<const char*>(data), input.length));
     case SQL_C_WCHAR:
-        return Value{textFromWideC(static_cast<const SQLWCHAR*>(data), input.length)};
+        return taken(textFromWideC(static_cast<const SQLWCHAR*>(data), input.length));
     case SQL_C_BINARY:
-        return Value{std::string(static_cast<const char*>(data),
-                                 static_cast<std::size_t>(std::max<SQLLEN>(input.length, 0)))};
+        return taken(std::string(static_cast<const char*>(data),
+                                 static_cast<std::size_t>(std::max<SQLLEN>(input.length, 0))));
     case SQL_C_SLONG:
     case SQL_C_LONG:
-        return Value{static_cast<std::int64_t>(readAs<SQLINTEGER>(data))};
+        return taken(static_cast<std::int64_t>(readAs<SQLINTEGER>(data)));
     case SQL_C_ULONG:
-        return Value{static_cast<std::int64_t>(readAs<SQLUINTEGER>(data))};
+        return taken(static_cast<std::int64_t>(readAs<SQLUINTEGER>(data)));
     case SQL_C_SSHORT:
     case SQL_C_SHORT:
-        return Value{static_cast<std::int64_t>(readAs<SQLSMALLINT>(data))};
+        return taken(static_cast<std::int64_t>(readAs<SQLSMALLINT>(data)));
     case SQL_C_USHORT:
-        return Value{static_cast<std::int64_t>(readAs<SQLUSMALLINT>(data))};
+        return taken(static_cast<std::int64_t>(readAs<SQLUSMALLINT>(data)));
     case SQL_C_STINYINT:
     case SQL_C_TINYINT:
-        return Value{static_cast<std::int64_t>(readAs<SQLSCHAR>(data))};
+        return taken(static_cast<std::int64_t>(readAs<SQLSCHAR>(data)));
     case SQL_C_UTINYINT:
     case SQL_C_BIT:
-        return Value{static_cast<std::int64_t>(readAs<SQLCHAR>(data))};
+        return taken(static_cast<std::int64_t>(readAs<SQLCHAR>(data)));
     case SQL_C_SBIGINT:
-        return Value{static_cast<std::int64_t>(readAs<SQLBIGINT>(data))};
+        return taken(static_cast<std::int64_t>(readAs<SQLBIGINT>(data)));
     case SQL_C_UBIGINT:
-        return Value{static_cast<std::int64_t>(readAs<SQLUBIGINT>(data))};
+        return taken(static_cast<std::int64_t>(readAs<SQLUBIGINT>(data)));
     case SQL_C_DOUBLE:
-        return Value{readAs<SQLDOUBLE>(data)};
+        return taken(readAs<SQLDOUBLE>(data));
     case SQL_C_FLOAT:
-        return Value{static_cast<double>(readAs<SQLREAL>(data))};
+        return taken(static_cast<double>(readAs<SQLREAL>(data)));
     case SQL_C_DATE:
     case SQL_C_TYPE_DATE: {
         const auto d = readAs<SQL_DATE_STRUCT>(data);
-        return Value{Date{d.year, d.month, d.day}};
+        return taken(Date{d.year, d.month, d.day});
     }
     case SQL_C_TIMESTAMP:
     case SQL_C_TYPE_TIMESTAMP: {
         const auto t = readAs<SQL_TIMESTAMP_STRUCT>(data);
-        return Value{Timestamp{Date{t.year, t.month, t.day}, t.hour, t.minute, t.second}};
+        return taken(Timestamp{Date{t.year, t.month, t.day}, t.hour, t.minute, t.second});
     }
     case SQL_C_TIME:
     case SQL_C_TYPE_TIME: {
         // Company files hold no times of day: a time is compared and stored as its text.
         const auto t = readAs<SQL_TIME_STRUCT>(data);
-        return Value{twoDigits(t.hour) + ":" + twoDigits(t.minute) + ":" + twoDigits(t.second)};
+        return taken(twoDigits(t.hour) + ":" + twoDigits(t.minute) + ":" + twoDigits(t.second));
     }
     default:
         return std::nullopt;

@@ -2,7 +2,6 @@
 #include "DriverApi.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "DriverError.h"
 
