@@ -4,105 +4,20 @@
 #include <sqlext.h>
 #include <sqlucode.h>
 
-#include <array>
-#include <cstdint>
-#include <map>
-#include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
-#include "ResultSet.h"
-#include "Session.h"
+#include "Conversion.h"
+#include "Handles.h"
 
 namespace odbcmyob {
 
-inline constexpr std::uint32_t handleMagic = 0x4D594F42; // "MYOB"
-
-struct Diagnostic {
-    std::string sqlState;
-    int native = 0;
-    std::string message;
-};
-
-struct Handle {
-    explicit Handle(SQLSMALLINT handleType) : type(handleType) {}
-    virtual ~Handle() = default;
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-
-    std::uint32_t magic = handleMagic;
-    SQLSMALLINT type;
-    std::vector<Diagnostic> diagnostics;
-    SQLRETURN lastReturn = SQL_SUCCESS;
-
-    // Never throws: a diagnostic that cannot be stored is dropped.
-    void addDiagnostic(const std::string& sqlState, const std::string& message,
-                       int native = 0) noexcept;
-};
-
-struct Connection;
-struct Statement;
-
-struct Environment : Handle {
-    Environment() : Handle(SQL_HANDLE_ENV) {}
-    SQLINTEGER odbcVersion = SQL_OV_ODBC3;
-    std::vector<Connection*> connections;
-};
-
-struct Connection : Handle {
-    explicit Connection(Environment* owner) : Handle(SQL_HANDLE_DBC), env(owner) {}
-    Environment* env;
-    std::unique_ptr<Session> session;
-    std::string connectionString;
-    bool autocommit = true;
-    std::map<SQLINTEGER, SQLULEN> attributes;
-    std::vector<Statement*> statements;
-};
-
-// Stand-ins for the four implicit descriptors, which the driver manager asks for but this
-// driver does not expose.
-struct Descriptor : Handle {
-    Descriptor() : Handle(SQL_HANDLE_DESC) {}
-};
-
-struct ParameterBinding {
-    SQLSMALLINT ioType = SQL_PARAM_INPUT;
-    SQLSMALLINT cType = SQL_C_DEFAULT;
-    SQLSMALLINT sqlType = SQL_VARCHAR;
-    SQLULEN columnSize = 0;
-    SQLSMALLINT decimalDigits = 0;
-    SQLPOINTER value = nullptr;
-    SQLLEN bufferLength = 0;
-    SQLLEN* indicator = nullptr;
-};
-
-struct ColumnBinding {
-    SQLSMALLINT cType = SQL_C_DEFAULT;
-    SQLPOINTER value = nullptr;
-    SQLLEN bufferLength = 0;
-    SQLLEN* indicator = nullptr;
-};
-
-struct Statement : Handle {
-    explicit Statement(Connection* owner) : Handle(SQL_HANDLE_STMT), dbc(owner) {}
-    Connection* dbc;
-    std::unique_ptr<PreparedStatement> prepared;
-    std::map<SQLUSMALLINT, ParameterBinding> parameters;
-    std::map<SQLUSMALLINT, ColumnBinding> columnBindings;
-    std::optional<ResultSet> result; // the open cursor
-    std::int64_t position = -1;      // -1 before the first row, rows.size() after the last
-    SQLLEN rowCount = -1;
-    // Where SQLGetData continues when it returns a long value in pieces.
-    SQLUSMALLINT getDataColumn = 0;
-    std::size_t getDataOffset = 0;
-    bool getDataDone = false;
-    std::map<SQLINTEGER, SQLULEN> attributes;
-    std::array<Descriptor, 4> descriptors;
-};
-
 // The driver's functions behind the exported entry points. They throw DriverError; the entry
 // points catch it. `wide` selects UTF-16 (the W entry points) over UTF-8 text.
+//
+// Handles.cpp: handles, attributes, connecting, transactions, diagnostics. Parameters.cpp:
+// prepare, parameters, execute. Results.cpp: describing and fetching results. CatalogInfo.cpp:
+// catalog functions and SQLGetInfo. Conversion.cpp: C types to values and back.
 namespace api {
 
 SQLRETURN allocHandle(SQLSMALLINT type, SQLHANDLE input, SQLHANDLE* output);
@@ -158,9 +73,5 @@ SQLRETURN primaryKeys(Statement& stmt, const std::optional<std::string>& table);
 SQLRETURN getTypeInfo(Statement& stmt, SQLSMALLINT dataType);
 
 } // namespace api
-
-// Text arriving through the entry points (SQL_NTS or a length; characters for W).
-std::optional<std::string> inputText(const SQLCHAR* text, SQLINTEGER length);
-std::optional<std::string> inputText(const SQLWCHAR* text, SQLINTEGER length);
 
 } // namespace odbcmyob

@@ -14,6 +14,8 @@ struct Timestamp {
     int hour = 0;
     int minute = 0;
     int second = 0;
+
+    friend bool operator==(const Timestamp&, const Timestamp&) = default;
 };
 
 // One value crossing the driver: a bound parameter, a literal of a statement, a result cell.

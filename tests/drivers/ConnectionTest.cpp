@@ -172,5 +172,52 @@ TEST(DriverConnection, PlainOdbcReadsLongValuesInPiecesAndScrollsAStaticCursor) 
     SQLFreeHandle(SQL_HANDLE_ENV, env);
 }
 
+TEST(DriverParameters, SmallintAndRealBoundWithTheDefaultCTypeArriveWithTheirValue) {
+    SandboxCompany company;
+    SQLHENV env = SQL_NULL_HENV;
+    SQLHDBC dbc = SQL_NULL_HDBC;
+    SQLHSTMT stmt = SQL_NULL_HSTMT;
+    ASSERT_EQ(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env), SQL_SUCCESS);
+    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    ASSERT_EQ(SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc), SQL_SUCCESS);
+    std::string text = company.connectionString().toStdString();
+    ASSERT_TRUE(
+        SQL_SUCCEEDED(SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(text.data()),
+                                       SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT)));
+    ASSERT_EQ(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt), SQL_SUCCESS);
+    std::string sql = "select ?, ?";
+    ASSERT_EQ(SQLPrepare(stmt, reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS), SQL_SUCCESS);
+    // SQL_C_DEFAULT means SQL_C_SSHORT (2 bytes) for SMALLINT and SQL_C_FLOAT (4 bytes) for
+    // REAL. Other bytes follow each value, so reading a wider type would change it.
+    struct {
+        SQLSMALLINT value;
+        SQLSMALLINT after;
+    } smallint{-1234, 0x7F7F};
+    struct {
+        SQLREAL value;
+        SQLREAL after;
+    } real{2.5F, 1.0e30F};
+    ASSERT_EQ(SQLBindParameter(stmt, 1, SQL_PARAM_INPUT, SQL_C_DEFAULT, SQL_SMALLINT, 5, 0,
+                               &smallint.value, 0, nullptr),
+              SQL_SUCCESS);
+    ASSERT_EQ(SQLBindParameter(stmt, 2, SQL_PARAM_INPUT, SQL_C_DEFAULT, SQL_REAL, 7, 0, &real.value,
+                               0, nullptr),
+              SQL_SUCCESS);
+    ASSERT_EQ(SQLExecute(stmt), SQL_SUCCESS);
+    ASSERT_EQ(SQLFetch(stmt), SQL_SUCCESS);
+    SQLBIGINT whole = 0;
+    SQLDOUBLE number = 0;
+    SQLLEN indicator = 0;
+    EXPECT_EQ(SQLGetData(stmt, 1, SQL_C_SBIGINT, &whole, 0, &indicator), SQL_SUCCESS);
+    EXPECT_EQ(whole, -1234);
+    EXPECT_EQ(SQLGetData(stmt, 2, SQL_C_DOUBLE, &number, 0, &indicator), SQL_SUCCESS);
+    EXPECT_EQ(number, 2.5);
+
+    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    SQLDisconnect(dbc);
+    SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+    SQLFreeHandle(SQL_HANDLE_ENV, env);
+}
+
 } // namespace
 } // namespace tervano::test
