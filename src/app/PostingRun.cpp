@@ -120,15 +120,14 @@ void PostingRun::ProcessPendingBatches(bool reconcileMode, const QString& filePa
             }
         }
         const LinkSettings& settings = session_.settings();
-        BatchPosting posting(BatchPostingContext{session_.stagingDatabase(), session_.myob(),
-                                                 session_.supplierIndexes(),
-                                                 session_.mapping().resolver(settings.UseJobNo()),
-                                                 ui, settings.Cutover(), settings.InPath(),
-                                                 settings.OutPath(),
-                                                 QDir(session_.linkFolder())
-                                                     .filePath(QStringLiteral("Runs")),
-                                                 session_.modes().DebugLogMode, reconcileMode},
-                             grid_);
+        BatchPosting posting(
+            BatchPostingContext{session_.stagingDatabase(), session_.myob(),
+                                session_.supplierIndexes(),
+                                session_.mapping().resolver(settings.UseJobNo()), ui,
+                                settings.Cutover(), settings.InPath(), settings.OutPath(),
+                                QDir(session_.linkFolder()).filePath(QStringLiteral("Runs")),
+                                session_.modes().DebugLogMode, reconcileMode},
+            grid_);
         for (const Batch& batch : std::as_const(batches)) {
             if (posting.Post(batch) == BatchPosting::Outcome::StopRun) {
                 completed = false;

@@ -5,8 +5,8 @@
 #include "mapping/SortByCode.h"
 #include "tablefile/TableFile.h"
 
-#include <QFile>
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 
 namespace tervano {

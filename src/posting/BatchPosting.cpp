@@ -126,8 +126,8 @@ BatchPosting::Outcome BatchPosting::Post(const Batch& batch) {
         reconcileMode,
         [&posted](const QString& supplier) { return posted.GetSupplierCardID(supplier); }, dates);
     TransactionStatus status(staging, dates);
-    ModulePoster poster(staging, context_.myob, composer, posted, status, ui,
-                        context_.debugLogMode, runRecord ? &*runRecord : nullptr);
+    ModulePoster poster(staging, context_.myob, composer, posted, status, ui, context_.debugLogMode,
+                        runRecord ? &*runRecord : nullptr);
     for (qsizetype i = 0; i < loadedModules.size(); ++i) {
         poster.PostModule(loadedModules.at(i), grid_.row(gridRowBase + static_cast<int>(i)),
                           moduleErrors[i], state);

@@ -139,10 +139,11 @@ void ModulePoster::markRowsWithoutKey() {
                           QStringLiteral(" as varchar(400))) = ''");
     const QString noDate = QStringLiteral("TRANSACTIONDATE is null");
     const auto markWhere = [&](const QString& condition, const QString& message) {
-        StagingStatement update(staging_, QStringLiteral("update ") + table +
-                                              QStringLiteral(" set TRANSACTIONSTATUS=:STATUS, "
-                                                             "TRANSACTIONMESSAGE=:MESSAGE\nwhere ") +
-                                              condition);
+        StagingStatement update(staging_,
+                                QStringLiteral("update ") + table +
+                                    QStringLiteral(" set TRANSACTIONSTATUS=:STATUS, "
+                                                   "TRANSACTIONMESSAGE=:MESSAGE\nwhere ") +
+                                    condition);
         update.bindValue(QStringLiteral("STATUS"), status::TransactionInvalid);
         update.bindValue(QStringLiteral("MESSAGE"), StatusMessageText(message));
         update.execute();
@@ -163,13 +164,13 @@ void ModulePoster::markRowsWithoutKey() {
                   QStringLiteral("The row has no TRANSACTIONDATE, which its transaction is "
                                  "grouped by"));
     }
-    markWhere(noKey, QStringLiteral("The row has no %1, which its transaction is grouped by")
-                         .arg(key));
+    markWhere(noKey,
+              QStringLiteral("The row has no %1, which its transaction is grouped by").arg(key));
 
     const QString unusable = dated ? noKey + QStringLiteral(" or ") + noDate : noKey;
-    QSqlQuery counts = staging_.select(QStringLiteral("select count(*), sum(case when ") +
-                                       unusable + QStringLiteral(" then 1 else 0 end) from ") +
-                                       table);
+    QSqlQuery counts =
+        staging_.select(QStringLiteral("select count(*), sum(case when ") + unusable +
+                        QStringLiteral(" then 1 else 0 end) from ") + table);
     if (counts.next()) {
         const qlonglong rows = counts.value(0).toLongLong();
         const qlonglong without = counts.value(1).toLongLong();

@@ -41,9 +41,9 @@ QByteArray FileContentHash(const QString& path) {
     return hash.result().toHex();
 }
 
-BatchRunRecord::BatchRunRecord(QString folder, const QString& batchFileName,
-                               QByteArray contentHash)
-    : folder_(std::move(folder)), path_(QDir(folder_).filePath(batchFileName + QStringLiteral(".run"))),
+BatchRunRecord::BatchRunRecord(QString folder, const QString& batchFileName, QByteArray contentHash)
+    : folder_(std::move(folder)),
+      path_(QDir(folder_).filePath(batchFileName + QStringLiteral(".run"))),
       hash_(std::move(contentHash)) {}
 
 QString BatchRunRecord::Load() {

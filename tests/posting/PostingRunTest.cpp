@@ -508,10 +508,10 @@ TEST(PostingRun, RowsWithoutKeyOrDateAreRefusedAndTheBatchFails) {
         {"INVOICENUMBER": null, "TRANSACTIONDATE": null},
         {"INVOICENUMBER": "", "TRANSACTIONDATE": null},
         {"INVOICENUMBER": null, "TRANSACTIONDATE": null}]}})");
-    const auto made = test::runProgram(
-        test::binPath(QStringLiteral("tervano-export")),
-        {QStringLiteral("--scenario"), scenario, QStringLiteral("--out"),
-         folder.file(QStringLiteral("pending"))});
+    const auto made =
+        test::runProgram(test::binPath(QStringLiteral("tervano-export")),
+                         {QStringLiteral("--scenario"), scenario, QStringLiteral("--out"),
+                          folder.file(QStringLiteral("pending"))});
     ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
 
     const QStringList log = folder.runBackground();
