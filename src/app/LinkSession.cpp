@@ -36,7 +36,9 @@ bool LinkSession::OpenLinks() {
     }
     const bool connected = myob_.connection().Open(settings_.ConnectionSettings(), ui_);
     try {
-        mapping_.LoadLookupsAndMappings(settings_.InPath());
+        for (const QString& problem : mapping_.LoadLookupsAndMappings(settings_.InPath())) {
+            ui_.ShowError(problem);
+        }
     } catch (const LinkError& error) {
         ui_.ShowError(error.message());
     }

@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryFile>
 
 namespace tervano {
 
@@ -41,10 +42,47 @@ bool PostingRun::StartRun() {
         ui.AddToBackgroundLog(QStringLiteral("Started processing at: ") +
                               DateText().renderDateTime(QDateTime::currentDateTime()));
     }
+    if (!reconcileMode_ && !CheckRunFolders()) {
+        return false;
+    }
     if (CheckTaxCodeAccounts(session_.myob().connection(), ui)) {
         return false;
     }
     if (CheckTaxCodeMapping(session_.mapping().taxCodes(), ui)) {
+        return false;
+    }
+    return true;
+}
+
+bool PostingRun::CheckRunFolders() {
+    UserInterface& ui = session_.ui();
+    const QString pendingFolder = session_.settings().InPath();
+    if (pendingFolder.isEmpty() || !QFileInfo(pendingFolder).isDir()) {
+        ui.ShowError(QStringLiteral("The pending folder %1 does not exist; no batch file can be "
+                                    "taken up")
+                         .arg(pendingFolder));
+        return false;
+    }
+    const QString history = PendingQueue(pendingFolder).HistoryFolder();
+    if (!QFileInfo(history).isDir()) {
+        if (!QDir().mkpath(history)) {
+            ui.ShowError(
+                QStringLiteral("The history folder %1 does not exist and cannot be created")
+                    .arg(history));
+            return false;
+        }
+        ui.AddToBackgroundLog(
+            QStringLiteral("The history folder %1 did not exist and was created").arg(history));
+    }
+    // A probe file, not the permission bits: they do not tell what an administrator, a network
+    // share or a read-only mount allows.
+    const QString processed = session_.settings().OutPath();
+    QTemporaryFile probe(QDir(processed).filePath(QStringLiteral("tervano-probe-XXXXXX")));
+    if (processed.isEmpty() || !QFileInfo(processed).isDir() || !probe.open()) {
+        ui.ShowError(QStringLiteral("The processed folder %1 does not exist or cannot be written; "
+                                    "no batch is posted until the ERP's acknowledgements can be "
+                                    "written there")
+                         .arg(processed));
         return false;
     }
     return true;
@@ -82,13 +120,14 @@ void PostingRun::ProcessPendingBatches(bool reconcileMode, const QString& filePa
             }
         }
         const LinkSettings& settings = session_.settings();
-        BatchPosting posting(BatchPostingContext{session_.stagingDatabase(), session_.myob(),
-                                                 session_.supplierIndexes(),
-                                                 session_.mapping().resolver(settings.UseJobNo()),
-                                                 ui, settings.Cutover(), settings.InPath(),
-                                                 settings.OutPath(), session_.modes().DebugLogMode,
-                                                 reconcileMode},
-                             grid_);
+        BatchPosting posting(
+            BatchPostingContext{session_.stagingDatabase(), session_.myob(),
+                                session_.supplierIndexes(),
+                                session_.mapping().resolver(settings.UseJobNo()), ui,
+                                settings.Cutover(), settings.InPath(), settings.OutPath(),
+                                QDir(session_.linkFolder()).filePath(QStringLiteral("Runs")),
+                                session_.modes().DebugLogMode, reconcileMode},
+            grid_);
         for (const Batch& batch : std::as_const(batches)) {
             if (posting.Post(batch) == BatchPosting::Outcome::StopRun) {
                 completed = false;

@@ -33,6 +33,10 @@ private:
     // Opens the links, logs the start and checks the tax codes; false stops the run.
     bool StartRun();
     void EndRun(bool completed);
+    // The folders a posting run needs before anything is posted: the pending folder, its
+    // history folder (created when missing) and a processed folder that can be written.
+    // Reports what is wrong and returns false.
+    bool CheckRunFolders();
 
     LinkSession& session_;
     ProgressGrid grid_;

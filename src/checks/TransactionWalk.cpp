@@ -35,7 +35,14 @@ TransactionWalk::TransactionWalk(JournalComposer& composer, const AlreadyPostedD
     : composer_(composer), posted_(posted) {}
 
 QStringList TransactionWalk::Transactions(const QString& table) const {
-    return GetTransactionKeys(posted_.staging(), table, posted_.dates());
+    QStringList items = GetTransactionKeys(posted_.staging(), table, posted_.dates());
+    // Rows without the key or date a transaction is grouped by form none; the poster marks
+    // them invalid, and neither posting nor validation walks them.
+    items.removeIf([&table](const QString& item) {
+        const TransactionKey key = SplitTransactionItem(item);
+        return key.key.isEmpty() || (!isSuppliers(table) && key.dateText.isEmpty());
+    });
+    return items;
 }
 
 SummedTransaction TransactionWalk::Open(const QString& table, const QString& item) const {
@@ -63,7 +70,12 @@ QList<QSqlRecord> TransactionWalk::Lines(const QString& table, JournalSide side,
 }
 
 QList<QSqlRecord> TransactionWalk::PurchaseRows(const QString& table) const {
-    return readRows(posted_.staging(), sums::TransactionListStatement(table));
+    QList<QSqlRecord> rows = readRows(posted_.staging(), sums::TransactionListStatement(table));
+    rows.removeIf([](const QSqlRecord& row) {
+        return row.value(QStringLiteral("INVOICEBATCHNO")).toString().trimmed().isEmpty() ||
+               row.value(QStringLiteral("TRANSACTIONDATE")).isNull();
+    });
+    return rows;
 }
 
 bool TransactionWalk::IsPosted(const QString& table, const QSqlRecord& row) const {

@@ -38,11 +38,12 @@ void CodeMapping::CloseMappingTables() {
     taxCodes_.Close();
 }
 
-void CodeMapping::LoadLookupsAndMappings(const QString& pendingFolder) {
+QStringList CodeMapping::LoadLookupsAndMappings(const QString& pendingFolder) {
     CloseMappingTables();
-    lookups_.LoadLookupFiles(pendingFolder);
+    QStringList problems = lookups_.LoadLookupFiles(pendingFolder);
     accounts_.Open();
     taxCodes_.Open();
+    return problems;
 }
 
 int CodeMapping::SeedCostCentreMappings() {

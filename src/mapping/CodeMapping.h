@@ -37,7 +37,9 @@ public:
     // The last steps of opening the links: new lookup files from the pending folder, then the
     // mapping files. A lookup or mapping file that cannot be read throws LinkError; the tables
     // not yet loaded then stay closed.
-    void LoadLookupsAndMappings(const QString& pendingFolder);
+    // Returns the lookup files newly found unreadable (see LoadLookupFiles); the mapping files
+    // are opened all the same.
+    QStringList LoadLookupsAndMappings(const QString& pendingFolder);
 
     // Lists every exported cost centre on the account mapping page: each cost centre of the
     // lookup that no row names yet (letter case ignored) gets a row of its own, waiting for its

@@ -5,6 +5,7 @@
 #include "mapping/SortByCode.h"
 #include "tablefile/TableFile.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 
@@ -47,7 +48,19 @@ MemTable parsed(const MemTable& shape, const QByteArray& bytes, const QString& p
 
 } // namespace
 
-bool LookupTables::loadOne(const QString& pendingFolder, const QString& fileName, MemTable& table) {
+void LookupTables::report(const QString& path, const QString& problem, QStringList& problems) {
+    const QFileInfo info(path);
+    const QString state = path + QLatin1Char('|') + QString::number(info.size()) +
+                          QLatin1Char('|') +
+                          QString::number(info.lastModified().toMSecsSinceEpoch());
+    if (!reported_.contains(state)) {
+        reported_.insert(state);
+        problems.append(problem);
+    }
+}
+
+bool LookupTables::loadOne(const QString& pendingFolder, const QString& fileName, MemTable& table,
+                           QStringList& problems) {
     const QString local = pathInFolder(linkFolder_, fileName);
     const QString incoming =
         pendingFolder.isEmpty() ? QString() : pathInFolder(pendingFolder, fileName);
@@ -57,38 +70,54 @@ bool LookupTables::loadOne(const QString& pendingFolder, const QString& fileName
         if (file.open(QIODevice::ReadOnly)) {
             const QByteArray bytes = file.readAll();
             file.close();
-            MemTable fresh =
-                parsed(table, bytes, incoming); // a damaged file stops here, nothing moved
-            writeFileAtomically(local, bytes, FileAccess::Shared);
-            // Once the copy is in place a source that cannot be removed is only taken over
-            // again next time.
-            QFile::remove(incoming);
-            table = std::move(fresh);
-            return true;
+            try {
+                MemTable fresh = parsed(table, bytes, incoming);
+                writeFileAtomically(local, bytes, FileAccess::Shared);
+                // Once the copy is in place a source that cannot be removed is only taken
+                // over again next time.
+                QFile::remove(incoming);
+                table = std::move(fresh);
+                return true;
+            } catch (const LinkError& error) {
+                // A damaged export must not stop posting: the previous copy keeps serving
+                // until the ERP writes a good one.
+                report(incoming,
+                       error.message() + QStringLiteral("; it was left in the pending folder and "
+                                                        "the previous lookup is used"),
+                       problems);
+            }
         }
         // Still locked by the ERP: keep to the copy we have.
     }
     if (QFileInfo::exists(local)) {
-        QFile file(local);
-        if (!file.open(QIODevice::ReadOnly)) {
-            throw LinkError(QStringLiteral("Cannot open %1: %2").arg(local, file.errorString()));
+        try {
+            QFile file(local);
+            if (!file.open(QIODevice::ReadOnly)) {
+                throw LinkError(
+                    QStringLiteral("Cannot open %1: %2").arg(local, file.errorString()));
+            }
+            table = parsed(table, file.readAll(), local);
+            return true;
+        } catch (const LinkError& error) {
+            table.clearRows();
+            report(local, error.message(), problems);
         }
-        table = parsed(table, file.readAll(), local);
-        return true;
     }
     return false;
 }
 
-void LookupTables::LoadLookupFiles(const QString& pendingFolder) {
+QStringList LookupTables::LoadLookupFiles(const QString& pendingFolder) {
+    QStringList problems;
     costCentreLoaded_ = false;
     taxCodeLoaded_ = false;
     costCentres_.clearRows();
     taxCodes_.clearRows();
-    costCentreLoaded_ = loadOne(pendingFolder, CostCentreFile, costCentres_);
+    costCentreLoaded_ = loadOne(pendingFolder, CostCentreFile, costCentres_, problems);
     if (costCentreLoaded_) {
         sortByCode(costCentres_, QStringLiteral("CostCentreCode"));
     }
-    taxCodeLoaded_ = loadOne(pendingFolder, TaxCodeFile, taxCodes_);
+    taxCodeLoaded_ = loadOne(pendingFolder, TaxCodeFile, taxCodes_, problems);
+    return problems;
 }
 
 } // namespace tervano

@@ -2,7 +2,9 @@
 
 #include "tablefile/MemTable.h"
 
+#include <QSet>
 #include <QString>
+#include <QStringList>
 
 namespace tervano {
 
@@ -32,13 +34,18 @@ public:
     // A new file is read and checked first, then written into the link folder by replacing the
     // old copy as a whole, and only then removed from the pending folder, so that neither a crash
     // nor a file still being written loses a lookup. A new file that cannot be read yet (locked)
-    // stays where it is and the previous copy is used. A damaged file throws LinkError with
-    // "Invalid stream format"; the lookups read before it stay loaded.
-    void LoadLookupFiles(const QString& pendingFolder);
+    // stays where it is and the previous copy is used. So does a new file that cannot be read
+    // (damaged): it is left where it is for the ERP to replace. Returns the problems not
+    // returned before for the same file as it is now (name, size, time): each damaged file is
+    // reported once, not at every opening of the links.
+    QStringList LoadLookupFiles(const QString& pendingFolder);
 
 private:
-    // Returns whether the table was loaded.
-    bool loadOne(const QString& pendingFolder, const QString& fileName, MemTable& table);
+    // Returns whether the table was loaded; adds what could not be read to problems.
+    bool loadOne(const QString& pendingFolder, const QString& fileName, MemTable& table,
+                 QStringList& problems);
+    // Adds the problem with the file at path unless it was reported for this state of the file.
+    void report(const QString& path, const QString& problem, QStringList& problems);
 
     QString linkFolder_;
     MemTable costCentres_;
@@ -46,6 +53,7 @@ private:
     MemTable creditTerms_;
     bool costCentreLoaded_ = false;
     bool taxCodeLoaded_ = false;
+    QSet<QString> reported_;
 };
 
 } // namespace tervano

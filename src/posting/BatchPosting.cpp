@@ -12,8 +12,13 @@
 #include "staging/BatchDisposition.h"
 #include "staging/BatchFile.h"
 #include "staging/BatchLoader.h"
+#include "staging/BatchRunRecord.h"
 #include "staging/PendingQueue.h"
 #include "staging/TransactionStatus.h"
+
+#include <QFile>
+#include <QThread>
+#include <optional>
 
 namespace tervano {
 
@@ -24,6 +29,25 @@ struct ProgressHider {
     UserInterface& ui;
     ~ProgressHider() { ui.HideProgress(); }
 };
+
+// A test hook, idle unless TERVANOMYOB_TEST_PAUSE_BEFORE_DISPOSAL names a file: after the
+// last MYOB commit of each batch and before its acknowledgement, that file is written with the
+// batch file name and the run waits while it exists (at most a minute), so that a test can
+// kill the run or take the processed folder away at exactly that point.
+void pauseBeforeDisposal(const Batch& batch) {
+    const QString marker = qEnvironmentVariable("TERVANOMYOB_TEST_PAUSE_BEFORE_DISPOSAL");
+    if (marker.isEmpty()) {
+        return;
+    }
+    QFile file(marker);
+    if (!file.open(QIODevice::WriteOnly) || file.write(batch.fileName.toUtf8()) < 0) {
+        return;
+    }
+    file.close();
+    for (int waited = 0; waited < 3000 && QFile::exists(marker); ++waited) {
+        QThread::msleep(20);
+    }
+}
 
 } // namespace
 
@@ -36,7 +60,19 @@ BatchPosting::Outcome BatchPosting::Post(const Batch& batch) {
     MYOBConnection& myob = context_.myob.connection();
     const bool reconcileMode = context_.reconcileMode;
 
+    std::optional<BatchRunRecord> runRecord;
+    if (!reconcileMode) {
+        runRecord.emplace(context_.runRecordFolder, batch.fileName, FileContentHash(batch.path()));
+        const QString problem = runRecord->Load();
+        if (!problem.isEmpty()) {
+            ui.AddToBackgroundLog(problem);
+        }
+    }
     if (PendingQueue(batch.folder).SkipBatchInHistory(batch, reconcileMode, ui)) {
+        // Archived and acknowledged before, by the run that left the record.
+        if (runRecord && !QFile::exists(batch.path())) {
+            runRecord->Remove();
+        }
         return Outcome::Done;
     }
     BatchLoader loader(staging, ui, reconcileMode);
@@ -90,8 +126,8 @@ BatchPosting::Outcome BatchPosting::Post(const Batch& batch) {
         reconcileMode,
         [&posted](const QString& supplier) { return posted.GetSupplierCardID(supplier); }, dates);
     TransactionStatus status(staging, dates);
-    ModulePoster poster(staging, context_.myob, composer, posted, status, ui,
-                        context_.debugLogMode);
+    ModulePoster poster(staging, context_.myob, composer, posted, status, ui, context_.debugLogMode,
+                        runRecord ? &*runRecord : nullptr);
     for (qsizetype i = 0; i < loadedModules.size(); ++i) {
         poster.PostModule(loadedModules.at(i), grid_.row(gridRowBase + static_cast<int>(i)),
                           moduleErrors[i], state);
@@ -100,8 +136,19 @@ BatchPosting::Outcome BatchPosting::Post(const Batch& batch) {
     StagedBatch staged{loadedModules, state.streamRetried};
     BatchValidation(staging, posted, composer, status, ui).ValidateBatch(batch, false, staged);
     if (!reconcileMode) {
-        BatchDisposition(staging, context_.inPath, context_.outPath)
-            .DisposeBatch(batch, state.batchFailed);
+        pauseBeforeDisposal(batch);
+        if (BatchDisposition(staging, context_.inPath, context_.outPath)
+                .DisposeBatch(batch, state.batchFailed)) {
+            runRecord->Remove();
+        } else if (QFile::exists(batch.path())) {
+            // Acknowledged but still pending: the next run posts nothing again and, with the
+            // record kept, acknowledges it the same way.
+            ui.AddToBackgroundLog(QStringLiteral("Batch No: ") + batch.number +
+                                  QStringLiteral(" could not be moved into the history folder; "
+                                                 "it stays in the pending folder"));
+        } else {
+            runRecord->Remove();
+        }
     }
     return Outcome::Done;
 }

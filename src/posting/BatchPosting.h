@@ -23,8 +23,9 @@ struct BatchPostingContext {
     MappingResolver resolver;
     UserInterface& ui;
     QDate cutover;
-    QString inPath;  // the pending folder; its History subfolder receives posted batches
-    QString outPath; // the processed folder; it receives the acknowledgements
+    QString inPath;          // the pending folder; its History subfolder receives posted batches
+    QString outPath;         // the processed folder; it receives the acknowledgements
+    QString runRecordFolder; // where the run record of each batch is kept until disposal
     bool debugLogMode = false;
     bool reconcileMode = false; // compose everything, write nothing to MYOB, dispose nothing
 };

@@ -8,6 +8,7 @@
 #include "journal/ImportChecks.h"
 #include "journal/JournalComposer.h"
 #include "myob/MYOBLink.h"
+#include "staging/BatchRunRecord.h"
 #include "staging/StagingDatabase.h"
 #include "staging/TransactionStatus.h"
 
@@ -22,13 +23,17 @@ const QString kRecordExists = QStringLiteral("Record exists in MYOB");
 const QString kSupplierMissing =
     QStringLiteral("The Supplier for the Purchase Invoice does not exist in MYOB");
 
+// Leaves a transaction that an earlier run of the same batch file committed: it is posted
+// already, by this batch.
+struct PostedByThisBatch {};
+
 } // namespace
 
 ModulePoster::ModulePoster(StagingDatabase& staging, MYOBLink& myob, JournalComposer& composer,
                            const AlreadyPostedDetection& posted, TransactionStatus& status,
-                           UserInterface& ui, bool debugLogMode)
+                           UserInterface& ui, bool debugLogMode, BatchRunRecord* runRecord)
     : staging_(staging), myob_(myob), composer_(composer), posted_(posted), status_(status),
-      ui_(ui), debugLogMode_(debugLogMode), walk_(composer, posted) {}
+      ui_(ui), debugLogMode_(debugLogMode), runRecord_(runRecord), walk_(composer, posted) {}
 
 void ModulePoster::PostModule(const QString& table, ProgressRow& row, ModuleErrorList& errors,
                               BatchPostingState& batch) {
@@ -42,6 +47,7 @@ void ModulePoster::PostModule(const QString& table, ProgressRow& row, ModuleErro
     currentKey_.clear();
     myob_.importQuery().Close();
     try {
+        markRowsWithoutKey();
         if (ModuleNumber(table) == module::PurchaseInvoices) {
             postPurchases();
         } else {
@@ -73,6 +79,9 @@ bool ModulePoster::postSide(JournalSide side, const SummedTransaction& transacti
         ui_.StepProgress(progressCount_);
         CheckNullParameters(myob_.importQuery());
         if (debit && !suppliers && walk_.IsPosted(table_, record)) {
+            if (postedByThisBatch(transaction.item)) {
+                throw PostedByThisBatch{};
+            }
             throw LinkError(kRecordExists);
         }
         myob_.importQuery().ExecSQL();
@@ -94,18 +103,89 @@ void ModulePoster::postSummed() {
             }
             if (myob_.connection().InTransaction()) {
                 if (wrote) {
-                    myob_.connection().CommitTrans();
+                    commit(item);
                 } else {
                     myob_.connection().RollbackTrans();
                 }
             }
+        } catch (const PostedByThisBatch&) {
+            rollBackOpenTransaction();
         } catch (const LinkError& error) {
             RecordPostingError(error.message());
         }
     }
 }
 
-void ModulePoster::finishPurchase() {
+bool ModulePoster::postedByThisBatch(const QString& key) const {
+    return runRecord_ != nullptr && runRecord_->PostedEarlier(table_, key);
+}
+
+void ModulePoster::commit(const QString& key) {
+    if (runRecord_ != nullptr) {
+        runRecord_->NotePosting(table_, key);
+    }
+    myob_.connection().CommitTrans();
+}
+
+void ModulePoster::markRowsWithoutKey() {
+    const ModuleInfo* module = FindModule(table_);
+    if (module == nullptr) {
+        return;
+    }
+    const QString table = module->tableName();
+    const QString key = module->keyFieldName();
+    const bool dated = module->number != module::Suppliers;
+    const QString noKey = key + QStringLiteral(" is null or trim(cast(") + key +
+                          QStringLiteral(" as varchar(400))) = ''");
+    const QString noDate = QStringLiteral("TRANSACTIONDATE is null");
+    const auto markWhere = [&](const QString& condition, const QString& message) {
+        StagingStatement update(staging_,
+                                QStringLiteral("update ") + table +
+                                    QStringLiteral(" set TRANSACTIONSTATUS=:STATUS, "
+                                                   "TRANSACTIONMESSAGE=:MESSAGE\nwhere ") +
+                                    condition);
+        update.bindValue(QStringLiteral("STATUS"), status::TransactionInvalid);
+        update.bindValue(QStringLiteral("MESSAGE"), StatusMessageText(message));
+        update.execute();
+        const int marked = update.numRowsAffected();
+        if (marked <= 0) {
+            return;
+        }
+        moduleHadError_ = true;
+        moduleErrorCount_ += marked;
+        row_->errorCount = QString::number(moduleErrorCount_);
+        row_->lastError = QStringLiteral("Last Error: ") + message;
+        errors_->add(message);
+        row_->errorList = errors_->text();
+        batch_->batchFailed = true;
+    };
+    if (dated) {
+        markWhere(noDate + QStringLiteral(" and not (") + noKey + QLatin1Char(')'),
+                  QStringLiteral("The row has no TRANSACTIONDATE, which its transaction is "
+                                 "grouped by"));
+    }
+    markWhere(noKey,
+              QStringLiteral("The row has no %1, which its transaction is grouped by").arg(key));
+
+    const QString unusable = dated ? noKey + QStringLiteral(" or ") + noDate : noKey;
+    QSqlQuery counts =
+        staging_.select(QStringLiteral("select count(*), sum(case when ") + unusable +
+                        QStringLiteral(" then 1 else 0 end) from ") + table);
+    if (counts.next()) {
+        const qlonglong rows = counts.value(0).toLongLong();
+        const qlonglong without = counts.value(1).toLongLong();
+        if (rows > 0 && rows == without && ui_.isBackground()) {
+            ui_.AddToBackgroundLog(
+                QStringLiteral("Batch No: %1: none of the %2 rows of %3 holds the key and date "
+                               "a transaction is formed by; nothing of it was posted")
+                    .arg(batch_->batchNumber)
+                    .arg(rows)
+                    .arg(GetModuleCaption(table_)));
+        }
+    }
+}
+
+void ModulePoster::finishPurchase(const QString& invoice) {
     if (!composer_.FinishPurchase()) {
         return;
     }
@@ -114,7 +194,7 @@ void ModulePoster::finishPurchase() {
     if (!debugLogMode_) {
         myob_.importQuery().ClearSQL();
     }
-    myob_.connection().CommitTrans();
+    commit(invoice);
     if (debugLogMode_) {
         myob_.importQuery().ClearSQL();
     }
@@ -134,6 +214,9 @@ void ModulePoster::postPurchases() {
                 if (posted_.IsAlreadyPosted(table_, record, QString(), true)) {
                     ++progressCount_;
                     ui_.StepProgress(progressCount_);
+                    if (postedByThisBatch(invoice)) {
+                        continue;
+                    }
                     currentKey_ = invoice;
                     throw LinkError(kRecordExists);
                 }
@@ -142,7 +225,7 @@ void ModulePoster::postPurchases() {
             if (invoice != previousKey && !previousKey.isEmpty()) {
                 // The previous purchase is complete.
                 try {
-                    finishPurchase();
+                    finishPurchase(previousKey);
                 } catch (const LinkError& error) {
                     composer_.DiscardPurchase();
                     myob_.importQuery().ClearSQL();
@@ -163,10 +246,18 @@ void ModulePoster::postPurchases() {
                 }
                 if (posted_.IsAlreadyPosted(table_, record, QString(), true)) {
                     ++progressCount_;
+                    if (postedByThisBatch(invoice)) {
+                        throw PostedByThisBatch{};
+                    }
                     throw LinkError(kRecordExists);
                 }
                 previousKey = invoice;
             }
+        } catch (const PostedByThisBatch&) {
+            composer_.DiscardPurchase();
+            myob_.importQuery().ClearSQL();
+            previousKey.clear();
+            rollBackOpenTransaction();
         } catch (const LinkError& error) {
             composer_.DiscardPurchase();
             myob_.importQuery().ClearSQL();
@@ -175,7 +266,7 @@ void ModulePoster::postPurchases() {
         }
     }
     if (myob_.connection().InTransaction()) {
-        finishPurchase();
+        finishPurchase(previousKey);
     }
 }
 

@@ -11,6 +11,7 @@
 namespace tervano {
 
 class AlreadyPostedDetection;
+class BatchRunRecord;
 class JournalComposer;
 class MYOBLink;
 class StagingDatabase;
@@ -33,7 +34,7 @@ class ModulePoster {
 public:
     ModulePoster(StagingDatabase& staging, MYOBLink& myob, JournalComposer& composer,
                  const AlreadyPostedDetection& posted, TransactionStatus& status, UserInterface& ui,
-                 bool debugLogMode);
+                 bool debugLogMode, BatchRunRecord* runRecord);
 
     // Posts the module table; its grid row is row, its distinct errors go to errors.
     void PostModule(const QString& table, ProgressRow& row, ModuleErrorList& errors,
@@ -43,7 +44,15 @@ private:
     void postSummed();
     void postPurchases();
     // Sends the finished purchase statement and commits it.
-    void finishPurchase();
+    void finishPurchase(const QString& invoice);
+    // Notes the transaction in the run record, then commits it.
+    void commit(const QString& key);
+    // Whether MYOB holds the transaction because an earlier run of this very batch file
+    // committed it: then it counts as posted by this batch, not as a record found in MYOB.
+    bool postedByThisBatch(const QString& key) const;
+    // Marks the rows that no transaction can be formed from (no key or no date to group them
+    // by); says so in the log when none of the module's rows is usable.
+    void markRowsWithoutKey();
     // Composes, checks and executes the lines of one side of a summed transaction; returns
     // whether any line was written.
     bool postSide(JournalSide side, const SummedTransaction& transaction);
@@ -57,6 +66,7 @@ private:
     TransactionStatus& status_;
     UserInterface& ui_;
     bool debugLogMode_;
+    BatchRunRecord* runRecord_; // none in reconcile mode
     TransactionWalk walk_;
 
     // The module in hand.

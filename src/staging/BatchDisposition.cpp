@@ -123,7 +123,7 @@ MemTable BatchDisposition::BuildAcknowledgement(bool batchFailed) const {
     return acknowledgement;
 }
 
-void BatchDisposition::DisposeBatch(const Batch& batch, bool batchFailed) const {
+bool BatchDisposition::DisposeBatch(const Batch& batch, bool batchFailed) const {
     const QString name = RebuiltBatchName(batch.number, batch.prefix);
     if (name.contains(QLatin1Char('/')) || name.contains(QDir::separator())) {
         throw LinkError(QStringLiteral("%1 is not a batch file name").arg(name));
@@ -133,24 +133,27 @@ void BatchDisposition::DisposeBatch(const Batch& batch, bool batchFailed) const 
     // The acknowledgement goes first: a crash before the move leaves the batch pending, to be
     // posted again (and found in MYOB) and acknowledged again, while the reverse order could
     // archive a batch the ERP never hears about.
-    if (!outPath_.isEmpty() && QFileInfo(outPath_).isDir()) {
-        SaveTableFile(acknowledgement, outPath_ + name);
-        if (!syncFolder(outPath_)) {
-            throw LinkError(QStringLiteral("Cannot write %1: the folder did not reach the disk")
-                                .arg(outPath_ + name));
-        }
+    if (outPath_.isEmpty() || !QFileInfo(outPath_).isDir()) {
+        throw LinkError(QStringLiteral("The processed folder %1 does not exist: the "
+                                       "acknowledgement of Batch No: %2 cannot be written")
+                            .arg(outPath_, batch.number));
     }
-    MoveToHistory(name);
+    SaveTableFile(acknowledgement, outPath_ + name);
+    if (!syncFolder(outPath_)) {
+        throw LinkError(QStringLiteral("Cannot write %1: the folder did not reach the disk")
+                            .arg(outPath_ + name));
+    }
+    return MoveToHistory(name);
 }
 
-void BatchDisposition::MoveToHistory(const QString& name) const {
+bool BatchDisposition::MoveToHistory(const QString& name) const {
     const QString source = FindBatchFile(inPath_, name);
     const QString historyFolder = PendingQueue(inPath_).HistoryFolder();
     // Nothing to move (a name without underscore rebuilds to a file that is not there; the
     // user may have deleted an unreadable batch), or nowhere to move it: the older copy in
     // the history folder stays, and the batch file stays pending.
     if (source.isEmpty() || historyFolder.isEmpty() || !QFileInfo(historyFolder).isDir()) {
-        return;
+        return false;
     }
     const QString target = historyFolder + name;
     const QString older = FindBatchFile(historyFolder, name);
@@ -164,11 +167,12 @@ void BatchDisposition::MoveToHistory(const QString& name) const {
     if (error) {
         QFile::remove(target);
         if (!QFile::rename(source, target)) {
-            return;
+            return false;
         }
     }
     syncFolder(historyFolder);
     syncFolder(inPath_);
+    return true;
 }
 
 } // namespace tervano

@@ -38,17 +38,18 @@ public:
     // database error raises LinkError.
     MemTable BuildAcknowledgement(bool batchFailed) const;
 
-    // Writes the acknowledgement file to the processed folder (when that folder exists) under
-    // the rebuilt name, then moves the batch file of that name from the pending folder into
-    // the history folder, replacing an older copy there. A move that cannot be made (no
-    // history folder, no such pending file) leaves everything as it is and is not reported:
-    // the batch stays pending and is taken up again. Errors reading the staging tables or
-    // writing the acknowledgement raise LinkError, and then nothing is moved.
-    void DisposeBatch(const Batch& batch, bool batchFailed) const;
+    // Writes the acknowledgement file to the processed folder under the rebuilt name, then
+    // moves the batch file of that name from the pending folder into the history folder,
+    // replacing an older copy there. Returns whether the batch file is now in the history
+    // folder; a move that cannot be made (no history folder, no such pending file) leaves the
+    // batch pending, to be taken up again. A processed folder that is missing, errors reading
+    // the staging tables or writing the acknowledgement raise LinkError, and then nothing is
+    // moved: a batch is never archived without its acknowledgement.
+    bool DisposeBatch(const Batch& batch, bool batchFailed) const;
 
 private:
     MemTable InvalidRows(const QString& table) const;
-    void MoveToHistory(const QString& name) const;
+    bool MoveToHistory(const QString& name) const;
 
     const StagingDatabase& database_;
     QString inPath_;

@@ -2,6 +2,7 @@
 
 #include "common/UserInterface.h"
 #include "staging/BatchFile.h"
+#include "staging/BatchRunRecord.h"
 
 #include <QDir>
 #include <QFile>
@@ -78,6 +79,17 @@ bool PendingQueue::SkipBatchInHistory(const Batch& batch, bool reconcileMode,
                                       UserInterface& ui) const {
     if (!IsBatchInHistory(batch.fileName, reconcileMode)) {
         return false;
+    }
+    // Only a true copy of the archived batch may go unread: a file of the same name with
+    // other content may hold transactions that never reached MYOB.
+    const QByteArray pending = FileContentHash(batch.path());
+    if (pending.isEmpty() ||
+        pending != FileContentHash(FindBatchFile(HistoryFolder(), batch.fileName))) {
+        ui.ShowInformation(QStringLiteral("Batch No: ") + batch.number +
+                           QStringLiteral(" has already been processed, but this file differs "
+                                          "from the archived one; it was left in the pending "
+                                          "folder"));
+        return true;
     }
     ui.ShowInformation(QStringLiteral("Batch No: ") + batch.number +
                        QStringLiteral(" has already been processed and will be skipped"));

@@ -39,7 +39,7 @@ public:
     explicit PendingQueue(const QString& inPath);
 
     const QString& PendingFolder() const { return inPath_; }
-    // InPath + "History" + separator. The link never creates it.
+    // InPath + "History" + separator. A posting run creates it when it is missing.
     QString HistoryFolder() const;
 
     // The names of the pending entries matching "*.dat", in the order the file system lists
@@ -51,9 +51,10 @@ public:
     bool IsBatchInHistory(const QString& fileName, bool reconcileMode) const;
 
     // The history check a run makes before anything else for each pending file: when the
-    // batch is already in the history folder, says "Batch No: " + batch number + " has
-    // already been processed and will be skipped", deletes the pending file and returns true
-    // (the run goes on with the next file).
+    // batch is already in the history folder with the same content, says "Batch No: " +
+    // batch number + " has already been processed and will be skipped" and deletes the
+    // pending file; with other content, says so and leaves the file pending. Either way it
+    // returns true (the run goes on with the next file).
     bool SkipBatchInHistory(const Batch& batch, bool reconcileMode, UserInterface& ui) const;
 
 private:

@@ -196,15 +196,15 @@ TEST_F(BatchDispositionTest, TheBatchFileEndsInHistoryOrStaysPending) {
          QStringLiteral("_1047.dat"),
          {QStringLiteral("1047.dat")},
          {}},
-        {"no processed folder: no acknowledgement, the move still happens",
+        {"no processed folder: refused, and the batch is not archived unacknowledged",
          acc12,
          false,
          false,
          true,
          {},
          {},
-         {},
-         {{acc12, batch}}},
+         {acc12},
+         {}},
         {"no history folder: the batch stays pending",
          acc12,
          false,
@@ -252,7 +252,11 @@ TEST_F(BatchDispositionTest, TheBatchFileEndsInHistoryOrStaysPending) {
             writeBytes(inPath + c.pendingFile, batch);
         }
 
-        dispose(c.pendingFile, false);
+        if (c.processedFolder) {
+            dispose(c.pendingFile, false);
+        } else {
+            EXPECT_THROW(dispose(c.pendingFile, false), LinkError);
+        }
 
         EXPECT_EQ(entries(outPath),
                   c.acknowledgement.isEmpty() ? QStringList{} : QStringList{c.acknowledgement});

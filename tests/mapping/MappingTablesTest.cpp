@@ -186,7 +186,7 @@ TEST(LookupFiles, ANewFileIsTakenOverFromThePendingFolderOnce) {
     EXPECT_EQ(column(lookups.costCentres(), QStringLiteral("CostCentreCode")), fresh);
 }
 
-TEST(LookupFiles, ADamagedNewFileLeavesTheOldCopyAndStaysPending) {
+TEST(LookupFiles, ADamagedNewFileIsReportedOnceAndTheOldCopyServes) {
     TempFolder link;
     TempFolder pending;
     writeCostCentres(link.file(LookupTables::CostCentreFile), {QStringLiteral("OLD")});
@@ -194,10 +194,17 @@ TEST(LookupFiles, ADamagedNewFileLeavesTheOldCopyAndStaysPending) {
     test::writeBytes(pending.file(LookupTables::CostCentreFile), QByteArray("half written"));
 
     LookupTables lookups(link.path());
-    EXPECT_THROW(lookups.LoadLookupFiles(pending.path()), LinkError);
-    EXPECT_FALSE(lookups.CostCentreLookupLoaded());
+    const QStringList problems = lookups.LoadLookupFiles(pending.path());
+    ASSERT_EQ(problems.size(), 1);
+    EXPECT_TRUE(problems.first().contains(pending.file(LookupTables::CostCentreFile)))
+        << problems.first().toStdString();
+    EXPECT_TRUE(lookups.CostCentreLookupLoaded());
+    EXPECT_EQ(column(lookups.costCentres(), QStringLiteral("CostCentreCode")),
+              QStringList{QStringLiteral("OLD")});
     EXPECT_EQ(test::readBytes(link.file(LookupTables::CostCentreFile)), oldCopy);
     EXPECT_TRUE(QFileInfo::exists(pending.file(LookupTables::CostCentreFile)));
+    // The same damaged file is not reported again at the next opening of the links.
+    EXPECT_TRUE(lookups.LoadLookupFiles(pending.path()).isEmpty());
 }
 
 TEST(MappingLookups, MYOBTaxCodesFollowTheEditionAndStatementsAreBuilt) {

@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QThread>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace tervano;
@@ -140,6 +141,40 @@ public:
             }
         }
         return lines;
+    }
+
+    // A background run that stops after the last MYOB commit of each batch (the pause hook of
+    // the posting) and hands the pause to atPause with the batch file name; atPause returns
+    // whether the run was let go on (true) or killed (false).
+    void runWithPauses(const std::function<bool(const QString&, QProcess&)>& atPause) const {
+        const QString marker = file(QStringLiteral("pause-marker"));
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const QString& entry :
+             environment({QStringLiteral("TERVANOMYOB_TEST_PAUSE_BEFORE_DISPOSAL=") + marker})) {
+            env.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
+        }
+        process.setProcessEnvironment(env);
+        QDir(file(QStringLiteral("Background_Logs"))).removeRecursively();
+        process.start(test::binPath(QStringLiteral("tervanomyob")), {QStringLiteral("BACKGROUND")});
+        ASSERT_TRUE(process.waitForStarted());
+        while (!process.waitForFinished(20)) {
+            if (!QFile::exists(marker)) {
+                continue;
+            }
+            QThread::msleep(20); // the name is written right after the file is made
+            const QString batch = QString::fromUtf8(test::readBytes(marker));
+            if (!atPause(batch, process)) {
+                process.waitForFinished();
+                QFile::remove(marker);
+                return;
+            }
+            QFile::remove(marker);
+        }
+    }
+
+    QStringList runRecords() const {
+        return QDir(file(QStringLiteral("Runs"))).entryList(QDir::Files);
     }
 
 private:
@@ -313,4 +348,184 @@ TEST(PostingRun, ASupplierThatIsAlsoACustomerStopsTheRunBeforeAnythingIsPosted) 
         << joined.toStdString();
     EXPECT_EQ(folder.counts().purchases, before.purchases);
     EXPECT_TRUE(folder.pendingBatches().contains(QStringLiteral("ACC_101.dat")));
+}
+
+namespace {
+
+// The acknowledgements of the demo batches as one uninterrupted run writes them.
+void expectDemoAcknowledgements(const LinkFolder& folder) {
+    EXPECT_EQ(folder.acknowledgement(kBatches[0]), QStringList{QStringLiteral("Batch Succeeded")});
+    EXPECT_EQ(folder.acknowledgement(kBatches[1]),
+              (QStringList{QStringLiteral("Batch Failed"), kUnmappedLine}));
+    EXPECT_EQ(folder.acknowledgement(kBatches[2]), QStringList{QStringLiteral("Batch Succeeded")});
+}
+
+bool logHas(const QStringList& log, const QString& part) {
+    return log.join(QLatin1Char('\n')).contains(part);
+}
+
+} // namespace
+
+TEST(PostingRun, AFolderTheRunNeedsIsMissingOrUnwritableSoNothingIsPosted) {
+    struct Case {
+        const char* name;
+        QString folder;     // taken away before the run
+        bool replaceByFile; // a plain file in its place, which nothing can be written into
+        QString logPart;
+    };
+    const QList<Case> cases{
+        {"processed folder missing", QStringLiteral("processed"), false,
+         QStringLiteral("The processed folder ")},
+        {"processed folder unwritable", QStringLiteral("processed"), true,
+         QStringLiteral("does not exist or cannot be written")},
+        {"pending folder missing", QStringLiteral("pending"), false,
+         QStringLiteral("The pending folder ")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LinkFolder folder;
+        const CompanyCounts before = folder.counts();
+        const QString aside = folder.file(QStringLiteral("aside"));
+        QDir().rename(folder.file(c.folder), aside);
+        if (c.replaceByFile) {
+            test::writeBytes(folder.file(c.folder), "not a folder");
+        }
+        const QStringList log = folder.runBackground();
+        EXPECT_TRUE(logHas(log, c.logPart)) << log.join('|').toStdString();
+        EXPECT_TRUE(logHas(log, folder.file(c.folder))) << "the folder is named";
+        EXPECT_FALSE(logHas(log, QStringLiteral("Processing Completed")));
+        EXPECT_FALSE(logHas(log, QStringLiteral("No accounting batch files were processed")));
+        EXPECT_EQ(folder.counts(), before);
+
+        // Put right, the next run posts and acknowledges everything once.
+        QFile::remove(folder.file(c.folder));
+        QDir().rename(aside, folder.file(c.folder));
+        EXPECT_EQ(folder.pendingBatches().size(), kBatches.size());
+        folder.runBackground();
+        EXPECT_EQ(folder.counts(), baseline());
+        expectDemoAcknowledgements(folder);
+    }
+}
+
+TEST(PostingRun, AMissingHistoryFolderIsCreatedAndTheBatchesArchived) {
+    LinkFolder folder;
+    ASSERT_TRUE(QDir(folder.file(QStringLiteral("pending/History"))).removeRecursively());
+    const QStringList log = folder.runBackground();
+    EXPECT_TRUE(logHas(log, QStringLiteral("did not exist and was created")))
+        << log.join('|').toStdString();
+    EXPECT_TRUE(folder.pendingBatches().isEmpty());
+    EXPECT_EQ(QDir(folder.file(QStringLiteral("pending/History")))
+                  .entryList({QStringLiteral("*.dat")}, QDir::Files)
+                  .size(),
+              kBatches.size());
+    expectDemoAcknowledgements(folder);
+    EXPECT_EQ(folder.counts(), baseline());
+}
+
+TEST(PostingRun, ARunInterruptedAfterPostingIsAcknowledgedAsAnUninterruptedRunWouldBe) {
+    // Killed after the last commit of the batch with the refused line, or its processed folder
+    // turned into something that cannot be written (a file: the tests may run as root, for
+    // whom a read-only folder is writable), before its acknowledgement.
+    for (const bool kill : {true, false}) {
+        SCOPED_TRACE(kill ? "killed" : "processed folder unwritable");
+        LinkFolder folder;
+        const QString processed = folder.file(QStringLiteral("processed"));
+        const QString aside = folder.file(QStringLiteral("processed-aside"));
+        bool paused = false;
+        folder.runWithPauses([&](const QString& batch, QProcess& process) {
+            if (batch != kBatches[1]) {
+                return true;
+            }
+            paused = true;
+            if (kill) {
+                process.kill();
+                return false;
+            }
+            QDir().rename(processed, aside);
+            test::writeBytes(processed, "not a folder");
+            return true;
+        });
+        ASSERT_TRUE(paused);
+        EXPECT_TRUE(folder.pendingBatches().contains(kBatches[1]));
+        EXPECT_EQ(folder.runRecords(), QStringList{kBatches[1] + QStringLiteral(".run")});
+        if (!kill) {
+            EXPECT_TRUE(logHas(folder.backgroundLog(),
+                               QStringLiteral("the acknowledgement of Batch No: 102")))
+                << folder.backgroundLog().join('|').toStdString();
+            QFile::remove(processed);
+            QDir().rename(aside, processed);
+        }
+
+        const QStringList log = folder.runBackground();
+        EXPECT_TRUE(folder.pendingBatches().isEmpty()) << log.join('|').toStdString();
+        EXPECT_EQ(folder.counts(), baseline());
+        expectDemoAcknowledgements(folder);
+        EXPECT_TRUE(folder.runRecords().isEmpty());
+    }
+}
+
+TEST(PostingRun, AnArchivedNameWithOtherContentStaysPendingAndIsPostedOnceFreed) {
+    LinkFolder folder;
+    // An earlier batch 103 with other content lies in the history folder.
+    QFile::copy(folder.file(QStringLiteral("pending/ACC_101.dat")),
+                folder.file(QStringLiteral("pending/History/ACC_103.dat")));
+    const QStringList log = folder.runBackground();
+    EXPECT_TRUE(log.contains(
+        QStringLiteral("Batch No: 103 has already been processed, but this file differs from "
+                       "the archived one; it was left in the pending folder")))
+        << log.join('|').toStdString();
+    EXPECT_EQ(folder.pendingBatches(), QStringList{kBatches[2]});
+    EXPECT_EQ(folder.acknowledgement(kBatches[2]), QStringList{QStringLiteral("<none>")});
+    EXPECT_NE(folder.counts(), baseline());
+
+    QFile::remove(folder.file(QStringLiteral("pending/History/ACC_103.dat")));
+    folder.runBackground();
+    EXPECT_TRUE(folder.pendingBatches().isEmpty());
+    EXPECT_EQ(folder.counts(), baseline());
+    expectDemoAcknowledgements(folder);
+}
+
+TEST(PostingRun, ADamagedLookupFileIsReportedOnceAndPostingGoesOn) {
+    LinkFolder folder;
+    for (const QString& name : {QStringLiteral("costcentre.lup"), QStringLiteral("taxcodes.lup")}) {
+        test::writeBytes(folder.file(QStringLiteral("pending/") + name), "half written");
+    }
+    const QStringList log = folder.runBackground();
+    for (const QString& name : {QStringLiteral("costcentre.lup"), QStringLiteral("taxcodes.lup")}) {
+        EXPECT_EQ(log.filter(name).size(), 1) << log.join('|').toStdString();
+        EXPECT_TRUE(QFile::exists(folder.file(QStringLiteral("pending/") + name)));
+    }
+    EXPECT_FALSE(logHas(log, QStringLiteral("Please map Tax Codes")));
+    EXPECT_TRUE(folder.pendingBatches().isEmpty());
+    EXPECT_EQ(folder.counts(), baseline());
+    expectDemoAcknowledgements(folder);
+}
+
+TEST(PostingRun, RowsWithoutKeyOrDateAreRefusedAndTheBatchFails) {
+    LinkFolder folder;
+    const QString scenario = folder.file(QStringLiteral("empty-rows.json"));
+    test::writeBytes(scenario, R"({"batch": "400", "tables": {"FINANCIALSALESINVOICES": [
+        {"INVOICENUMBER": null, "TRANSACTIONDATE": null},
+        {"INVOICENUMBER": "", "TRANSACTIONDATE": null},
+        {"INVOICENUMBER": null, "TRANSACTIONDATE": null}]}})");
+    const auto made =
+        test::runProgram(test::binPath(QStringLiteral("tervano-export")),
+                         {QStringLiteral("--scenario"), scenario, QStringLiteral("--out"),
+                          folder.file(QStringLiteral("pending"))});
+    ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
+
+    const QStringList log = folder.runBackground();
+    EXPECT_TRUE(logHas(log, QStringLiteral("Batch No: 400: none of the 3 rows of")))
+        << log.join('|').toStdString();
+    const QStringList acknowledged = folder.acknowledgement(QStringLiteral("ACC_400.dat"));
+    ASSERT_EQ(acknowledged.size(), 4) << acknowledged.join('\n').toStdString();
+    EXPECT_EQ(acknowledged.first(), QStringLiteral("Batch Failed"));
+    for (const QString& line : acknowledged.mid(1)) {
+        EXPECT_TRUE(line.startsWith(
+            QStringLiteral("FINANCIALSALESINVOICES|Transaction Invalid|The row has no ")))
+            << line.toStdString();
+    }
+    EXPECT_TRUE(folder.pendingBatches().isEmpty());
+    EXPECT_EQ(folder.counts(), baseline());
+    expectDemoAcknowledgements(folder);
 }

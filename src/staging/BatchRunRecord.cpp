@@ -1,0 +1,115 @@
+#include "staging/BatchRunRecord.h"
+
+#include "common/LinkError.h"
+#include "tablefile/TableFile.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
+namespace tervano {
+
+namespace {
+
+const QByteArray kHeader = QByteArrayLiteral("tervano-run 1 ");
+
+QString entryKey(const QString& table, const QString& key) {
+    return table + QLatin1Char('\n') + key;
+}
+
+QByteArray entryLine(const QString& table, const QString& key) {
+    return QJsonDocument(QJsonArray{table, key}).toJson(QJsonDocument::Compact) + '\n';
+}
+
+} // namespace
+
+QByteArray FileContentHash(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&file)) {
+        return {};
+    }
+    return hash.result().toHex();
+}
+
+BatchRunRecord::BatchRunRecord(QString folder, const QString& batchFileName, QByteArray contentHash)
+    : folder_(std::move(folder)),
+      path_(QDir(folder_).filePath(batchFileName + QStringLiteral(".run"))),
+      hash_(std::move(contentHash)) {}
+
+QString BatchRunRecord::Load() {
+    earlier_.clear();
+    started_ = false;
+    QFile file(path_);
+    if (!file.exists()) {
+        return {};
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        return QStringLiteral("The run record %1 could not be read (%2); it is not used")
+            .arg(path_, file.errorString());
+    }
+    const QByteArray text = file.readAll();
+    QList<QByteArray> lines = text.split('\n');
+    // The part after the last line end is a line whose append was cut short (or nothing).
+    lines.removeLast();
+    if (lines.isEmpty() || !lines.first().startsWith(kHeader)) {
+        return QStringLiteral("The run record %1 is damaged; it is not used").arg(path_);
+    }
+    if (hash_.isEmpty() || lines.first().mid(kHeader.size()) != hash_) {
+        return QStringLiteral("The run record %1 is for other content of the batch file; it is "
+                              "not used")
+            .arg(path_);
+    }
+    QSet<QString> entries;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QJsonArray entry = QJsonDocument::fromJson(lines.at(i)).array();
+        if (entry.size() != 2 || !entry.at(0).isString() || !entry.at(1).isString()) {
+            return QStringLiteral("The run record %1 is damaged; it is not used").arg(path_);
+        }
+        entries.insert(entryKey(entry.at(0).toString(), entry.at(1).toString()));
+    }
+    earlier_ = std::move(entries);
+    started_ = true;
+    return {};
+}
+
+bool BatchRunRecord::PostedEarlier(const QString& table, const QString& key) const {
+    return earlier_.contains(entryKey(table, key));
+}
+
+void BatchRunRecord::NotePosting(const QString& table, const QString& key) {
+    if (!started_) {
+        if (!QDir().mkpath(folder_)) {
+            throw LinkError(QStringLiteral("Cannot create the folder %1").arg(folder_));
+        }
+        // Replaces whatever an earlier run of other content left, in one step.
+        writeFileAtomically(path_, kHeader + hash_ + '\n', FileAccess::Shared);
+        started_ = true;
+    }
+    QFile file(path_);
+    const QByteArray line = entryLine(table, key);
+    bool written = file.open(QIODevice::WriteOnly | QIODevice::Append) &&
+                   file.write(line) == line.size() && file.flush();
+#ifdef Q_OS_UNIX
+    written = written && ::fdatasync(file.handle()) == 0;
+#endif
+    if (!written) {
+        throw LinkError(
+            QStringLiteral("Cannot write the run record %1: %2").arg(path_, file.errorString()));
+    }
+}
+
+void BatchRunRecord::Remove() const {
+    QFile::remove(path_);
+}
+
+} // namespace tervano

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QByteArray>
+#include <QSet>
+#include <QString>
+
+namespace tervano {
+
+// The SHA-256 of a file's content as hex text; empty when the file cannot be read.
+QByteArray FileContentHash(const QString& path);
+
+// What a posting run of one batch file has committed to MYOB, kept in the link folder from
+// the batch's first MYOB commit until the batch is disposed of. A run that is interrupted after
+// posting (killed, or stopped by an acknowledgement that could not be written) leaves it
+// behind; the next run of the same file with the same content then knows which transactions
+// found in MYOB are its own, and acknowledges the batch as the interrupted run would have.
+//
+// The file is a header line "tervano-run 1 <sha256>" written atomically, then one JSON line
+// [table, key] per transaction, appended and synced before that transaction is committed. A
+// line for a commit that never happened only names a transaction MYOB does not hold, which is
+// then posted as usual; a last line without its line end is such a line cut short.
+class BatchRunRecord {
+public:
+    // folder: where the records are kept (created when needed); contentHash: FileContentHash
+    // of the batch file.
+    BatchRunRecord(QString folder, const QString& batchFileName, QByteArray contentHash);
+
+    // Takes over the record an earlier run of this file left. Returns a message for the log
+    // when a record was there but cannot serve (damaged, or for other content): it is then
+    // treated as absent and replaced at the next commit. Empty otherwise.
+    QString Load();
+
+    // Whether an earlier run of this file committed the transaction.
+    bool PostedEarlier(const QString& table, const QString& key) const;
+
+    // Notes the transaction before it is committed. Raises LinkError when the record cannot
+    // be written: a commit the record cannot vouch for must not be made.
+    void NotePosting(const QString& table, const QString& key);
+
+    // The batch is disposed of: the record has served.
+    void Remove() const;
+
+    const QString& path() const { return path_; }
+
+private:
+    QString folder_;
+    QString path_;
+    QByteArray hash_;
+    QSet<QString> earlier_;
+    bool started_ = false; // the header of this content is on disk
+};
+
+} // namespace tervano
