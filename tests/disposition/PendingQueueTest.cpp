@@ -74,6 +74,8 @@ TEST(PendingQueue, BatchesInTheHistoryFolderAreSkippedAndDeleted) {
                            QStringLiteral("ACC_14.DAT")});
     createEntries(inPath + QStringLiteral("History/"),
                   {QStringLiteral("ACC_12.dat"), QStringLiteral("ACC_14.dat")});
+    // The archived copy of batch 14 is the pending file's very content under the other spelling.
+    writeBytes(inPath + QStringLiteral("History/ACC_14.dat"), "ACC_14.DAT");
     const PendingQueue queue(inPath);
     EXPECT_EQ(queue.HistoryFolder(), inPath + QStringLiteral("History") + QDir::separator());
     EXPECT_EQ(PendingQueue(folder.path() + QStringLiteral("/in")).HistoryFolder(),
