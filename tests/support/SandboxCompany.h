@@ -16,7 +16,7 @@ public:
     // The options the link adds for posting: imports update cards found by card id.
     static const QString PostingOptions;
 
-    // A company file made by the tool in it.
+    // A company file that is there already (a demo link folder's, say).
     struct ExistingFile {
         QString path;
     };
