@@ -8,6 +8,7 @@
 
 #include "support/QtPrinters.h"
 #include "support/RecordingUserInterface.h"
+#include "support/SandboxCompany.h"
 #include "support/TestSupport.h"
 
 #include <QDate>
@@ -43,7 +44,8 @@ protected:
             where = folder_.file(subfolder);
             QDir().mkpath(where);
         }
-        settings_.SetField(QStringLiteral("CompanyFile"), test::createCompanyFile(where, edition));
+        settings_.SetField(QStringLiteral("CompanyFile"),
+                           test::SandboxCompany(where, edition).file());
     }
 
     // One transaction journal line through the import query.

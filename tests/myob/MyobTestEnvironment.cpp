@@ -78,16 +78,4 @@ QString registerSandboxDriver() {
     return drivers.first();
 }
 
-QString createCompanyFile(const QString& folder, int edition) {
-    const QString file = folder + QStringLiteral("/edition%1.myo").arg(edition);
-    const ProcessResult result =
-        runProgram(binPath(QStringLiteral("myob-sandbox")),
-                   {QStringLiteral("create"), file, QStringLiteral("--edition"),
-                    QString::number(edition), QStringLiteral("--demo")});
-    if (result.exitCode != 0) {
-        ADD_FAILURE() << "myob-sandbox create failed: " << result.err.toStdString();
-    }
-    return file;
-}
-
 } // namespace tervano::test

@@ -17,7 +17,4 @@ void registerDrivers(const QList<QPair<QString, QString>>& drivers);
 // Registers the stand-in driver through myob-sandbox and returns the name it was given.
 QString registerSandboxDriver();
 
-// A company file made by myob-sandbox in folder (with the demo data).
-QString createCompanyFile(const QString& folder, int edition);
-
 } // namespace tervano::test

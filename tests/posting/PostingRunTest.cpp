@@ -2,6 +2,7 @@
 // file behind the stand-in driver, settings, mappings, lookups, three batches) and the real
 // program run as a separate process, as a scheduler would start it.
 
+#include "support/SandboxCompany.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -73,29 +74,16 @@ public:
         return text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
 
-    QStringList sql(const QString& statement) const {
-        const auto result =
-            test::runProgram(test::binPath(QStringLiteral("myob-sandbox")),
-                             {QStringLiteral("sql"), file(QStringLiteral("demo.myo")), statement});
-        EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
-        QStringList lines =
-            QString::fromUtf8(result.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        if (!lines.isEmpty()) {
-            lines.removeFirst(); // column names
-        }
-        return lines;
-    }
-    int count(const QString& statement) const {
-        const QStringList rows = sql(statement);
-        return rows.isEmpty() ? -1 : rows.first().toInt();
-    }
+    // The company file itself, read and changed through the sandbox tool.
+    const test::SandboxCompany& company() const { return company_; }
 
     CompanyCounts counts() const {
-        return {count(QStringLiteral("select count(*) from GeneralJournals")),
-                count(QStringLiteral("select count(distinct substr(Memo, instr(Memo, '[ID_'))) "
-                                     "from GeneralJournals")),
-                count(QStringLiteral("select count(*) from Purchases")),
-                count(QStringLiteral("select count(*) from Suppliers"))};
+        return {company_.sqlCount(QStringLiteral("select count(*) from GeneralJournals")),
+                company_.sqlCount(
+                    QStringLiteral("select count(distinct substr(Memo, instr(Memo, '[ID_'))) "
+                                   "from GeneralJournals")),
+                company_.sqlCount(QStringLiteral("select count(*) from Purchases")),
+                company_.sqlCount(QStringLiteral("select count(*) from Suppliers"))};
     }
 
     QStringList pendingBatches() const {
@@ -179,6 +167,8 @@ public:
 
 private:
     test::TempFolder temp_;
+    test::SandboxCompany company_{
+        test::SandboxCompany::ExistingFile{file(QStringLiteral("demo.myo"))}};
 };
 
 const QStringList kBatches{QStringLiteral("ACC_101.dat"), QStringLiteral("ACC_102.dat"),
@@ -218,9 +208,10 @@ TEST(PostingRun, PostsEveryBatchOnceAndARepostedBatchAddsNothing) {
     const CompanyCounts posted = folder.counts();
     EXPECT_GT(posted.journalLines, 0);
     EXPECT_GT(posted.distinctTags, 0);
-    EXPECT_EQ(folder.count(QStringLiteral("select count(*) from Purchases p join Suppliers s "
-                                          "on s.CardRecordID = p.CardRecordID "
-                                          "where s.Name = 'O''Brien Plumbing'")),
+    EXPECT_EQ(folder.company().sqlCount(
+                  QStringLiteral("select count(*) from Purchases p join Suppliers s "
+                                 "on s.CardRecordID = p.CardRecordID "
+                                 "where s.Name = 'O''Brien Plumbing'")),
               1);
 
     // The same batches exported again: recognised, nothing posted twice, "Ready to Send".
@@ -339,8 +330,8 @@ TEST(PostingRun, AStreamWithAWrongSignatureEndsTheRunAndKeepsTheBatch) {
 TEST(PostingRun, ASupplierThatIsAlsoACustomerStopsTheRunBeforeAnythingIsPosted) {
     LinkFolder folder;
     const CompanyCounts before = folder.counts();
-    folder.sql(QStringLiteral("insert into Customers (Name, CardIdentification) "
-                              "values ('O''Brien Plumbing', 'CUS999')"));
+    folder.company().sql(QStringLiteral("insert into Customers (Name, CardIdentification) "
+                                        "values ('O''Brien Plumbing', 'CUS999')"));
     const QStringList log = folder.runBackground();
     const QString joined = log.join(QLatin1Char('\n'));
     EXPECT_TRUE(joined.contains(QStringLiteral("The following Suppliers are also Customers in "

@@ -3,7 +3,6 @@
 #include "staging/StagingDatabase.h"
 #include "support/TestSupport.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -11,15 +10,6 @@
 #include <stdexcept>
 
 namespace tervano::test {
-
-void ensureCoreApplication() {
-    if (QCoreApplication::instance() == nullptr) {
-        static int argc = 1;
-        static char name[] = "test_staging";
-        static char* argv[] = {name, nullptr};
-        static QCoreApplication app(argc, argv);
-    }
-}
 
 void writeStagingDatabase(const QString& path, StagingShape shape) {
     ensureCoreApplication();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "staging/StagingSchemaScript.h"
+#include "support/TestSupport.h"
 
 #include <QString>
 #include <QStringList>
@@ -11,10 +12,6 @@ class StagingDatabase;
 }
 
 namespace tervano::test {
-
-// QSqlDatabase loads its driver plugins through the application object; creates one for
-// the test process when none exists yet.
-void ensureCoreApplication();
 
 // Writes a new staging database of that shape at path. Each shape is built once per test
 // process and copied, since building one runs some fifty committed statements.

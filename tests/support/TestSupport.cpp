@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -17,6 +18,15 @@ TempFolder::TempFolder() : dir_(QDir::tempPath() + QStringLiteral("/tervano-test
 
 QString TempFolder::file(const QString& name) const {
     return QDir(dir_.path()).filePath(name);
+}
+
+void ensureCoreApplication() {
+    if (QCoreApplication::instance() == nullptr) {
+        static int argc = 1;
+        static char name[] = "tervano_test";
+        static char* argv[] = {name, nullptr};
+        static QCoreApplication app(argc, argv);
+    }
 }
 
 QString binPath(const QString& tool) {

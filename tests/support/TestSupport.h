@@ -20,8 +20,12 @@ private:
     QTemporaryDir dir_;
 };
 
-QString binPath(const QString& tool);  // build/bin/<tool>
-QString libDir();                      // build/lib
+// QSqlDatabase loads its driver plugins through the application object; creates one for
+// the test process when none exists yet.
+void ensureCoreApplication();
+
+QString binPath(const QString& tool); // build/bin/<tool>
+QString libDir();                     // build/lib
 QString sourcePath(const QString& relative);
 
 struct ProcessResult {

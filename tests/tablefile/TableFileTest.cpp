@@ -1,5 +1,5 @@
-#include "common/LinkError.h"
 #include "tablefile/TableFile.h"
+#include "common/LinkError.h"
 #include "tablefile/TableJson.h"
 
 #include "support/TestSupport.h"
@@ -12,6 +12,7 @@
 #include <QJsonArray>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sys/resource.h>
 
 using namespace tervano;
@@ -59,11 +60,11 @@ TEST(TableFile, WritesTheExactBytesOfASmallTable) {
     table.appendRow();
 
     const QByteArray expected =
-        "Ver" + hex("8fc2f5285c8ffe3f") + hex("04000000") +        // 1.91, four fields
-        hex("05000000 0100 0200") + QByteArray("A\0", 2) +          // string(5) "A"
-        hex("04000000 0300 0200") + QByteArray("N\0", 2) +          // integer
-        hex("02000000 0500 0200") + QByteArray("B\0", 2) +          // Boolean
-        hex("04000000 0900 0200") + QByteArray("D\0", 2) +          // date
+        "Ver" + hex("8fc2f5285c8ffe3f") + hex("04000000") + // 1.91, four fields
+        hex("05000000 0100 0200") + QByteArray("A\0", 2) +  // string(5) "A"
+        hex("04000000 0300 0200") + QByteArray("N\0", 2) +  // integer
+        hex("02000000 0500 0200") + QByteArray("B\0", 2) +  // Boolean
+        hex("04000000 0900 0200") + QByteArray("D\0", 2) +  // date
         hex("01 02000000") + "hi" + hex("01 07000000") + hex("01 ffff") + hex("01 02000000") +
         hex("00") + hex("00 00000000") + hex("00 0000") + hex("00 00000000");
     EXPECT_EQ(SaveTableFile(table).toHex(' '), expected.toHex(' '));
@@ -144,10 +145,13 @@ TEST(TableFile, DamagedInputEndsInAClearError) {
         const char* message;
     } cases[] = {
         {"name length 256", longName, "Invalid stream format"},
-        {"huge field count", hugeCount, "Invalid stream format: field count 2147483647 out of range"},
-        {"negative field count", negativeCount, "Invalid stream format: field count -1 out of range"},
+        {"huge field count", hugeCount,
+         "Invalid stream format: field count 2147483647 out of range"},
+        {"negative field count", negativeCount,
+         "Invalid stream format: field count -1 out of range"},
         {"unknown type", badType, "Invalid stream format: unknown type code 99 of field Code"},
-        {"no signature", QByteArray("Xyz"), "Invalid stream format: not a table file (no \"Ver\" signature)"},
+        {"no signature", QByteArray("Xyz"),
+         "Invalid stream format: not a table file (no \"Ver\" signature)"},
         {"empty", QByteArray(), "Invalid stream format: not a table file (no \"Ver\" signature)"},
         {"header cut", good.left(90), "Invalid stream format: the file ends inside its header"},
     };
@@ -161,23 +165,52 @@ TEST(TableFile, DamagedInputEndsInAClearError) {
     }
 }
 
+// Every input cut short or with one byte inverted is either read (a table comes back) or
+// refused as an invalid stream; nothing else escapes the reader. A cut that leaves the header
+// whole gives the sample's fields and a leading part of its rows, each row as written.
 TEST(TableFile, EveryTruncationOrCorruptionIsReadOrRefusedWithoutCrashing) {
-    const QByteArray good = SaveTableFile(sampleTable());
-    for (qsizetype length = 0; length < good.size(); ++length) {
+    const MemTable sample = sampleTable();
+    const QByteArray good = SaveTableFile(sample);
+    const QString refusal = QStringLiteral("Invalid stream format");
+    // The table read from bytes, or nothing when the reader refused them as it should.
+    const auto read = [&refusal](const QByteArray& bytes) -> std::optional<MemTable> {
         try {
-            ReadTableFile(good.left(length));
-        } catch (const LinkError&) {
+            return ReadTableFile(bytes);
+        } catch (const LinkError& error) {
+            EXPECT_TRUE(error.message().startsWith(refusal)) << error.message().toStdString();
+            return std::nullopt;
+        }
+    };
+
+    int truncationsRead = 0;
+    for (qsizetype length = 0; length < good.size(); ++length) {
+        SCOPED_TRACE(length);
+        const std::optional<MemTable> table = read(good.left(length));
+        if (!table) {
+            continue;
+        }
+        ++truncationsRead;
+        ASSERT_EQ(table->fieldCount(), sample.fieldCount());
+        ASSERT_LE(table->rowCount(), sample.rowCount());
+        for (int row = 0; row < table->rowCount(); ++row) {
+            for (int field = 0; field < sample.fieldCount(); ++field) {
+                EXPECT_EQ(table->value(row, field), sample.value(row, field));
+            }
         }
     }
+    EXPECT_GT(truncationsRead, 0) << "a cut inside the rows keeps the header readable";
+    EXPECT_FALSE(read(good.left(3)).has_value()) << "a cut inside the header is refused";
+
+    int corruptionsRefused = 0;
     for (qsizetype at = 0; at < good.size(); ++at) {
+        SCOPED_TRACE(at);
         QByteArray bytes = good;
         bytes[at] = static_cast<char>(~bytes[at]);
-        try {
-            ReadTableFile(bytes);
-        } catch (const LinkError&) {
+        if (!read(bytes)) {
+            ++corruptionsRefused;
         }
     }
-    SUCCEED();
+    EXPECT_GT(corruptionsRefused, 0) << "an inverted signature byte is refused";
 }
 
 TEST(TableFile, SaveReplacesTheFileAndLeavesNoTemporaryBehind) {
@@ -225,7 +258,8 @@ TEST(TableJson, NestedTableFilesRoundTripThroughJson) {
     const QJsonObject json = tableToJson(outer);
     const QJsonObject first = json.value(QStringLiteral("rows")).toArray().at(0).toObject();
     EXPECT_TRUE(first.value(QStringLiteral("Module")).toObject().contains(QStringLiteral("table")));
-    EXPECT_EQ(first.value(QStringLiteral("Raw")).toObject().value(QStringLiteral("size")).toInt(), 11);
+    EXPECT_EQ(first.value(QStringLiteral("Raw")).toObject().value(QStringLiteral("size")).toInt(),
+              11);
 
     // Raw bytes are only shown by their size and head; the nested table rebuilds exactly.
     QJsonObject onlyTable = json;

@@ -1,0 +1,456 @@
+// Module posting in-process: batches written by the export simulator, loaded into a real
+// staging database and posted by the link's ModulePoster through the stand-in driver into
+// sandbox company files of every edition.
+
+#include "posting/ModulePoster.h"
+#include "ComposeTestSupport.h"
+#include "StagingTestSupport.h"
+#include "catalogue/ModuleCatalogue.h"
+#include "checks/AlreadyPosted.h"
+#include "checks/SupplierIndexes.h"
+#include "common/DateText.h"
+#include "journal/JournalComposer.h"
+#include "myob/MYOBConnection.h"
+#include "myob/MYOBLink.h"
+#include "myob/MYOBQuery.h"
+#include "posting/ProgressGrid.h"
+#include "staging/BatchFile.h"
+#include "staging/BatchLoader.h"
+#include "staging/StagingDatabase.h"
+#include "staging/TransactionStatus.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSqlQuery>
+#include <map>
+#include <memory>
+
+#include "support/QtPrinters.h"
+#include "support/RecordingUserInterface.h"
+#include "support/SandboxCompany.h"
+#include "support/TestSupport.h"
+#include <gtest/gtest.h>
+
+using namespace tervano;
+using namespace tervano::test;
+
+namespace {
+
+QString s(const char* text) {
+    return QString::fromLatin1(text);
+}
+
+// The generated batch's cost centres on the demo company file's postable accounts.
+const std::vector<std::pair<const char*, const char*>> kAccounts{
+    {"ASSY-VAR", "9-1000"},      {"BANK-MAIN", "1-1100"},    {"COGS-AKL", "5-1000"},
+    {"COGS-CHC", "5-1000"},      {"CREDITORS", "2-1200"},    {"CUST-DEPOSITS", "2-1200"},
+    {"DEBTORS", "1-1300"},       {"DISC-ALLOWED", "9-1000"}, {"FREIGHT-REC", "4-2000"},
+    {"GRNI", "2-1200"},          {"JOB-VAR", "9-1000"},      {"OFFICE-EXP", "6-1000"},
+    {"PURCH-FREIGHT", "5-2000"}, {"PURCH-SERV", "5-1000"},   {"PURCH-VAR", "9-1000"},
+    {"REPAIRS", "6-2000"},       {"SALES-AKL", "4-1000"},    {"SALES-CHC", "4-1000"},
+    {"SALES-WEB", "4-1000"},     {"STOCK-ADJ", "9-1000"},    {"STOCK-AKL", "1-1400"},
+    {"STOCK-CHC", "1-1400"},     {"UNDEPOSITED", "1-1200"},  {"WIP-ASSY", "1-1400"},
+    {"WIP-JOBS", "1-1400"},
+};
+
+// The ERP's tax codes on the tax codes each edition's demo file holds.
+std::vector<std::pair<const char*, const char*>> taxCodesFor(int edition) {
+    switch (edition) {
+    case 2:
+        return {{"S15", "S"}, {"Z", "Z"}, {"E", "E"}, {"N", "N-T"}};
+    case 3:
+        return {{"S15", "TAX"}, {"Z", "N-T"}, {"E", "N-T"}, {"N", "N-T"}};
+    default:
+        return {{"S15", "GST"}, {"Z", "FRE"}, {"E", "FRE"}, {"N", "N-T"}};
+    }
+}
+
+// What one posting run left in its progress grid: a row and the distinct errors per loaded
+// module, in loading order.
+struct PostingRun {
+    QStringList modules;
+    QList<ProgressRow> rows;
+    QList<ModuleErrorList> errors;
+    bool batchFailed = false;
+
+    const ProgressRow& row(int moduleNumber) const {
+        return rows.at(modules.indexOf(ModuleAt(moduleNumber).tableName()));
+    }
+    // The transactions the run went through in a module.
+    int processed(int moduleNumber) const { return row(moduleNumber).recordsProcessed.toInt(); }
+    // Over the journal modules (neither purchase invoices nor suppliers).
+    int journalsProcessed() const {
+        int count = 0;
+        for (qsizetype i = 0; i < modules.size(); ++i) {
+            if (FindModule(modules.at(i))->isJournal()) {
+                count += rows.at(i).recordsProcessed.toInt();
+            }
+        }
+        return count;
+    }
+    // "table: message" per distinct error of every module.
+    QStringList errorLines() const {
+        QStringList lines;
+        for (qsizetype i = 0; i < modules.size(); ++i) {
+            for (const QString& message : errors.at(i).messages()) {
+                lines.append(modules.at(i) + QStringLiteral(": ") + message);
+            }
+        }
+        return lines;
+    }
+};
+
+// A link folder with a staging database and the batch tervano-export writes into its pending
+// folder, loaded; each posting run reads what MYOB holds and posts every loaded module with
+// the link's ModulePoster, as a run posts a batch after its checks.
+class ModulePosting : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ensureCoreApplication();
+        const QString path = folder.file(StagingDatabase::FileName);
+        writeStagingDatabase(path);
+        staging.open(path);
+        pending = folder.file(QStringLiteral("In"));
+        ASSERT_TRUE(QDir().mkpath(pending));
+    }
+
+    // Runs tervano-export into the pending folder and loads the batch it wrote.
+    void exportAndLoad(QStringList arguments) {
+        arguments << s("--out") << pending << s("--no-lookups");
+        const ProcessResult result =
+            runProgram(binPath(QStringLiteral("tervano-export")), arguments);
+        ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+        const QStringList batches = QDir(pending).entryList({s("*.dat")}, QDir::Files);
+        ASSERT_EQ(batches.size(), 1);
+        BatchLoader loader(staging, ui);
+        const Batch batchFile = Batch::InFolder(pending, batches.first());
+        ASSERT_TRUE(loader.LoadBatchFile(batchFile));
+        modules = loader.LoadBatchTables(batchFile);
+        streamRetried = loader.StreamRetried();
+        ASSERT_TRUE(ui.errors.isEmpty()) << ui.errors.join(QLatin1Char('\n')).toStdString();
+    }
+
+    void exportScenario(const QJsonObject& scenario) {
+        const QString file = folder.file(QStringLiteral("scenario.json"));
+        writeBytes(file, QJsonDocument(scenario).toJson());
+        exportAndLoad({s("--scenario"), file, s("--batch"), batch});
+    }
+
+    // The generated batch's codes mapped onto an edition's demo accounts and tax codes; made
+    // once per edition, since the mapping tables keep their rows.
+    const TestMappings& mappingsFor(int edition) {
+        std::unique_ptr<TestMappings>& mappings = mappings_[edition];
+        if (!mappings) {
+            const QString where = folder.file(QStringLiteral("mapping%1").arg(edition));
+            QDir().mkpath(where);
+            mappings = std::make_unique<TestMappings>(where);
+            mappings->mapAccounts(kAccounts);
+            mappings->mapTaxCodes(taxCodesFor(edition));
+        }
+        return *mappings;
+    }
+
+    // One posting run of the staged batch into the company file over a connection of its
+    // own: the already-posted lists and supplier indexes read from MYOB first, then each
+    // loaded module posted into its grid row.
+    PostingRun postBatch(const SandboxCompany& company, int edition) {
+        PostingRun run;
+        run.modules = modules;
+        QStringList debugLog;
+        MYOBLink link(false, debugLog);
+        company.connect(link.connection(), SandboxCompany::PostingOptions);
+        SupplierIndexes suppliers;
+        const DateText dates;
+        AlreadyPostedDetection posted(staging, link.connection(), dates, QDate(), suppliers);
+        posted.FindEarliestDates(modules);
+        posted.ReadPostedPurchases();
+        posted.ReadPostedJournals();
+        posted.ReadSupplierIndexes(ui);
+        JournalComposer composer(
+            staging, link.importQuery(), mappingsFor(edition).codes.resolver(false),
+            link.MYOBEdition(), false,
+            [&posted](const QString& name) { return posted.GetSupplierCardID(name); }, dates);
+        TransactionStatus status(staging, dates);
+        ModulePoster poster(staging, link, composer, posted, status, ui, false);
+        ProgressGrid grid;
+        BatchPostingState state;
+        state.batchNumber = batch;
+        state.streamRetried = streamRetried;
+        run.errors.resize(modules.size());
+        for (qsizetype i = 0; i < modules.size(); ++i) {
+            grid.appendModule(GetModuleCaption(modules.at(i)), batch);
+            poster.PostModule(modules.at(i), grid.row(static_cast<int>(i)), run.errors[i], state);
+        }
+        run.rows = grid.rows();
+        run.batchFailed = state.batchFailed;
+        return run;
+    }
+
+    TempFolder folder;
+    StagingDatabase staging;
+    RecordingUserInterface ui;
+    QString pending;
+    QString batch = QStringLiteral("213");
+    QStringList modules;
+    int streamRetried = 0;
+
+private:
+    std::map<int, std::unique_ptr<TestMappings>> mappings_;
+};
+
+int stagedCount(const StagingDatabase& staging, const QString& sql) {
+    QSqlQuery query = staging.select(sql);
+    return query.next() ? query.value(0).toInt() : -1;
+}
+
+} // namespace
+
+// Every module of a generated batch, posted into a company file of every edition: every line
+// passes the parameter check and the driver's validation, every journal balances, and MYOB
+// holds one journal entry per source transaction.
+TEST_F(ModulePosting, EveryModuleOfAGeneratedBatchPostsIntoEveryEdition) {
+    exportAndLoad({s("--generate"), s("--transactions"), s("8"), s("--batch"), batch});
+    ASSERT_EQ(modules.size(), module::Count);
+    const int purchases = stagedCount(
+        staging,
+        QStringLiteral("select count(distinct INVOICEBATCHNO) from FINANCIALPURCHASEINVOICES"));
+    const int suppliers = stagedCount(
+        staging, QStringLiteral("select count(distinct SUPPLIER) from FINANCIALSUPPLIERS"));
+    ASSERT_GT(purchases, 0);
+
+    for (const int edition : {0, 1, 2, 3}) {
+        SCOPED_TRACE(edition);
+        SandboxCompany company(folder.path(), edition);
+        company.connect(SandboxCompany::PostingOptions);
+        ASSERT_EQ(company.connection.MYOBEdition(), edition);
+        const int demoSuppliers = company.count(s("select count(*) as A from Suppliers"));
+
+        const PostingRun run = postBatch(company, edition);
+        EXPECT_TRUE(run.errorLines().isEmpty())
+            << run.errorLines().join(QLatin1Char('\n')).toStdString();
+        EXPECT_FALSE(run.batchFailed);
+        for (int number = 0; number < module::Count; ++number) {
+            EXPECT_TRUE(run.row(number).processed);
+            EXPECT_GT(run.processed(number), 0) << ModuleAt(number).tableName().toStdString();
+        }
+        EXPECT_EQ(company.count(s("select count(*) as A from GeneralJournals")),
+                  run.journalsProcessed());
+        const int taxed =
+            run.processed(module::SalesFreight) + run.processed(module::SalesInvoices);
+        EXPECT_EQ(
+            company.count(s("select count(*) as A from GeneralJournals where ImportTable = :T"),
+                          {{s("T"), edition == 2 ? s("Import_Nominal_Journals")
+                                                 : s("Import_General_Journals")}}),
+            taxed);
+        EXPECT_EQ(company.count(s("select count(*) as A from Purchases")), purchases);
+        EXPECT_EQ(company.count(s("select count(*) as A from Suppliers")),
+                  demoSuppliers + suppliers);
+        // Every journal entry carries its transaction's record tag.
+        EXPECT_EQ(company.count(s("select count(*) as A from GeneralJournals where Memo like :M"),
+                                {{s("M"), s("% Batch No: 213 [ID_%]")}}),
+                  run.journalsProcessed());
+    }
+}
+
+// Posting the same staged batch again (as a run that finds it exported once more) writes
+// nothing more: every journal and purchase is found in MYOB, its staging rows are marked ready
+// with "Record exists in MYOB", and the batch counts as failed; supplier cards are updated in
+// place.
+TEST_F(ModulePosting, ASecondPostingOfTheSameBatchWritesNothingAndMarksEveryTransactionPosted) {
+    exportAndLoad({s("--generate"), s("--transactions"), s("8"), s("--batch"), batch});
+    SandboxCompany company(folder.path(), 0);
+    const auto held = [&company] {
+        return company.sql(
+            s("select (select count(*) from GeneralJournals), (select count(*) from "
+              "GeneralJournalLines), (select count(*) from Purchases), (select count(*) from "
+              "ServicePurchaseLines), (select count(*) from Suppliers)"));
+    };
+    const PostingRun first = postBatch(company, 0);
+    ASSERT_TRUE(first.errorLines().isEmpty())
+        << first.errorLines().join(QLatin1Char('\n')).toStdString();
+    const QStringList afterFirst = held();
+
+    const PostingRun second = postBatch(company, 0);
+    EXPECT_EQ(held(), afterFirst);
+    EXPECT_TRUE(second.batchFailed);
+    for (qsizetype i = 0; i < modules.size(); ++i) {
+        const QString& table = modules.at(i);
+        SCOPED_TRACE(table.toStdString());
+        const QStringList marks = statusRows(staging, table);
+        ASSERT_FALSE(marks.isEmpty());
+        if (ModuleNumber(table) == module::Suppliers) {
+            EXPECT_TRUE(second.errors.at(i).messages().isEmpty());
+            EXPECT_TRUE(marks.filter(s("Record exists")).isEmpty())
+                << marks.join(QLatin1Char('\n')).toStdString();
+            continue;
+        }
+        EXPECT_EQ(second.errors.at(i).messages(), QStringList{status::RecordExistsInMYOB});
+        EXPECT_GT(second.rows.at(i).errorCount.toInt(), 0);
+        for (const QString& mark : marks) {
+            EXPECT_TRUE(mark.endsWith(s("|Ready to Send|Record exists in MYOB")))
+                << mark.toStdString();
+        }
+    }
+}
+
+// A statement the driver refuses part-way through a transaction: that transaction is rolled
+// back whole, its staging rows are marked invalid with the driver's message, the module's grid
+// row counts the error, and every other transaction of the module arrives as a clean posting
+// gives it.
+TEST_F(ModulePosting, ARefusedStatementRollsBackItsTransactionOnly) {
+    exportAndLoad({s("--generate"), s("--transactions"), s("3"), s("--modules"),
+                   s("FINANCIALCUSTPAYMENT"), s("--batch"), batch});
+    ASSERT_EQ(modules, QStringList{s("FINANCIALCUSTPAYMENT")});
+    const QString entries =
+        s("select j.Memo, count(l.GeneralJournalLineID) from GeneralJournals j join "
+          "GeneralJournalLines l on l.GeneralJournalID = j.GeneralJournalID "
+          "group by j.GeneralJournalID order by j.Memo");
+
+    TempFolder cleanFolder;
+    SandboxCompany clean(cleanFolder.path(), 0);
+    ASSERT_TRUE(postBatch(clean, 0).errorLines().isEmpty());
+    const QStringList cleanEntries = clean.sql(entries);
+    ASSERT_EQ(cleanEntries.size(), 3);
+    ASSERT_TRUE(statusRows(staging, modules.first()).filter(s("Transaction Invalid")).isEmpty());
+
+    // Every transaction has a debit and a credit line: the second insert falls inside the
+    // first transaction, after its first line was written.
+    SandboxCompany company(folder.path(), 0);
+    company.fault(s("insert"), 2, s("Refused by the test"));
+    const PostingRun run = postBatch(company, 0);
+
+    ASSERT_EQ(run.errors.first().messages().size(), 1);
+    const QString message = run.errors.first().messages().first();
+    EXPECT_TRUE(message.contains(s("Refused by the test"))) << message.toStdString();
+    EXPECT_EQ(run.rows.first().errorCount, s("1"));
+    EXPECT_EQ(run.rows.first().lastError, s("Last Error: ") + message);
+    EXPECT_EQ(run.rows.first().errorList, message);
+    EXPECT_EQ(run.rows.first().recordsProcessed, s("3"));
+    EXPECT_TRUE(run.batchFailed);
+
+    const QStringList marks = statusRows(staging, modules.first());
+    const QStringList invalid = marks.filter(s("|Transaction Invalid|") + message);
+    EXPECT_FALSE(invalid.isEmpty()) << marks.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(marks.filter(s("|Ready to Send|<null>")).size() + invalid.size(), marks.size())
+        << marks.join(QLatin1Char('\n')).toStdString();
+    EXPECT_LT(invalid.size(), marks.size());
+
+    // The two other transactions arrived whole, and nothing of the refused one.
+    const QStringList posted = company.sql(entries);
+    EXPECT_EQ(posted.size(), 2) << posted.join(QLatin1Char('\n')).toStdString();
+    for (const QString& entry : posted) {
+        EXPECT_TRUE(cleanEntries.contains(entry)) << entry.toStdString();
+    }
+}
+
+// A supplier with an apostrophe in every kind of value: its card is updated under the card id
+// MYOB holds, and both its purchases (one of three lines, one of 101 lines sent as its totals
+// line) arrive under its name intact.
+TEST_F(ModulePosting, OBrienPlumbingArrivesWithItsNameIntact) {
+    const auto purchaseLine = [](const char* number, const char* supplierNumber,
+                                 const QString& description, double cost) {
+        return QJsonObject{{s("INVOICEBATCHNO"), s(number)},
+                           {s("SUPPLIER"), s("O'Brien Plumbing")},
+                           {s("SUPPLIERINVNO"), s(supplierNumber)},
+                           {s("TRANSACTIONDATE"), s("2026-03-02")},
+                           {s("LINEDESCRIPTION"), description},
+                           {s("DEBITCOSTCENTRECODE"), s("PURCH-SERV")},
+                           {s("FINANCIALCOST"), cost},
+                           {s("FINANCIALTAX"), cost * 0.15},
+                           {s("TAXCODE"), s("S15")},
+                           {s("FREIGHTCOST"), 0.0},
+                           {s("FREIGHTTAX"), 0.0},
+                           {s("FREIGHTTAXCODE"), s("S15")}};
+    };
+    QJsonArray purchaseRows{
+        purchaseLine("INV-55", "O'B-77", s("Plumber's call-out"), 120.0),
+        purchaseLine("INV-55", "O'B-77", s("Pipe & fittings, 15mm"), 45.5),
+        purchaseLine("INV-55", "O'B-77", s("Disposal"), 10.0),
+    };
+    for (int i = 0; i < 101; ++i) {
+        purchaseRows.append(
+            purchaseLine("INV-56", "O'B-78", QStringLiteral("Fitting %1").arg(i), 2.0));
+    }
+    exportScenario(QJsonObject{
+        {s("tables"),
+         QJsonObject{
+             {s("FINANCIALSUPPLIERS"),
+              QJsonArray{QJsonObject{{s("SUPPLIER"), s("O'Brien Plumbing")},
+                                     {s("PRIMARYCONTACT"), s("Pat O'Brien")},
+                                     {s("PHYSICALADDRESS1"), s("3 Pipe Street")},
+                                     {s("PHYSICALADDRESS2"), s("Fortitude Valley")},
+                                     {s("CREDITTERM"), s("30 Days")}}}},
+             {s("CREDITTERMS"), QJsonArray{QJsonObject{{s("CREDITTERM"), s("30 Days")},
+                                                       {s("TERMDAYS"), 30},
+                                                       {s("TERMDAYSFROM"), s("Invoice Date")}}}},
+             {s("FINANCIALPURCHASEINVOICES"), purchaseRows},
+         }}});
+
+    SandboxCompany company(folder.path(), 0);
+    company.connect(SandboxCompany::PostingOptions);
+    const PostingRun run = postBatch(company, 0);
+    EXPECT_TRUE(run.errorLines().isEmpty())
+        << run.errorLines().join(QLatin1Char('\n')).toStdString();
+
+    EXPECT_EQ(company.rows(s("select s.Name as A, s.CardIdentification as B, t.BalanceDueDays as C "
+                             "from Suppliers s join Terms t on t.TermsID = s.TermsID "
+                             "where s.Name = :N"),
+                           3, {{s("N"), s("O'Brien Plumbing")}}),
+              QStringList{s("O'Brien Plumbing|SUP002|30")});
+    EXPECT_EQ(
+        company.rows(s("select p.PurchaseNumber as A, s.Name as B, p.SupplierInvoiceNumber as C, "
+                       "p.Memo as D from Purchases p join Suppliers s on s.CardRecordID = "
+                       "p.CardRecordID order by p.PurchaseNumber"),
+                     4),
+        QStringList({s("00INV-55|O'Brien Plumbing|O'B-77|O'Brien Plumbing - INV-55"),
+                     s("00INV-56|O'Brien Plumbing|O'B-78|INV-56")}));
+    EXPECT_EQ(
+        company.rows(s("select l.Description as A, l.TaxExclusiveAmount as B from "
+                       "ServicePurchaseLines l join Purchases p on p.PurchaseID = l.PurchaseID "
+                       "where p.PurchaseNumber = :N order by l.LineNumber"),
+                     2, {{s("N"), s("00INV-56")}}),
+        QStringList{s("Totals for Purchase Invoice of 100 lines or more|202")});
+    EXPECT_EQ(
+        company.count(s("select count(*) as A from ServicePurchaseLines l join Purchases p on "
+                        "p.PurchaseID = l.PurchaseID where p.PurchaseNumber = :N"),
+                      {{s("N"), s("00INV-55")}}),
+        3);
+}
+
+// The record tag and the credit terms come from the staged batch itself.
+TEST_F(ModulePosting, RecordTagsAndCreditTermsAreReadFromTheStagedBatch) {
+    const auto payment = [](const char* date, double id) {
+        return QJsonObject{{s("PAYMENTNUMBER"), s("P5501")},
+                           {s("CUSTOMER"), s("Harbour Foods")},
+                           {s("TRANSACTIONDATE"), s(date)},
+                           {s("FINANCIALVALUE"), 25.0},
+                           {s("SYSUNIQUEID"), id}};
+    };
+    exportScenario(QJsonObject{
+        {s("tables"),
+         QJsonObject{{s("FINANCIALCUSTPAYMENT"),
+                      QJsonArray{payment("2026-03-02", 500.0), payment("2026-03-02", 52607.0),
+                                 payment("2026-02-27", 7.0)}},
+                     {s("CREDITTERMS"),
+                      QJsonArray{QJsonObject{{s("CREDITTERM"), s("EOM")},
+                                             {s("TERMDAYS"), 20},
+                                             {s("TERMDAYSFROM"), s("End of Month")}}}}}}});
+    TestMappings mappings(folder.path());
+    MYOBConnection connection;
+    MYOBQuery query(connection, QStringLiteral("qryMYOBImport_"));
+    const QString table = QStringLiteral("FINANCIALCUSTPAYMENT");
+    for (const bool reconcile : {false, true}) {
+        SCOPED_TRACE(reconcile);
+        JournalComposer composer(staging, query, mappings.codes.resolver(false), 0, reconcile, {});
+        composer.OpenRecordIdSums(table, QStringLiteral("P5501"), QDate(2026, 3, 2));
+        EXPECT_EQ(composer.GetRecordTag(true), reconcile ? QString() : s("[ID_53107]"));
+        EXPECT_EQ(composer.GetCreditTerms(s("EOM")), (CreditTerms{5, 20, 0.0}));
+        EXPECT_EQ(composer.GetCreditTerms(s("30 Days")), (CreditTerms{0, 0, 0.0}));
+    }
+    JournalComposer composer(staging, query, mappings.codes.resolver(false), 0, false, {});
+    composer.OpenRecordIdSums(table, QStringLiteral("P5501"), QDate(2026, 2, 27));
+    EXPECT_EQ(composer.GetRecordTag(true), s("[ID_7]"));
+    EXPECT_FALSE(composer.GetRecordTag(false).isEmpty());
+}
