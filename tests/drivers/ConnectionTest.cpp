@@ -31,7 +31,7 @@ void PrintTo(const ConnectCase& c, std::ostream* os) {
 class ConnectionStrings : public ::testing::TestWithParam<ConnectCase> {};
 
 TEST_P(ConnectionStrings, OpenOrRefuseWithMessage) {
-    SandboxCompany company;
+    DriverCompanyFile company;
     // The clerk's password holds the characters that need brace quoting.
     odbcmyob::SqliteDb db = odbcmyob::openCompanyFile(company.path().toStdString());
     odbcmyob::setUserPassword(db, "Clerk", "a;b}c");
@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ConnectCase>& param) { return param.param.name; });
 
 TEST(DriverConnection, WrongPasswordThroughQodbcCarriesTheDriversMessage) {
-    SandboxCompany company;
+    DriverCompanyFile company;
     QodbcConnection good(company.connectionString());
     EXPECT_TRUE(good.isOpen()) << good.openError().toStdString();
     QodbcConnection bad(company.connectionString(QStringLiteral("wrong")));
@@ -93,7 +93,7 @@ TEST(DriverConnection, WrongPasswordThroughQodbcCarriesTheDriversMessage) {
 }
 
 TEST(DriverConnection, InjectedConnectionFaultsFireOnTheirCount) {
-    SandboxCompany company;
+    DriverCompanyFile company;
     // From the company file: the second connection of this process fails.
     company.execute(QStringLiteral("insert into odbcmyob_faults (Kind, Nth, Message) values "
                                    "('connect', 2, 'Company file is locked by another user')"));
@@ -114,7 +114,7 @@ TEST(DriverConnection, InjectedConnectionFaultsFireOnTheirCount) {
 }
 
 TEST(DriverConnection, PlainOdbcReadsLongValuesInPiecesAndScrollsAStaticCursor) {
-    SandboxCompany company;
+    DriverCompanyFile company;
     SQLHENV env = SQL_NULL_HENV;
     SQLHDBC dbc = SQL_NULL_HDBC;
     SQLHSTMT stmt = SQL_NULL_HSTMT;
@@ -173,7 +173,7 @@ TEST(DriverConnection, PlainOdbcReadsLongValuesInPiecesAndScrollsAStaticCursor) 
 }
 
 TEST(DriverParameters, SmallintAndRealBoundWithTheDefaultCTypeArriveWithTheirValue) {
-    SandboxCompany company;
+    DriverCompanyFile company;
     SQLHENV env = SQL_NULL_HENV;
     SQLHDBC dbc = SQL_NULL_HDBC;
     SQLHSTMT stmt = SQL_NULL_HSTMT;

@@ -18,7 +18,7 @@ QString driverLibrary() {
     return QStringLiteral(ODBCMYOB_DRIVER_PATH);
 }
 
-SandboxCompany::SandboxCompany(int edition, bool demo)
+DriverCompanyFile::DriverCompanyFile(int edition, bool demo)
     : path_(folder_.file(QStringLiteral("co.myo"))) {
     odbcmyob::CompanyOptions options;
     options.edition = edition;
@@ -26,7 +26,7 @@ SandboxCompany::SandboxCompany(int edition, bool demo)
     odbcmyob::createCompanyFile(path_.toStdString(), options);
 }
 
-QString SandboxCompany::connectionString(const QString& password, const QString& user,
+QString DriverCompanyFile::connectionString(const QString& password, const QString& user,
                                          const QString& extra) const {
     return QStringLiteral("DRIVER=") + driverLibrary() + QStringLiteral(";DATABASE=") + path_ +
            QStringLiteral(";TYPE=MYOB; UID=") + user + QStringLiteral("; PWD=") + password +
@@ -35,7 +35,7 @@ QString SandboxCompany::connectionString(const QString& password, const QString&
            extra + QStringLiteral("SUPPRESS_WARNINGS=True;DRIVER_COMPLETION=DRIVER_NOPROMPT;");
 }
 
-std::vector<QStringList> SandboxCompany::rows(const QString& sql) const {
+std::vector<QStringList> DriverCompanyFile::rows(const QString& sql) const {
     odbcmyob::SqliteDb db = odbcmyob::openCompanyFile(path_.toStdString());
     auto st = db.prepare(sql.toStdString());
     std::vector<QStringList> result;
@@ -49,12 +49,12 @@ std::vector<QStringList> SandboxCompany::rows(const QString& sql) const {
     return result;
 }
 
-QString SandboxCompany::value(const QString& sql) const {
+QString DriverCompanyFile::value(const QString& sql) const {
     const auto result = rows(sql);
     return result.empty() || result.front().isEmpty() ? QString() : result.front().front();
 }
 
-void SandboxCompany::execute(const QString& sql) const {
+void DriverCompanyFile::execute(const QString& sql) const {
     odbcmyob::SqliteDb db = odbcmyob::openCompanyFile(path_.toStdString());
     db.exec(sql.toStdString());
 }

@@ -16,9 +16,9 @@ namespace tervano::test {
 QString driverLibrary();
 
 // A company file in a fresh temporary folder, made with the sandbox's company file code.
-class SandboxCompany {
+class DriverCompanyFile {
 public:
-    explicit SandboxCompany(int edition = 0, bool demo = true);
+    explicit DriverCompanyFile(int edition = 0, bool demo = true);
     QString path() const { return path_; }
     // The connection string as the link builds it, loading the driver by its path.
     QString connectionString(const QString& password = {},

@@ -139,7 +139,7 @@ QVariantMap journalLine(int account, double debit, double credit, const QString&
             {S("ExchangeRate"), 1}};
 }
 
-QString journalCount(const SandboxCompany& company) {
+QString journalCount(const DriverCompanyFile& company) {
     return company.value(S("select count(*) from GeneralJournals"));
 }
 
@@ -159,7 +159,7 @@ TEST(DriverEditions, EachEditionListsItsTablesAndTakesTheLinksStatements) {
     };
     for (const EditionCase& c : cases) {
         SCOPED_TRACE(c.edition);
-        SandboxCompany company(c.edition);
+        DriverCompanyFile company(c.edition);
         QodbcConnection link(company.connectionString());
         ASSERT_TRUE(link.isOpen()) << link.openError().toStdString();
 
@@ -235,7 +235,7 @@ TEST(DriverEditions, EachEditionListsItsTablesAndTakesTheLinksStatements) {
 }
 
 TEST(DriverParameters, SelectsTakeDateTextIntegerAndDoubleParameters) {
-    SandboxCompany company;
+    DriverCompanyFile company;
     QodbcConnection link(company.connectionString());
     ASSERT_TRUE(link.isOpen());
     ASSERT_TRUE(link.db().transaction());
@@ -350,7 +350,7 @@ TEST(DriverTransactions, RowsBecomeRecordsOnlyAtASuccessfulCommit) {
     };
     for (const TransactionCase& c : cases) {
         SCOPED_TRACE(c.name);
-        SandboxCompany company;
+        DriverCompanyFile company;
         {
             QodbcConnection link(company.connectionString());
             ASSERT_TRUE(link.db().transaction());
@@ -377,7 +377,7 @@ TEST(DriverTransactions, RowsBecomeRecordsOnlyAtASuccessfulCommit) {
 }
 
 TEST(DriverTransactions, WithAutocommitALoneLineDoesNotBalance) {
-    SandboxCompany company;
+    DriverCompanyFile company;
     QodbcConnection link(company.connectionString());
     const QString error = link.exec(S(transactionJournal), journalLine(11100, 250.0, 0));
     EXPECT_TRUE(error.contains(S("does not balance"))) << error.toStdString();
@@ -385,7 +385,7 @@ TEST(DriverTransactions, WithAutocommitALoneLineDoesNotBalance) {
 }
 
 TEST(DriverErrors, RefusedStatementsSayWhyAndLeaveNothing) {
-    SandboxCompany company;
+    DriverCompanyFile company;
     QodbcConnection link(company.connectionString());
     ASSERT_TRUE(link.db().transaction());
     QVariantMap withJob = journalLine(11100, 1.0, 0);
@@ -496,7 +496,7 @@ QString purchaseRows(const QString& date, const QString& number = S("123")) {
 }
 
 TEST(DriverPurchases, TheMultiRowStatementBecomesOnePurchase) {
-    SandboxCompany company;
+    DriverCompanyFile company;
     QodbcConnection link(company.connectionString());
     ASSERT_TRUE(link.db().transaction());
     ASSERT_EQ(link.exec(purchaseRows(S("2024-06-01"))), QString());
@@ -531,7 +531,7 @@ TEST(DriverPurchases, PurchaseDateTextFollowsTheLocalesOrder) {
         saved != nullptr ? std::optional<std::string>(saved) : std::nullopt;
     for (const DateCase& c : cases) {
         SCOPED_TRACE(c.text);
-        SandboxCompany company;
+        DriverCompanyFile company;
         QodbcConnection link(company.connectionString());
         setenv("LC_ALL", c.locale, 1);
         const QString error = link.exec(purchaseRows(S(c.text)));
@@ -573,7 +573,7 @@ TEST(DriverPurchases, CardsAreFoundByIdOrByNameAndRefusedWhenMissing) {
     };
     for (const CardCase& c : cases) {
         SCOPED_TRACE(c.values);
-        SandboxCompany company;
+        DriverCompanyFile company;
         QodbcConnection link(company.connectionString());
         const QString error =
             link.exec(purchaseHead(0) + QLatin1Char('\n') + S(c.values) + S("\n)"));
@@ -586,7 +586,7 @@ TEST(DriverPurchases, CardsAreFoundByIdOrByNameAndRefusedWhenMissing) {
         }
     }
     // A memo written bare keeps its digits as written.
-    SandboxCompany company;
+    DriverCompanyFile company;
     QodbcConnection link(company.connectionString());
     ASSERT_EQ(link.exec(purchaseHead(0) + QLatin1Char('\n') + S(cases[1].values) + S("\n)")),
               QString());
@@ -594,7 +594,7 @@ TEST(DriverPurchases, CardsAreFoundByIdOrByNameAndRefusedWhenMissing) {
 }
 
 TEST(DriverSupplierCards, CardsAreCreatedOrUpdatedByCardId) {
-    SandboxCompany company;
+    DriverCompanyFile company;
     QodbcConnection link(company.connectionString());
     ASSERT_TRUE(link.db().transaction());
     // New cards without a card id, one named twice in the transaction; an update of SUP001.
@@ -631,12 +631,12 @@ TEST(DriverSupplierCards, CardsAreCreatedOrUpdatedByCardId) {
 }
 
 TEST(DriverSupplierCards, DuplicatesAreRefusedWithoutUpdateDuplicatesAndBankColumnsByEdition) {
-    SandboxCompany company;
+    DriverCompanyFile company;
     QodbcConnection strict(company.connectionString(QString(), S("Administrator"), QString()));
     const QString error = strict.exec(supplierCard(0), cardValues(S("Acme"), S("SUP001"), S("X")));
     EXPECT_TRUE(error.contains(S("The card SUP001 already exists"))) << error.toStdString();
 
-    SandboxCompany edition3(3);
+    DriverCompanyFile edition3(3);
     QodbcConnection link(edition3.connectionString());
     EXPECT_EQ(link.exec(supplierCard(3), cardValues(S("New Co"), S("NEW01"), S("X"), 3)),
               QString());
@@ -647,7 +647,7 @@ TEST(DriverSupplierCards, DuplicatesAreRefusedWithoutUpdateDuplicatesAndBankColu
 }
 
 TEST(DriverFaults, InjectedFaultsFailTheirStatementOrCommitAndLeaveNothing) {
-    SandboxCompany company;
+    DriverCompanyFile company;
     company.execute(S("insert into odbcmyob_faults (Kind, Nth, Message) values "
                       "('insert', 2, 'Simulated lost connection'), "
                       "('commit', 2, 'Simulated disk full')"));

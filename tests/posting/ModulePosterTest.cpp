@@ -173,7 +173,7 @@ protected:
             link.MYOBEdition(), false,
             [&posted](const QString& name) { return posted.GetSupplierCardID(name); }, dates);
         TransactionStatus status(staging, dates);
-        ModulePoster poster(staging, link, composer, posted, status, ui, false);
+        ModulePoster poster(staging, link, composer, posted, status, ui, false, nullptr);
         ProgressGrid grid;
         BatchPostingState state;
         state.batchNumber = batch;
