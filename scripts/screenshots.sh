@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Takes the README's pictures of the window: the real program under a virtual X display
+# (Xvfb), once on a link folder without settings and once on a fresh demo folder. The
+# program takes the pictures itself when TERVANOMYOB_SCREENSHOT_DIR names a folder.
+#
+#   scripts/screenshots.sh [BINDIR] [OUTDIR]     (defaults: build/bin, docs/screenshots)
+set -euo pipefail
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+bindir="$(cd "${1:-$here/build/bin}" && pwd)"
+outdir="${2:-$here/docs/screenshots}"
+mkdir -p "$outdir"
+outdir="$(cd "$outdir" && pwd)"
+command -v xvfb-run >/dev/null || { echo "screenshots: xvfb-run is missing (make deps)" >&2; exit 1; }
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+# One program run at 1280x800; a run that hangs is stopped after two minutes.
+shoot() {
+    local home="$1" odbc="$2"
+    TERVANOMYOB_HOME="$home" ODBCSYSINI="$odbc" TERVANOMYOB_SCREENSHOT_DIR="$outdir" \
+        QT_QPA_PLATFORM=xcb timeout 120 \
+        xvfb-run -a -s "-screen 0 1280x800x24" "$bindir/tervanomyob"
+}
+
+# A demo folder whose settings file is gone: the settings message of a first start.
+bash "$here/scripts/demo-folder.sh" "$work/empty" "$bindir" >/dev/null
+rm -f "$work/empty/alsetup.cfg"
+shoot "$work/empty" "$work/empty/odbc"
+
+# The demo folder as made: the pages, the progress window during a run, the grid after it.
+bash "$here/scripts/demo-folder.sh" "$work/demo" "$bindir" >/dev/null
+shoot "$work/demo" "$work/demo/odbc"
+
+ls -1 "$outdir"/*.png
