@@ -10,6 +10,7 @@
 #include "app/window/DialogUserInterface.h"
 #include "app/window/ErrorListDelegate.h"
 #include "app/window/MainWindow.h"
+#include "app/window/ProgressGridModel.h"
 #include "app/window/SettingsPage.h"
 #include "tablefile/MemTable.h"
 #include "tablefile/TableFile.h"
@@ -75,23 +76,23 @@ TEST(MainWindow, SetsUpALinkFromAnEmptySettingsFileThroughTheWidgets) {
     program.show();
 
     EXPECT_EQ(program.tab(), MainWindow::TabSetup);
-    ASSERT_FALSE(program.dialogs.information.isEmpty());
-    EXPECT_EQ(program.dialogs.information.first(), kCompleteMessage.arg("Cutover Date"));
+    ASSERT_FALSE(program.dialogs.informationShown.isEmpty());
+    EXPECT_EQ(program.dialogs.informationShown.first(), kCompleteMessage.arg("Cutover Date"));
     // The only installed driver was stored on its own and is shown.
     EXPECT_EQ(program.find<QComboBox>("cbxODBC")->currentText(), "MYOB ODBC Driver (stand-in)");
     EXPECT_TRUE(program.find<QRadioButton>("rbMulti")->isChecked());
     EXPECT_TRUE(program.find<QComboBox>("cbxProtocol")->isVisible());
 
     // Leaving the tab with a missing item keeps it and names the item.
-    program.dialogs.information.clear();
+    program.dialogs.informationShown.clear();
     program.window.pcMaster()->setCurrentIndex(MainWindow::TabProcess);
     EXPECT_EQ(program.tab(), MainWindow::TabSetup);
-    EXPECT_EQ(program.dialogs.information, QStringList{kCompleteMessage.arg("Cutover Date")});
+    EXPECT_EQ(program.dialogs.informationShown, QStringList{kCompleteMessage.arg("Cutover Date")});
     program.find<QDateEdit>("dteCutoverDate")->setDate(QDate(2026, 3, 1));
-    program.dialogs.information.clear();
+    program.dialogs.informationShown.clear();
     program.window.pcMaster()->setCurrentIndex(MainWindow::TabProcess);
     EXPECT_EQ(program.tab(), MainWindow::TabSetup);
-    EXPECT_EQ(program.dialogs.information, QStringList{kCompleteMessage.arg("Receive Path")});
+    EXPECT_EQ(program.dialogs.informationShown, QStringList{kCompleteMessage.arg("Receive Path")});
 
     // Record buttons follow the record's state: editing since the first change.
     EXPECT_TRUE(program.action("acSave")->isEnabled());
@@ -117,8 +118,9 @@ TEST(MainWindow, SetsUpALinkFromAnEmptySettingsFileThroughTheWidgets) {
     QTest::keyClick(&program.window, Qt::Key_S, Qt::ControlModifier);
     EXPECT_FALSE(program.action("acSave")->isEnabled());
     EXPECT_TRUE(program.session.myob().connection().isOpen())
-        << program.dialogs.errors.join('|').toStdString();
-    EXPECT_TRUE(program.dialogs.errors.isEmpty()) << program.dialogs.errors.join('|').toStdString();
+        << program.dialogs.errorsShown.join('|').toStdString();
+    EXPECT_TRUE(program.dialogs.errorsShown.isEmpty())
+        << program.dialogs.errorsShown.join('|').toStdString();
 
     MemTable stored(LinkSettings::SetupFields());
     LoadTableFile(stored, folder.file(QStringLiteral("alsetup.cfg")));
@@ -184,7 +186,7 @@ TEST(MainWindow, ProcessPostsTheBatchesWithALiveGridAndASecondProcessPostsNothin
     });
     QTest::mouseClick(process, Qt::LeftButton);
 
-    EXPECT_TRUE(program.dialogs.information.contains("Processing Completed"));
+    EXPECT_TRUE(program.dialogs.informationShown.contains("Processing Completed"));
     EXPECT_GT(rowsSeenDuringRun, 0);
     const int rows = model->rowCount();
     EXPECT_EQ(rows, program.run.grid().rowCount());
@@ -259,7 +261,7 @@ TEST(MainWindow, AClickOrACloseDuringARunWaitsForItsEnd) {
     const int journals = folder.count("select count(*) from GeneralJournals");
     EXPECT_GT(journals, 0);
     EXPECT_EQ(folder.count("select count(distinct Memo) from GeneralJournals"), journals);
-    EXPECT_EQ(program.dialogs.information.count("Processing Completed"), 1);
+    EXPECT_EQ(program.dialogs.informationShown.count("Processing Completed"), 1);
 }
 
 TEST(MainWindow, DeveloperControlsShowOnlyWithFullDebugInAnyLetterCase) {

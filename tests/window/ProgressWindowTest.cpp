@@ -18,29 +18,31 @@ TEST(ProgressWindow, EscCancelsOnlyACancellableProgress) {
     WorkingProgress progress(&owner);
 
     progress.ShowProgress("Reading Supplier ID's...", 10, true);
-    ASSERT_NE(progress.window(), nullptr);
-    EXPECT_TRUE(progress.window()->isVisible());
-    EXPECT_EQ(progress.window()->windowTitle(), "Reading Supplier ID's... (ESC to Cancel)");
+    TfrmWorking* const window = progress.window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), "Reading Supplier ID's... (ESC to Cancel)");
     EXPECT_TRUE(progress.StepProgress(3));
-    EXPECT_EQ(progress.window()->pb()->value(), 3);
-    QTest::keyClick(progress.window(), Qt::Key_Escape);
-    EXPECT_EQ(progress.window()->windowTitle(), "Cancelling... please wait");
+    EXPECT_EQ(window->pb()->value(), 3);
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_EQ(window->windowTitle(), "Cancelling... please wait");
     EXPECT_FALSE(progress.StepProgress(4));
-    EXPECT_TRUE(progress.window()->isVisible()); // Esc cancels the work, not the window
+    EXPECT_TRUE(window->isVisible()); // Esc cancels the work, not the window
 
     progress.ShowProgress("Processing...", 10, false);
-    EXPECT_EQ(progress.window()->windowTitle(), "Processing...");
-    QTest::keyClick(progress.window(), Qt::Key_Escape);
-    EXPECT_EQ(progress.window()->windowTitle(), "Processing...");
+    EXPECT_EQ(window->windowTitle(), "Processing...");
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_EQ(window->windowTitle(), "Processing...");
     EXPECT_TRUE(progress.StepProgress(1));
     progress.SetProgressCaption("Validating : Sales Invoices", true);
-    EXPECT_EQ(progress.window()->windowTitle(), "Validating : Sales Invoices");
+    EXPECT_EQ(window->windowTitle(), "Validating : Sales Invoices");
 
     progress.ShowWait("Loading data from batch file...");
-    EXPECT_TRUE(progress.window()->lblWait()->isVisible());
-    EXPECT_FALSE(progress.window()->pb()->isVisible());
-    EXPECT_EQ(progress.window()->lblWait()->text(), "Please Wait...");
+    EXPECT_TRUE(window->lblWait()->isVisible());
+    EXPECT_FALSE(window->pb()->isVisible());
+    EXPECT_EQ(window->lblWait()->text(), "Please Wait...");
 
+    EXPECT_EQ(progress.window(), window); // one window, reused by every show
     progress.HideProgress();
     EXPECT_EQ(progress.window(), nullptr);
 }

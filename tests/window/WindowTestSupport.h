@@ -11,17 +11,17 @@ namespace tervano::test {
 // what the test put in, a question is answered with answer.
 class RecordingDialogs final : public WindowDialogs {
 public:
-    QStringList information;
-    QStringList errors;
-    QStringList questions;
+    QStringList informationShown;
+    QStringList errorsShown;
+    QStringList questionsAsked;
     QStringList folderAnswers; // taken from the front, one per folder picker
     QStringList fileAnswers;   // the same for the file pickers
     bool answer = false;
 
-    void information(QWidget*, const QString& text) override { information.append(text); }
-    void error(QWidget*, const QString& text) override { errors.append(text); }
+    void information(QWidget*, const QString& text) override { informationShown.append(text); }
+    void error(QWidget*, const QString& text) override { errorsShown.append(text); }
     bool question(QWidget*, const QString& text) override {
-        questions.append(text);
+        questionsAsked.append(text);
         return answer;
     }
     QString chooseFolder(QWidget*, const QString&, const QString&) override {
