@@ -11,17 +11,27 @@ bindir="$(cd "${1:-$here/build/bin}" && pwd)"
 outdir="${2:-$here/docs/screenshots}"
 mkdir -p "$outdir"
 outdir="$(cd "$outdir" && pwd)"
-command -v xvfb-run >/dev/null || { echo "screenshots: xvfb-run is missing (make deps)" >&2; exit 1; }
+for tool in xvfb-run openbox; do
+    command -v "$tool" >/dev/null || { echo "screenshots: $tool is missing (make deps)" >&2; exit 1; }
+done
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-# One program run at 1280x800; a run that hangs is stopped after two minutes.
+# One program run at 1280x800 under a small window manager (for the title bars and frames);
+# a run that hangs is stopped after two minutes.
 shoot() {
     local home="$1" odbc="$2"
     TERVANOMYOB_HOME="$home" ODBCSYSINI="$odbc" TERVANOMYOB_SCREENSHOT_DIR="$outdir" \
         QT_QPA_PLATFORM=xcb timeout 120 \
-        xvfb-run -a -s "-screen 0 1280x800x24" "$bindir/tervanomyob"
+        xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
+            openbox >/dev/null 2>&1 &
+            wm=$!
+            sleep 1
+            "$0"
+            status=$?
+            kill "$wm" 2>/dev/null
+            exit $status' "$bindir/tervanomyob"
 }
 
 # A demo folder whose settings file is gone: the settings message of a first start.

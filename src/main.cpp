@@ -40,7 +40,6 @@ int runInBackground(int argc, char** argv, const RunModes& modes) {
 int runInteractive(int argc, char** argv, const RunModes& modes) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tervano MYOB Link"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Tervano MYOB Link"));
     QtWindowDialogs dialogs;
     DialogUserInterface ui(dialogs);
     BackgroundLog unusedLog; // interactive runs show their messages instead

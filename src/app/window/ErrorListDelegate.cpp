@@ -6,12 +6,14 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace tervano {
 
 QRect ErrorListDelegate::buttonRect(const QRect& cell) {
-    const int side = cell.height() - 2;
-    return {cell.right() - side, cell.top() + 1, side, side};
+    const int height = cell.height() - 2;
+    const int width = std::max(height, 28);
+    return {cell.right() - width, cell.top() + 1, width, height};
 }
 
 void ErrorListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,

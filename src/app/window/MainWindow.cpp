@@ -23,6 +23,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace tervano {
 
@@ -36,6 +37,7 @@ MainWindow::MainWindow(LinkSession& session, PostingRun& run, WindowDialogs& dia
     setObjectName(QStringLiteral("frmMYOBInterface"));
     setWindowTitle(QStringLiteral("Tervano - MYOB Accounting Link"));
     setMinimumSize(708, 580);
+    resize(860, 620);
 
     pcMaster_ = new QTabWidget;
     pcMaster_->setObjectName(QStringLiteral("pcMaster"));
@@ -106,8 +108,13 @@ QWidget* MainWindow::makeProcessPage() {
     gridProgress_->setWordWrap(false);
     gridProgress_->verticalHeader()->hide();
     gridProgress_->horizontalHeader()->setStretchLastSection(true);
+    gridProgress_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    gridProgress_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 10);
     for (int column = 0; column < ProgressColumnCount; ++column) {
-        gridProgress_->setColumnWidth(column, ProgressGridModel::defaultWidth(column));
+        // Never narrower than the caption, whatever the font.
+        const int caption = gridProgress_->horizontalHeader()->sectionSizeHint(column);
+        gridProgress_->setColumnWidth(column,
+                                      std::max(ProgressGridModel::defaultWidth(column), caption));
         gridProgress_->setColumnHidden(column, !ProgressGridModel::shownByDefault(column));
     }
     auto* errorList = new ErrorListDelegate(gridProgress_);

@@ -36,14 +36,6 @@ void ScreenshotTour::settle(int ms) {
     }
 }
 
-void ScreenshotTour::save(QWidget& widget, const QString& name) {
-    settle(300);
-    const QString path = QDir(folder_).filePath(name);
-    if (!widget.grab().save(path)) {
-        std::fprintf(stderr, "screenshot %s could not be written\n", qPrintable(path));
-    }
-}
-
 void ScreenshotTour::saveScreenArea(const QString& name) {
     settle(300);
     const QString path = QDir(folder_).filePath(name);
@@ -88,26 +80,36 @@ void ScreenshotTour::tick() {
 void ScreenshotTour::tour() {
     if (window_.pcMaster()->currentIndex() == MainWindow::TabSetup) {
         // A link folder without settings: the message was the picture.
-        save(window_, QStringLiteral("settings-empty.png"));
+        saveScreenArea(QStringLiteral("settings-empty.png"));
         QApplication::quit();
         return;
     }
-    save(window_, QStringLiteral("process-before.png"));
+    saveScreenArea(QStringLiteral("process-before.png"));
     window_.pcMaster()->setCurrentIndex(MainWindow::TabSetup);
     auto* single = window_.settingsPage()->findChild<QRadioButton*>(QStringLiteral("rbSingle"));
     auto* multi = window_.settingsPage()->findChild<QRadioButton*>(QStringLiteral("rbMulti"));
     if (single && multi) {
         single->click();
         window_.acCancelExecute();
-        save(window_, QStringLiteral("settings-single.png"));
+        saveScreenArea(QStringLiteral("settings-single.png"));
+        const QSize size = window_.size();
+        window_.resize(window_.minimumSize());
+        saveScreenArea(QStringLiteral("settings-minimum-size.png"));
+        window_.resize(size);
         multi->click();
-        save(window_, QStringLiteral("settings-multi.png"));
+        saveScreenArea(QStringLiteral("settings-multi.png"));
         window_.acCancelExecute();
     }
     window_.pcMaster()->setCurrentIndex(MainWindow::TabProcess);
-    settle(200);
+    // The progress window as the supplier index step shows it; a run's own steps are too
+    // quick on the demo batches to be caught reliably.
+    progressSaved_ = true;
+    ui_.ShowProgress(QStringLiteral("Reading Supplier ID's..."), 100, false);
+    ui_.StepProgress(40);
+    saveScreenArea(QStringLiteral("progress-window.png"));
+    ui_.HideProgress();
     window_.btnProcessClick();
-    save(window_, QStringLiteral("process-after.png"));
+    saveScreenArea(QStringLiteral("process-after.png"));
     QApplication::quit();
 }
 

@@ -4,8 +4,6 @@
 #include <QString>
 #include <QTimer>
 
-class QWidget;
-
 namespace tervano {
 
 class DialogUserInterface;
@@ -24,7 +22,6 @@ public:
 private:
     void tick();
     void tour();
-    void save(QWidget& widget, const QString& name);
     // The screen under the main window, with whatever floats over it.
     void saveScreenArea(const QString& name);
     void settle(int ms);
