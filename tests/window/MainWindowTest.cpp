@@ -115,6 +115,14 @@ TEST(MainWindow, SetsUpALinkFromAnEmptySettingsFileThroughTheWidgets) {
     EXPECT_EQ(program.find<QLineEdit>("edtUser")->maxLength(), 25);
     EXPECT_EQ(program.find<QLineEdit>("edtInPath")->text(), folder.file("pending"));
 
+    // The values on screen open the company file before they are saved.
+    program.dialogs.informationShown.clear();
+    QTest::mouseClick(program.find<QPushButton>("btnTestConnection"), Qt::LeftButton);
+    ASSERT_EQ(program.dialogs.informationShown.size(), 1)
+        << program.dialogs.errorsShown.join('|').toStdString();
+    EXPECT_TRUE(program.dialogs.informationShown.first().contains("was opened (MYOB edition 0"));
+    EXPECT_EQ(program.session.settings().state(), EditMode::Edit); // the driver made the record
+
     QTest::keyClick(&program.window, Qt::Key_S, Qt::ControlModifier);
     EXPECT_FALSE(program.action("acSave")->isEnabled());
     EXPECT_TRUE(program.session.myob().connection().isOpen())
