@@ -27,6 +27,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace tervano;
@@ -102,10 +103,9 @@ TEST(MainWindow, SetsUpALinkFromAnEmptySettingsFileThroughTheWidgets) {
 
     // The pickers hand their choice to the fields; typing does the rest.
     program.dialogs.folderAnswers = {folder.file(QStringLiteral("pending"))};
-    program.find<QWidget>("edtInPathPicker");
-    program.window.settingsPage()->edtInPathPropertiesButtonClick();
+    QTest::mouseClick(program.find<QToolButton>("edtInPathPicker"), Qt::LeftButton);
     program.dialogs.fileAnswers = {folder.file(QStringLiteral("demo.myo"))};
-    program.window.settingsPage()->edtCoFilePropertiesButtonClick();
+    QTest::mouseClick(program.find<QToolButton>("edtCoFilePicker"), Qt::LeftButton);
     QTest::keyClicks(program.find<QLineEdit>("edtOutPath"), folder.file("processed"));
     QTest::keyClicks(program.find<QLineEdit>("edtMYOBApp"), "/opt/myob/myob.exe");
     QTest::keyClicks(program.find<QLineEdit>("edtUser"), "Administrator");

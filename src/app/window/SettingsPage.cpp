@@ -77,13 +77,10 @@ SettingsPage::SettingsPage(LinkSettings& settings, WindowDialogs& dialogs,
     edtOutPath_ = addLineEdit(QStringLiteral("OutPath"), QStringLiteral("edtOutPath"));
     auto* paths = new QGroupBox(QStringLiteral("Tervano Accounting File Paths "));
     auto* pathsForm = new QFormLayout;
-    QToolButton* picker = nullptr;
-    pathsForm->addRow(
-        QStringLiteral("Pending Path:"),
-        withPicker(edtInPath_, picker, &SettingsPage::edtInPathPropertiesButtonClick));
-    pathsForm->addRow(
-        QStringLiteral("Processed Path:"),
-        withPicker(edtOutPath_, picker, &SettingsPage::edtOutPathPropertiesButtonClick));
+    pathsForm->addRow(QStringLiteral("Pending Path:"),
+                      withPicker(edtInPath_, &SettingsPage::edtInPathPropertiesButtonClick));
+    pathsForm->addRow(QStringLiteral("Processed Path:"),
+                      withPicker(edtOutPath_, &SettingsPage::edtOutPathPropertiesButtonClick));
     paths->setLayout(pathsForm);
 
     // MYOB ODBC
@@ -140,10 +137,9 @@ SettingsPage::SettingsPage(LinkSettings& settings, WindowDialogs& dialogs,
     odbcForm->addRow(QStringLiteral("Driver Name:"), cbxODBC_);
     odbcForm->addRow(QStringLiteral("Driver Version:"), lblODBCVersion_);
     odbcForm->addRow(QStringLiteral("Company File:"),
-                     withPicker(edtCoFile_, picker, &SettingsPage::edtCoFilePropertiesButtonClick));
-    odbcForm->addRow(
-        QStringLiteral("MYOB Application:"),
-        withPicker(edtMYOBApp_, picker, &SettingsPage::edtMYOBAppPropertiesButtonClick));
+                     withPicker(edtCoFile_, &SettingsPage::edtCoFilePropertiesButtonClick));
+    odbcForm->addRow(QStringLiteral("MYOB Application:"),
+                     withPicker(edtMYOBApp_, &SettingsPage::edtMYOBAppPropertiesButtonClick));
     odbcForm->addRow(QStringLiteral("User Name:"), edtUser_);
     odbcForm->addRow(QStringLiteral("Password:"), edtPwd_);
     odbcForm->addRow(access);
@@ -200,13 +196,11 @@ QLineEdit* SettingsPage::addLineEdit(const QString& field, const QString& object
     return edit;
 }
 
-QWidget* SettingsPage::withPicker(QLineEdit* edit, QToolButton*& button,
-                                  void (SettingsPage::*pick)()) {
-    button = new QToolButton;
+QWidget* SettingsPage::withPicker(QLineEdit* edit, void (SettingsPage::*pick)()) {
+    auto* button = new QToolButton;
     button->setText(QStringLiteral("..."));
     button->setObjectName(edit->objectName() + QStringLiteral("Picker"));
     connect(button, &QToolButton::clicked, this, pick);
-    pickers_.append(button);
     auto* row = new QWidget;
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);

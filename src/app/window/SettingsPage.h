@@ -11,7 +11,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class QToolButton;
 class QVBoxLayout;
 
 namespace tervano {
@@ -57,7 +56,7 @@ Q_SIGNALS:
 
 private:
     QLineEdit* addLineEdit(const QString& field, const QString& objectName);
-    QWidget* withPicker(QLineEdit* edit, QToolButton*& button, void (SettingsPage::*pick)());
+    QWidget* withPicker(QLineEdit* edit, void (SettingsPage::*pick)());
     void setField(const QString& field, const QVariant& value);
     void pickFolder(QLineEdit* edit, const QString& field, const QString& caption);
     void pickFile(QLineEdit* edit, const QString& field, const QString& caption,
@@ -87,7 +86,6 @@ private:
     QLabel* lblProtocol_ = nullptr;
     QComboBox* cbxProtocol_ = nullptr;
     QPushButton* btnTestConnection_ = nullptr;
-    QList<QToolButton*> pickers_;
     QList<QGroupBox*> boxes_;
     QVBoxLayout* reconcileArea_ = nullptr;
 };
