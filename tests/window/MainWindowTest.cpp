@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -192,10 +193,19 @@ TEST(MainWindow, ProcessPostsTheBatchesWithALiveGridAndASecondProcessPostsNothin
             rowsSeenDuringRun = model->rowCount();
         }
     });
+    // The module bar follows the module in hand: its maximum is the module's transactions.
+    const QProgressBar* bar = program.find<QProgressBar>("edtProgress");
+    int largestBarMaximum = 0;
+    QObject::connect(model, &QAbstractItemModel::dataChanged, [&] {
+        if (program.run.running()) {
+            largestBarMaximum = std::max(largestBarMaximum, bar->maximum());
+        }
+    });
     QTest::mouseClick(process, Qt::LeftButton);
 
     EXPECT_TRUE(program.dialogs.informationShown.contains("Processing Completed"));
     EXPECT_GT(rowsSeenDuringRun, 0);
+    EXPECT_GE(largestBarMaximum, 3);
     const int rows = model->rowCount();
     EXPECT_EQ(rows, program.run.grid().rowCount());
     ASSERT_GE(rows, 3); // at least one module per batch

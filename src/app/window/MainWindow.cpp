@@ -373,7 +373,8 @@ void MainWindow::setRunning(bool running) {
     btnProcess_->setEnabled(!running && session_.pendingCount().processEnabled);
     settingsPage_->setRunning(running);
     if (running) {
-        edtProgress_->setRange(0, 0); // busy: the run does not say how far a module goes
+        edtProgress_->setRange(0, 1);
+        edtProgress_->setValue(0);
     } else {
         edtProgress_->setRange(0, 1);
         edtProgress_->setValue(run_.grid().rowCount() > 0 ? 1 : 0);
@@ -381,8 +382,18 @@ void MainWindow::setRunning(bool running) {
     updateRecordButtons();
 }
 
-void MainWindow::runPumped(int) {
+void MainWindow::runPumped(int position) {
     progressModel_->refresh();
+    // The module being posted: begun, not yet done.
+    for (const ProgressRow& row : run_.grid().rows()) {
+        if (row.progressMaximum >= 0 && !row.processed) {
+            edtProgress_->setRange(0, std::max(row.progressMaximum, 1));
+            if (position >= 0) {
+                edtProgress_->setValue(std::min(position, edtProgress_->maximum()));
+            }
+            break;
+        }
+    }
     if (run_.running()) {
         refreshProcessPage();
     }
