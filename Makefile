@@ -1,6 +1,7 @@
 # make test: installs what is missing, builds, runs every test (plain and sanitized), fuzzes.
 # make demo: installs, builds, and runs the link's background job on a demo link folder.
-.PHONY: all deps build test test-plain test-asan fuzz demo format clean
+# make screenshots: pictures of the window into docs/screenshots/ (Xvfb).
+.PHONY: all deps build test test-plain test-asan fuzz demo screenshots format clean
 
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
@@ -39,6 +40,10 @@ fuzz: deps
 
 demo: build
 	scripts/demo.sh
+
+# Pictures of the window for the README: the real program under Xvfb on fresh demo folders.
+screenshots: build
+	scripts/screenshots.sh build/bin docs/screenshots
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

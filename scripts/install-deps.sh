@@ -8,6 +8,7 @@ packages=(
     unixodbc unixodbc-dev odbcinst
     libsqlite3-dev sqlite3
     libgtest-dev libbenchmark-dev
+    xvfb xauth openbox
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -7,12 +7,15 @@
 #include "app/RunModes.h"
 #include "app/window/DialogUserInterface.h"
 #include "app/window/MainWindow.h"
+#include "app/window/ScreenshotTour.h"
+#include "app/window/WindowDialogs.h"
 #include "common/LinkFolder.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QTimer>
+#include <memory>
 
 using namespace tervano;
 
@@ -37,14 +40,20 @@ int runInBackground(int argc, char** argv, const RunModes& modes) {
 int runInteractive(int argc, char** argv, const RunModes& modes) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tervano MYOB Link"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Tervano MYOB Link"));
-    DialogUserInterface ui;
+    QtWindowDialogs dialogs;
+    DialogUserInterface ui(dialogs);
     BackgroundLog unusedLog; // interactive runs show their messages instead
     LinkSession session(modes, linkFolderPath(QCoreApplication::applicationDirPath()), ui,
                         unusedLog);
-    MainWindow window(session);
-    ui.setParent(&window);
-    ui.setShowSettingsTab([&window] { window.showSettingsTab(); });
+    PostingRun run(session);
+    MainWindow window(session, run, dialogs);
+    window.attach(ui);
+    // The pictures of the README: only when asked for through the environment.
+    const QString screenshotFolder = qEnvironmentVariable("TERVANOMYOB_SCREENSHOT_DIR");
+    std::unique_ptr<ScreenshotTour> tour;
+    if (!screenshotFolder.isEmpty()) {
+        tour = std::make_unique<ScreenshotTour>(window, ui, screenshotFolder);
+    }
     window.show();
     const int exitCode = QApplication::exec();
     session.WriteDebugLog(QDateTime::currentDateTime());

@@ -34,7 +34,7 @@ LinkSettings::LinkSettings(QString linkFolder)
 
 void LinkSettings::Load(UserInterface& ui) {
     table_.clearRows();
-    state_ = State::Browse;
+    editState_.endEdit();
     if (QFileInfo::exists(filePath_)) {
         try {
             LoadTableFile(table_, filePath_);
@@ -52,14 +52,14 @@ void LinkSettings::Load(UserInterface& ui) {
 }
 
 void LinkSettings::BeginEdit() {
-    if (state_ != State::Browse) {
+    if (editState_.editing()) {
         return;
     }
     if (table_.isEmpty()) {
         table_.appendRow();
-        state_ = State::Insert;
+        editState_.beginInsert();
     } else {
-        state_ = State::Edit;
+        editState_.beginEdit();
     }
 }
 
@@ -89,13 +89,13 @@ void LinkSettings::BeforePost() {
 }
 
 void LinkSettings::Post() {
-    if (state_ == State::Browse) {
+    if (!editState_.editing()) {
         return;
     }
     BeforePost();
     // The file holds the MYOB password: readable by its owner only.
     SaveTableFile(table_, filePath_, FileAccess::OwnerOnly);
-    state_ = State::Browse;
+    editState_.endEdit();
     posted_ = table_;
     if (!suppressReconnect_ && afterSave_) {
         afterSave_();
@@ -115,7 +115,7 @@ void LinkSettings::PostSuppressingReconnect() {
 
 void LinkSettings::Cancel() {
     table_ = posted_;
-    state_ = State::Browse;
+    editState_.endEdit();
 }
 
 QString LinkSettings::MissingItem() const {
@@ -145,10 +145,14 @@ bool LinkSettings::CheckSettingsComplete(UserInterface& ui) const {
 }
 
 QString LinkSettings::GetNetworkProtocol() const {
-    if (SingleUser()) {
+    return NetworkProtocolFor(SingleUser(), Protocol());
+}
+
+QString LinkSettings::NetworkProtocolFor(bool singleUser, const QString& protocol) {
+    if (singleUser) {
         return QStringLiteral("NONET");
     }
-    if (Protocol().compare(QLatin1String("NetBios/NetBeui"), Qt::CaseInsensitive) == 0) {
+    if (protocol.compare(QLatin1String("NetBios/NetBeui"), Qt::CaseInsensitive) == 0) {
         return QStringLiteral("NETBIOS");
     }
     return QStringLiteral("TCPIP");

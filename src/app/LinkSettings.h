@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/EditState.h"
 #include "myob/MYOBConnectionSettings.h"
 #include "tablefile/MemTable.h"
 
@@ -16,9 +17,9 @@ class UserInterface;
 // The settings record tblSetup_ and its file "alsetup.cfg" in the link folder. The table
 // holds at most one record; the first edit creates it. Posting normalises the record, saves
 // the whole table and, unless suppressed, tells the owner to re-open the links.
-class LinkSettings {
+class LinkSettings final : public EditTable {
 public:
-    enum class State { Browse, Edit, Insert };
+    using State = EditMode;
 
     static const QString FileName; // "alsetup.cfg"
     static QList<FieldDef> SetupFields();
@@ -27,7 +28,12 @@ public:
 
     const QString& filePath() const { return filePath_; }
     const MemTable& table() const { return table_; }
-    State state() const { return state_; }
+    State state() const { return editState_.mode(); }
+    const EditState& editState() const override { return editState_; }
+    int recordCount() const override { return table_.rowCount(); }
+    // The settings tab never adds or deletes: the record exists once it is first edited.
+    void Append() override { BeginEdit(); }
+    void DeleteCurrent() override {}
 
     // Called after every post that is not suppressed: the owner re-opens the links.
     void setAfterSave(std::function<void()> afterSave) { afterSave_ = std::move(afterSave); }
@@ -42,9 +48,9 @@ public:
     void SetField(const QString& field, const QVariant& value);
     // tblSetup_BeforePost, then the save of tblSetup_AfterPost. Throws LinkError when the
     // file cannot be written; the table then stays in edit mode.
-    void Post();
+    void Post() override;
     // Drops the pending changes.
-    void Cancel();
+    void Cancel() override;
 
     // The program's own post (driver auto-selection): saved without re-opening the links.
     void PostSuppressingReconnect();
@@ -71,6 +77,8 @@ public:
     bool CheckSettingsComplete(UserInterface& ui) const;
     // "NONET", "NETBIOS" or "TCPIP" for the stored access settings.
     QString GetNetworkProtocol() const;
+    // The same for values not stored yet (the connection test on the settings tab).
+    static QString NetworkProtocolFor(bool singleUser, const QString& protocol);
     // The values the MYOB connection is opened with.
     MYOBConnectionSettings ConnectionSettings() const;
     // Stores the current local date and time as LastRun and posts (which re-opens the links).
@@ -86,7 +94,7 @@ private:
     QString filePath_;
     MemTable table_;
     MemTable posted_; // the record as last posted, for Cancel
-    State state_ = State::Browse;
+    EditState editState_;
     bool suppressReconnect_ = false;
     std::function<void()> afterSave_;
 };

@@ -92,7 +92,9 @@ bool ModulePoster::postSide(JournalSide side, const SummedTransaction& transacti
 
 void ModulePoster::postSummed() {
     const bool suppliers = ModuleNumber(table_) == module::Suppliers;
-    for (const QString& item : walk_.Transactions(table_)) {
+    const QStringList items = walk_.Transactions(table_);
+    row_->progressMaximum = static_cast<int>(items.size());
+    for (const QString& item : items) {
         try {
             currentKey_ = item;
             const SummedTransaction transaction = walk_.Open(table_, item);
@@ -204,7 +206,9 @@ void ModulePoster::postPurchases() {
     myob_.importQuery().ClearSQL();
     composer_.DiscardPurchase();
     QString previousKey;
-    for (const QSqlRecord& record : walk_.PurchaseRows(table_)) {
+    const QList<QSqlRecord> rows = walk_.PurchaseRows(table_);
+    row_->progressMaximum = static_cast<int>(rows.size());
+    for (const QSqlRecord& record : rows) {
         const QString invoice = record.value(QStringLiteral("INVOICEBATCHNO")).toString();
         try {
             if (!posted_.IsOnOrAfterCutover(table_, record)) {

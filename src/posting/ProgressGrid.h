@@ -15,6 +15,9 @@ struct ProgressRow {
     bool processed = false;   // "Processed"
     QString batchNo;          // "Batch No"
     QString errorList;        // "Error List": distinct messages, one per line
+    // The maximum of the module progress bar once the module's posting began (its number of
+    // transactions, or of rows for purchase invoices); -1 before.
+    int progressMaximum = -1;
 };
 
 // The rows the run fills and the window shows; they stay after a run until the next starts.

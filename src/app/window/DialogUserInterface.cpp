@@ -1,79 +1,63 @@
 #include "app/window/DialogUserInterface.h"
 
+#include "app/window/WindowDialogs.h"
+
 #include <QApplication>
-#include <QMessageBox>
-#include <QProgressDialog>
 #include <QTimer>
 
 namespace tervano {
 
-namespace {
-const QString kProgramTitle = QStringLiteral("Tervano MYOB Link");
-const QString kCancelHint = QStringLiteral(" (ESC to Cancel)");
-} // namespace
+DialogUserInterface::DialogUserInterface(WindowDialogs& dialogs, QWidget* parent)
+    : dialogs_(dialogs), parent_(parent), progress_(parent) {}
 
 DialogUserInterface::~DialogUserInterface() {
-    HideProgress();
+    progress_.HideProgress();
+}
+
+void DialogUserInterface::setParent(QWidget* parent) {
+    parent_ = parent;
+    progress_.setOwner(parent);
 }
 
 void DialogUserInterface::ShowInformation(const QString& text) {
-    QMessageBox::information(parent_, kProgramTitle, text);
+    dialogs_.information(parent_, text);
 }
 
 void DialogUserInterface::ShowError(const QString& text) {
-    QMessageBox::critical(parent_, kProgramTitle, text);
+    dialogs_.error(parent_, text);
 }
 
 bool DialogUserInterface::AskYesNo(const QString& question, const QString&) {
-    return QMessageBox::question(parent_, kProgramTitle, question,
-                                 QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    return dialogs_.question(parent_, question);
 }
 
 void DialogUserInterface::ShowProgress(const QString& caption, int maximum, bool cancellable) {
-    canCancel_ = cancellable;
-    if (!progress_) {
-        progress_ = new QProgressDialog(parent_);
-        progress_->setMinimumDuration(0);
-        progress_->setAutoReset(false);
-        progress_->setAutoClose(false);
-    }
-    progress_->setWindowTitle(cancellable ? caption + kCancelHint : caption);
-    progress_->setLabelText(QString());
-    progress_->setCancelButton(nullptr);
-    progress_->setRange(0, static_cast<int>(static_cast<quint16>(maximum)));
-    progress_->setValue(0);
-    progress_->show();
-    PumpEvents();
+    progress_.ShowProgress(caption, maximum, cancellable);
 }
 
 void DialogUserInterface::ShowWait(const QString& caption) {
-    ShowProgress(caption, 100, canCancel_);
-    progress_->setWindowTitle(caption);
-    progress_->setLabelText(QStringLiteral("Please Wait..."));
-    PumpEvents();
+    progress_.ShowWait(caption);
 }
 
 bool DialogUserInterface::StepProgress(int position) {
-    PumpEvents();
-    if (!progress_) {
-        return true;
+    if (onPump_) {
+        onPump_(position);
     }
-    progress_->setValue(static_cast<int>(static_cast<quint16>(position)));
-    return !(canCancel_ && progress_->wasCanceled());
+    return progress_.StepProgress(position);
 }
 
 void DialogUserInterface::SetProgressCaption(const QString& caption, bool withHint) {
-    if (progress_) {
-        progress_->setWindowTitle(withHint && canCancel_ ? caption + kCancelHint : caption);
-        PumpEvents();
-    }
+    progress_.SetProgressCaption(caption, withHint);
 }
 
 void DialogUserInterface::HideProgress() {
-    delete progress_.data();
+    progress_.HideProgress();
 }
 
 void DialogUserInterface::PumpEvents() {
+    if (onPump_) {
+        onPump_(-1);
+    }
     QApplication::processEvents();
 }
 

@@ -1,22 +1,29 @@
 #pragma once
 
+#include "app/forms/Working.h"
 #include "common/UserInterface.h"
 
-#include <QPointer>
+#include <functional>
 
 class QWidget;
-class QProgressDialog;
 
 namespace tervano {
 
-// The interactive answer to the engine: message boxes and a small progress window.
+class WindowDialogs;
+
+// The interactive answer to the engine: dialogs through WindowDialogs, the progress window
+// TfrmWorking, and hooks through which the main window repaints what a run changed whenever
+// the run pumps events.
 class DialogUserInterface final : public UserInterface {
 public:
-    explicit DialogUserInterface(QWidget* parent = nullptr) : parent_(parent) {}
+    explicit DialogUserInterface(WindowDialogs& dialogs, QWidget* parent = nullptr);
     ~DialogUserInterface() override;
 
-    void setParent(QWidget* parent) { parent_ = parent; }
+    void setParent(QWidget* parent);
     void setShowSettingsTab(std::function<void()> show) { showSettingsTab_ = std::move(show); }
+    // Called at every pump and step of a run, before events are processed; position is the
+    // step's position, or -1 for a plain pump.
+    void setOnPump(std::function<void(int position)> onPump) { onPump_ = std::move(onPump); }
 
     void ShowInformation(const QString& text) override;
     void ShowError(const QString& text) override;
@@ -32,11 +39,14 @@ public:
     void RequestQuit() override;
     bool isBackground() const override { return false; }
 
+    WorkingProgress& progress() { return progress_; }
+
 private:
+    WindowDialogs& dialogs_;
     QWidget* parent_;
-    QPointer<QProgressDialog> progress_;
-    bool canCancel_ = false;
+    WorkingProgress progress_;
     std::function<void()> showSettingsTab_;
+    std::function<void(int)> onPump_;
 };
 
 } // namespace tervano

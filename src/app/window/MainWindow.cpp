@@ -1,27 +1,219 @@
 #include "app/window/MainWindow.h"
 
 #include "app/LinkSession.h"
+#include "app/PostingRun.h"
+#include "app/window/DialogUserInterface.h"
+#include "app/window/ErrorListDelegate.h"
+#include "app/window/ProgressGridModel.h"
+#include "app/window/SettingsPage.h"
+#include "app/window/WindowDialogs.h"
+#include "common/DateText.h"
+#include "common/LinkError.h"
 #include "platform/FileVersion.h"
 
+#include <QAction>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <algorithm>
 
 namespace tervano {
 
-MainWindow::MainWindow(LinkSession& session, QWidget* parent)
-    : QMainWindow(parent), session_(session) {
+namespace {
+constexpr int kUpdateDelayMs = 1000;
+} // namespace
+
+MainWindow::MainWindow(LinkSession& session, PostingRun& run, WindowDialogs& dialogs,
+                       QWidget* parent)
+    : QMainWindow(parent), session_(session), run_(run), dialogs_(dialogs) {
+    setObjectName(QStringLiteral("frmMYOBInterface"));
     setWindowTitle(QStringLiteral("Tervano - MYOB Accounting Link"));
     setMinimumSize(708, 580);
-    pcMaster_ = new QTabWidget(this);
-    pcMaster_->addTab(new QLabel(QStringLiteral("There are [] files waiting to be processed")),
-                      QStringLiteral("Process"));
-    pcMaster_->addTab(new QWidget, QStringLiteral("Mapping"));
-    pcMaster_->addTab(new QWidget, QStringLiteral("Configuration Settings"));
-    setCentralWidget(pcMaster_);
+    resize(860, 620);
+
+    pcMaster_ = new QTabWidget;
+    pcMaster_->setObjectName(QStringLiteral("pcMaster"));
+    pcMaster_->addTab(makeProcessPage(), QStringLiteral("Process"));
+    auto* mapping = new QWidget; // the mapping grids come with their own issue
+    mapping->setObjectName(QStringLiteral("tsMapping"));
+    pcMaster_->addTab(mapping, QStringLiteral("Mapping"));
+    SettingsPageOptions options;
+    options.listDrivers = [this] { return session_.services().ListMYOBDrivers(); };
+    options.freeDriverText = session_.modes().FullDebug;
+    options.linkFolder = session_.linkFolder();
+    settingsPage_ = new SettingsPage(session_.settings(), dialogs_, options);
+    settingsPage_->setObjectName(QStringLiteral("tsSetup"));
+    connect(settingsPage_, &SettingsPage::edited, this, &MainWindow::updateRecordButtons);
+    pcMaster_->addTab(settingsPage_, QStringLiteral("Configuration Settings"));
+    auto* structure = new QWidget; // the structure browser comes with the diagnostics
+    structure->setObjectName(QStringLiteral("tsStructure"));
+    pcMaster_->addTab(structure, QStringLiteral("MYOB Structure (Temp)"));
+    pcMaster_->setTabVisible(TabStructure, session_.modes().FullDebug);
+    connect(pcMaster_, &QTabWidget::currentChanged, this, &MainWindow::pcMasterCurrentChanged);
+
+    auto* central = new QWidget;
+    auto* layout = new QHBoxLayout(central);
+    layout->addWidget(pcMaster_, 1);
+    layout->addWidget(makeButtonColumn());
+    setCentralWidget(central);
+
+    tmrUpdate_.setSingleShot(true);
+    tmrUpdate_.setInterval(kUpdateDelayMs);
+    connect(&tmrUpdate_, &QTimer::timeout, this, &MainWindow::tmrUpdateTimer);
+
+    pcMasterChange(TabProcess);
+    refreshProcessPage();
+}
+
+MainWindow::~MainWindow() = default;
+
+QWidget* MainWindow::makeProcessPage() {
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("tsProcess"));
+    dteLastRun_ = new QLineEdit;
+    dteLastRun_->setObjectName(QStringLiteral("dteLastRun"));
+    dteLastRun_->setReadOnly(true);
+    dteLastRun_->setMinimumWidth(
+        fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000 00:00:00 PM")) + 16);
+    dteLastRun_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    lblCount_ = new QLabel(QStringLiteral("There are [] files waiting to be processed"));
+    lblCount_->setObjectName(QStringLiteral("lblCount"));
+    edtProgress_ = new QProgressBar;
+    edtProgress_->setObjectName(QStringLiteral("edtProgress"));
+    edtProgress_->setRange(0, 1);
+    edtProgress_->setValue(0);
+    edtProgress_->setTextVisible(false);
+
+    auto* strip = new QHBoxLayout;
+    strip->addWidget(new QLabel(QStringLiteral("Last Run")));
+    strip->addWidget(dteLastRun_);
+    strip->addSpacing(12);
+    strip->addWidget(lblCount_, 1);
+
+    progressModel_ = new ProgressGridModel(run_.grid(), this);
+    gridProgress_ = new QTableView;
+    gridProgress_->setObjectName(QStringLiteral("gridProgress"));
+    gridProgress_->setModel(progressModel_);
+    gridProgress_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    gridProgress_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    gridProgress_->setSelectionMode(QAbstractItemView::SingleSelection);
+    gridProgress_->setWordWrap(false);
+    gridProgress_->verticalHeader()->hide();
+    gridProgress_->horizontalHeader()->setStretchLastSection(true);
+    gridProgress_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    gridProgress_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 10);
+    for (int column = 0; column < ProgressColumnCount; ++column) {
+        // Never narrower than the caption, whatever the font.
+        const int caption = gridProgress_->horizontalHeader()->sectionSizeHint(column);
+        gridProgress_->setColumnWidth(column,
+                                      std::max(ProgressGridModel::defaultWidth(column), caption));
+        gridProgress_->setColumnHidden(column, !ProgressGridModel::shownByDefault(column));
+    }
+    auto* errorList = new ErrorListDelegate(gridProgress_);
+    gridProgress_->setItemDelegateForColumn(ColumnErrorList, errorList);
+    connect(errorList, &ErrorListDelegate::popupRequested, this,
+            [this](const QModelIndex& index) { showErrorList(index.row()); });
+
+    auto* layout = new QVBoxLayout(page);
+    layout->addLayout(strip);
+    layout->addWidget(edtProgress_);
+    layout->addWidget(gridProgress_, 1);
+    return page;
+}
+
+QPushButton* MainWindow::makeActionButton(QAction* action) {
+    auto* button = new QPushButton(action->text());
+    button->setObjectName(QStringLiteral("btn") + action->objectName().mid(2));
+    button->setToolTip(action->toolTip());
+    connect(button, &QPushButton::clicked, action, &QAction::trigger);
+    auto sync = [button, action] {
+        button->setEnabled(action->isEnabled());
+        button->setVisible(action->isVisible());
+    };
+    connect(action, &QAction::changed, button, sync);
+    sync();
+    return button;
+}
+
+QWidget* MainWindow::makeButtonColumn() {
+    auto* column = new QWidget;
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    btnClose_ = new QPushButton(QStringLiteral("Close"));
+    btnClose_->setObjectName(QStringLiteral("btnClose"));
+    connect(btnClose_, &QPushButton::clicked, this, &QWidget::close);
+    btnProcess_ = new QPushButton(QStringLiteral("Process"));
+    btnProcess_->setObjectName(QStringLiteral("btnProcess"));
+    connect(btnProcess_, &QPushButton::clicked, this, &MainWindow::btnProcessClick);
+    layout->addWidget(btnClose_);
+    layout->addWidget(btnProcess_);
+
+    auto makeAction = [this](const QString& name, const QString& text, const QKeySequence& key,
+                             void (MainWindow::*handler)()) {
+        auto* action = new QAction(text, this);
+        action->setObjectName(name);
+        if (!key.isEmpty()) {
+            action->setShortcut(key);
+            action->setShortcutContext(Qt::WindowShortcut);
+            action->setToolTip(text + QStringLiteral(" (") +
+                               key.toString(QKeySequence::NativeText) + QLatin1Char(')'));
+        }
+        connect(action, &QAction::triggered, this, handler);
+        addAction(action);
+        return action;
+    };
+    acAdd_ =
+        makeAction(QStringLiteral("acAdd"), QStringLiteral("Add"), {}, &MainWindow::acAddExecute);
+    acSave_ = makeAction(QStringLiteral("acSave"), QStringLiteral("Save"),
+                         QKeySequence(Qt::CTRL | Qt::Key_S), &MainWindow::acSaveExecute);
+    acCancel_ = makeAction(QStringLiteral("acCancel"), QStringLiteral("Cancel"),
+                           QKeySequence(Qt::Key_Escape), &MainWindow::acCancelExecute);
+    acDelete_ = makeAction(QStringLiteral("acDelete"), QStringLiteral("Delete"), {},
+                           &MainWindow::acDeleteExecute);
+    pnlDBButtons_ = new QWidget;
+    pnlDBButtons_->setObjectName(QStringLiteral("pnlDBButtons"));
+    auto* panel = new QVBoxLayout(pnlDBButtons_);
+    panel->setContentsMargins(0, 12, 0, 0);
+    for (QAction* action : {acAdd_, acSave_, acCancel_, acDelete_}) {
+        panel->addWidget(makeActionButton(action));
+    }
+    layout->addWidget(pnlDBButtons_);
+
+    // The developer tools plug in here with the diagnostics.
+    const std::pair<const char*, const char*> developer[] = {
+        {"btnSAValid", "Run Valid"},
+        {"btnJournalsLoad", "load Jou"},
+        {"btnSaveJournals", "Save Journals"},
+        {"btnReadBatch", "Read Batch"},
+    };
+    layout->addSpacing(12);
+    for (const auto& [name, text] : developer) {
+        auto* button = new QPushButton(QString::fromLatin1(text));
+        button->setObjectName(QString::fromLatin1(name));
+        button->setVisible(session_.modes().FullDebug);
+        developerButtons_.append(button);
+        layout->addWidget(button);
+    }
+    layout->addStretch();
+    return column;
+}
+
+void MainWindow::attach(DialogUserInterface& ui) {
+    ui.setParent(this);
+    ui.setShowSettingsTab([this] { showSettingsTab(); });
+    ui.setOnPump([this](int position) { runPumped(position); });
 }
 
 void MainWindow::showSettingsTab() {
-    pcMaster_->setCurrentIndex(2);
+    pcMaster_->setCurrentIndex(TabSetup);
 }
 
 void MainWindow::showEvent(QShowEvent* event) {
@@ -30,11 +222,219 @@ void MainWindow::showEvent(QShowEvent* event) {
         return;
     }
     shownOnce_ = true;
+    if (const QScreen* screen = this->screen()) {
+        move(screen->availableGeometry().center() - frameGeometry().center() + pos());
+    }
     FileVersion version;
     if (ReadFileProductVersion(QString(), version)) {
         setWindowTitle(windowTitle() + QStringLiteral("    ") + programVersionCaption(version));
     }
-    session_.FormShow();
+    // After the window is on screen, so that its messages appear over it.
+    QMetaObject::invokeMethod(this, &MainWindow::FormShow, Qt::QueuedConnection);
+}
+
+void MainWindow::FormShow() {
+    if (formShown_) {
+        return;
+    }
+    const bool complete = session_.FormShow();
+    settingsPage_->load();
+    refreshProcessPage();
+    if (complete) {
+        tmrUpdate_.start();
+    } else {
+        showSettingsTab();
+    }
+    updateRecordButtons();
+    formShown_ = true;
+}
+
+void MainWindow::tmrUpdateTimer() {
+    tmrUpdate_.stop();
+    if (updateCheck_) {
+        updateCheck_();
+    }
+}
+
+void MainWindow::pcMasterCurrentChanged(int index) {
+    if (revertingTab_) {
+        return;
+    }
+    const int from = currentTab_;
+    if (from != index && !pcMasterPageChanging(from)) {
+        revertingTab_ = true;
+        pcMaster_->setCurrentIndex(from);
+        revertingTab_ = false;
+        // Told after the tab is back, so the message shows over the page that needs the fix.
+        session_.settings().CheckSettingsComplete(session_.ui());
+        return;
+    }
+    currentTab_ = index;
+    pcMasterChange(index);
+}
+
+bool MainWindow::pcMasterPageChanging(int from) {
+    // Leaving the settings only with settings that allow a run.
+    return from != TabSetup || session_.settings().MissingItem().isEmpty();
+}
+
+void MainWindow::pcMasterChange(int index) {
+    pnlDBButtons_->hide();
+    btnProcess_->setVisible(index == TabProcess);
+    acAdd_->setVisible(index != TabSetup);
+    acDelete_->setVisible(index != TabSetup);
+    currentEditTable_ = nullptr;
+    if (index == TabSetup) {
+        currentEditTable_ = &session_.settings();
+        pnlDBButtons_->show();
+    }
+    updateRecordButtons();
+}
+
+void MainWindow::updateRecordButtons() {
+    if (!currentEditTable_) {
+        for (QAction* action : {acAdd_, acSave_, acCancel_, acDelete_}) {
+            action->setEnabled(false);
+        }
+        return;
+    }
+    const RecordButtonStates states =
+        currentEditTable_->editState().buttons(currentEditTable_->recordCount());
+    // Nothing may change the settings or reopen the links under a running statement.
+    const bool idle = !run_.running();
+    acAdd_->setEnabled(states.add && idle);
+    acSave_->setEnabled(states.save && idle);
+    acCancel_->setEnabled(states.cancel && idle);
+    acDelete_->setEnabled(states.del && idle);
+}
+
+void MainWindow::acAddExecute() {
+    if (currentEditTable_ && !run_.running() && currentEditTable_->editState().buttons(0).add) {
+        currentEditTable_->Append();
+        updateRecordButtons();
+    }
+}
+
+void MainWindow::acSaveExecute() {
+    if (!currentEditTable_ || run_.running() || !currentEditTable_->editState().editing()) {
+        return;
+    }
+    try {
+        currentEditTable_->Post();
+    } catch (const LinkError& error) {
+        dialogs_.error(this, error.message());
+    }
+    if (currentEditTable_ == &session_.settings()) {
+        // The pending folder may be another one now.
+        session_.UpdatePendingCount();
+        settingsPage_->load();
+        refreshProcessPage();
+    }
+    updateRecordButtons();
+}
+
+void MainWindow::acCancelExecute() {
+    if (!currentEditTable_ || run_.running() || !currentEditTable_->editState().editing()) {
+        return;
+    }
+    currentEditTable_->Cancel();
+    if (currentEditTable_ == &session_.settings()) {
+        settingsPage_->load();
+    }
+    updateRecordButtons();
+}
+
+void MainWindow::acDeleteExecute() {
+    if (!currentEditTable_ || run_.running() ||
+        !currentEditTable_->editState().buttons(currentEditTable_->recordCount()).del) {
+        return;
+    }
+    if (dialogs_.question(this, QStringLiteral("Are you sure you wish to delete this Record?"))) {
+        currentEditTable_->DeleteCurrent();
+    }
+    updateRecordButtons();
+}
+
+void MainWindow::btnProcessClick() {
+    if (run_.running()) {
+        return; // the button is disabled during a run; a queued click still lands here
+    }
+    setRunning(true);
+    run_.ProcessPendingBatches();
+    setRunning(false);
+    settingsPage_->load();
+    refreshProcessPage();
+    if (closeAfterRun_) {
+        close();
+    }
+}
+
+void MainWindow::setRunning(bool running) {
+    btnProcess_->setEnabled(!running && session_.pendingCount().processEnabled);
+    settingsPage_->setRunning(running);
+    if (running) {
+        edtProgress_->setRange(0, 1);
+        edtProgress_->setValue(0);
+    } else {
+        edtProgress_->setRange(0, 1);
+        edtProgress_->setValue(run_.grid().rowCount() > 0 ? 1 : 0);
+    }
+    updateRecordButtons();
+}
+
+void MainWindow::runPumped(int position) {
+    progressModel_->refresh();
+    // The module being posted: begun, not yet done.
+    for (const ProgressRow& row : run_.grid().rows()) {
+        if (row.progressMaximum >= 0 && !row.processed) {
+            edtProgress_->setRange(0, std::max(row.progressMaximum, 1));
+            if (position >= 0) {
+                edtProgress_->setValue(std::min(position, edtProgress_->maximum()));
+            }
+            break;
+        }
+    }
+    if (run_.running()) {
+        refreshProcessPage();
+    }
+}
+
+void MainWindow::refreshProcessPage() {
+    const QDateTime lastRun = session_.settings().LastRun();
+    dteLastRun_->setText(lastRun.isValid() ? DateText().renderDateTime(lastRun) : QString());
+    const QString label = session_.pendingCount().label;
+    if (!label.isEmpty()) {
+        lblCount_->setText(label);
+    }
+    btnProcess_->setEnabled(!run_.running() && session_.pendingCount().processEnabled);
+    progressModel_->refresh();
+}
+
+QDialog* MainWindow::showErrorList(int row) {
+    if (row < 0 || row >= run_.grid().rowCount()) {
+        return nullptr;
+    }
+    const ProgressRow& progressRow = run_.grid().row(row);
+    auto* popup = new ErrorListPopup(QStringLiteral("Error List - ") + progressRow.module,
+                                     progressRow.errorList, this);
+    popup->setAttribute(Qt::WA_DeleteOnClose);
+    popup->show();
+    return popup;
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (run_.running()) {
+        // Closing under a running statement would pull the connection from under it: the
+        // window closes when the run is over.
+        closeAfterRun_ = true;
+        setWindowTitle(windowTitle().contains(QLatin1String(" - closing after the run"))
+                           ? windowTitle()
+                           : windowTitle() + QStringLiteral(" - closing after the run"));
+        event->ignore();
+        return;
+    }
+    session_.myob().connection().Close();
+    event->accept();
 }
 
 } // namespace tervano

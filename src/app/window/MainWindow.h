@@ -1,29 +1,109 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QTimer>
+#include <functional>
 
+class QAction;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
 class QTabWidget;
+class QTableView;
 
 namespace tervano {
 
+class DialogUserInterface;
+class EditTable;
 class LinkSession;
+class PostingRun;
+class ProgressGridModel;
+class SettingsPage;
+class WindowDialogs;
 
-// TfrmMYOBInterface: the main window. It owns nothing of the engine's state; it shows the
-// session it is given.
+// TfrmMYOBInterface: the main window. It owns none of the engine's state; it shows the
+// session and the run it is given and hands every action to them.
 class MainWindow final : public QMainWindow {
     Q_OBJECT
 public:
-    MainWindow(LinkSession& session, QWidget* parent = nullptr);
+    enum Tab { TabProcess, TabMapping, TabSetup, TabStructure };
+
+    MainWindow(LinkSession& session, PostingRun& run, WindowDialogs& dialogs,
+               QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // Lets the window repaint what a run changed whenever the run pumps events, and shows
+    // the settings tab when the engine asks for it.
+    void attach(DialogUserInterface& ui);
 
     void showSettingsTab();
+    // The window's show: settings, completeness, links; runs once, just after the first show.
+    void FormShow();
+    bool formShown() const { return formShown_; }
+
+    // The handlers the buttons and actions call.
+    void btnProcessClick();
+    void acAddExecute();
+    void acSaveExecute();
+    void acCancelExecute();
+    void acDeleteExecute();
+    // Opens the pop-up with the whole error list of a grid row; returns it (owned by the window).
+    QDialog* showErrorList(int row);
+
+    // Called once by the one-shot update timer; the update check plugs in here.
+    void setUpdateCheck(std::function<void()> check) { updateCheck_ = std::move(check); }
+
+    QTabWidget* pcMaster() const { return pcMaster_; }
+    SettingsPage* settingsPage() const { return settingsPage_; }
+    QTimer& tmrUpdate() { return tmrUpdate_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
+    QWidget* makeProcessPage();
+    QWidget* makeButtonColumn();
+    QPushButton* makeActionButton(QAction* action);
+    void pcMasterCurrentChanged(int index);
+    bool pcMasterPageChanging(int from);
+    void pcMasterChange(int index);
+    void tmrUpdateTimer();
+    void updateRecordButtons();
+    void refreshProcessPage();
+    void runPumped(int position);
+    void setRunning(bool running);
+
     LinkSession& session_;
+    PostingRun& run_;
+    WindowDialogs& dialogs_;
+    EditTable* currentEditTable_ = nullptr;
+
     QTabWidget* pcMaster_ = nullptr;
+    int currentTab_ = TabProcess;
+    bool revertingTab_ = false;
+    QLineEdit* dteLastRun_ = nullptr;
+    QLabel* lblCount_ = nullptr;
+    QProgressBar* edtProgress_ = nullptr;
+    QTableView* gridProgress_ = nullptr;
+    ProgressGridModel* progressModel_ = nullptr;
+    SettingsPage* settingsPage_ = nullptr;
+
+    QPushButton* btnClose_ = nullptr;
+    QPushButton* btnProcess_ = nullptr;
+    QWidget* pnlDBButtons_ = nullptr;
+    QAction* acAdd_ = nullptr;
+    QAction* acSave_ = nullptr;
+    QAction* acCancel_ = nullptr;
+    QAction* acDelete_ = nullptr;
+    QList<QPushButton*> developerButtons_;
+
+    QTimer tmrUpdate_;
+    std::function<void()> updateCheck_;
     bool shownOnce_ = false;
+    bool formShown_ = false;
+    bool closeAfterRun_ = false;
 };
 
 } // namespace tervano

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Takes the README's pictures of the window: the real program under a virtual X display
+# (Xvfb), once on a link folder without settings and once on a fresh demo folder. The
+# program takes the pictures itself when TERVANOMYOB_SCREENSHOT_DIR names a folder.
+#
+#   scripts/screenshots.sh [BINDIR] [OUTDIR]     (defaults: build/bin, docs/screenshots)
+set -euo pipefail
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+bindir="$(cd "${1:-$here/build/bin}" && pwd)"
+outdir="${2:-$here/docs/screenshots}"
+mkdir -p "$outdir"
+outdir="$(cd "$outdir" && pwd)"
+for tool in xvfb-run openbox; do
+    command -v "$tool" >/dev/null || { echo "screenshots: $tool is missing (make deps)" >&2; exit 1; }
+done
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+# One program run at 1280x800 under a small window manager (for the title bars and frames);
+# a run that hangs is stopped after two minutes.
+shoot() {
+    local home="$1" odbc="$2"
+    TERVANOMYOB_HOME="$home" ODBCSYSINI="$odbc" TERVANOMYOB_SCREENSHOT_DIR="$outdir" \
+        QT_QPA_PLATFORM=xcb timeout 120 \
+        xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
+            openbox >/dev/null 2>&1 &
+            wm=$!
+            sleep 1
+            "$0"
+            status=$?
+            kill "$wm" 2>/dev/null
+            exit $status' "$bindir/tervanomyob"
+}
+
+# A demo folder whose settings file is gone: the settings message of a first start.
+bash "$here/scripts/demo-folder.sh" "$work/empty" "$bindir" >/dev/null
+rm -f "$work/empty/alsetup.cfg"
+shoot "$work/empty" "$work/empty/odbc"
+
+# The demo folder as made: the pages, the progress window during a run, the grid after it.
+bash "$here/scripts/demo-folder.sh" "$work/demo" "$bindir" >/dev/null
+shoot "$work/demo" "$work/demo/odbc"
+
+ls -1 "$outdir"/*.png

@@ -1,0 +1,96 @@
+#include "app/ConnectionTest.h"
+
+#include "common/LinkFolder.h"
+#include "myob/MYOBConnection.h"
+#include "myob/MYOBConnectionString.h"
+#include "myob/MYOBDrivers.h"
+#include "staging/StagingDatabase.h"
+
+#include <QFileInfo>
+
+namespace tervano {
+
+namespace {
+
+ConnectionTestResult refused(const QString& message) {
+    return {false, -1, message};
+}
+
+QString quoted(const QString& text) {
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+} // namespace
+
+QString MYOBEditionText(int edition) {
+    switch (edition) {
+    case 0:
+        return QStringLiteral("0 (general journals with GST reporting)");
+    case 1:
+        return QStringLiteral("1 (general journals with GST/BAS reporting)");
+    case 2:
+        return QStringLiteral("2 (nominal journals with VAT)");
+    case 3:
+        return QStringLiteral("3 (general journals without tax reporting)");
+    default:
+        return QString::number(edition);
+    }
+}
+
+ConnectionTestResult TestMYOBConnection(const MYOBConnectionSettings& settings,
+                                        const QString& linkFolder,
+                                        const QStringList& installedDrivers) {
+    const QString driver = settings.DriverName.trimmed();
+    if (driver.isEmpty()) {
+        return refused(QStringLiteral("Choose the MYOB ODBC driver in \"Driver Name\" first."));
+    }
+    if (!installedDrivers.contains(settings.DriverName, Qt::CaseInsensitive)) {
+        return refused(QStringLiteral("No MYOB ODBC driver named %1 is installed on this computer.")
+                           .arg(quoted(settings.DriverName)));
+    }
+    const QString library = GetDriverLibraryPath(settings.DriverName);
+    if (library.isEmpty() || !QFileInfo(library).isFile()) {
+        return refused(
+            QStringLiteral("The driver %1 is registered, but its library %2 is missing. Install "
+                           "the MYOB ODBC driver again.")
+                .arg(quoted(settings.DriverName),
+                     library.isEmpty() ? QStringLiteral("(none)") : quoted(library)));
+    }
+    if (settings.CompanyFile.trimmed().isEmpty()) {
+        return refused(QStringLiteral("Choose the MYOB company file first."));
+    }
+    if (!QFileInfo(settings.CompanyFile).isFile()) {
+        return refused(
+            QStringLiteral("The company file %1 was not found.").arg(quoted(settings.CompanyFile)));
+    }
+    if (settings.UserName.trimmed().isEmpty()) {
+        return refused(QStringLiteral("Enter the MYOB user name first."));
+    }
+    const QString database = pathInFolder(linkFolder, StagingDatabase::FileName);
+    if (!QFileInfo(database).isFile()) {
+        return refused(
+            QStringLiteral("MYOB was not tried: the accounting link database %1 is missing.")
+                .arg(quoted(database)));
+    }
+
+    MYOBConnection connection;
+    QString errorText;
+    if (!connection.Connect(MYOBConnectionString(settings), errorText)) {
+        if (errorText.contains(QLatin1String("password"), Qt::CaseInsensitive) ||
+            errorText.contains(QLatin1String("user"), Qt::CaseInsensitive)) {
+            return refused(
+                QStringLiteral("MYOB did not accept the user name or password.\n\nThe driver "
+                               "said: %1")
+                    .arg(errorText));
+        }
+        return refused(
+            QStringLiteral("MYOB refused the connection.\n\nThe driver said: %1").arg(errorText));
+    }
+    const int edition = connection.MYOBEdition();
+    connection.Close();
+    return {true, edition,
+            QStringLiteral("The company file %1 was opened (MYOB edition %2).")
+                .arg(quoted(settings.CompanyFile), MYOBEditionText(edition))};
+}
+
+} // namespace tervano

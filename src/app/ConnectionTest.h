@@ -1,0 +1,27 @@
+#pragma once
+
+#include "myob/MYOBConnectionSettings.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace tervano {
+
+struct ConnectionTestResult {
+    bool opened = false;
+    int edition = -1;
+    QString message; // in plain words, for the person setting the link up
+};
+
+// Opens the MYOB company file with settings that may not be saved yet, on a connection of its
+// own, and says what is wrong in plain words: no driver of that name, its library missing,
+// company file or MYOB program not found, user or password refused, staging database missing;
+// or that the company file opened, with its edition. The connection is closed again.
+ConnectionTestResult TestMYOBConnection(const MYOBConnectionSettings& settings,
+                                        const QString& linkFolder,
+                                        const QStringList& installedDrivers);
+
+// The edition in words: "0 (general journals with GST reporting)" and so on.
+QString MYOBEditionText(int edition);
+
+} // namespace tervano

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+class QLabel;
+class QProgressBar;
+
+namespace tervano {
+
+// TfrmWorking: the small modeless window that floats over the main window with the caption
+// of the step in hand and either a bar or "Please Wait...". Esc is handed to its owner.
+class TfrmWorking final : public QWidget {
+    Q_OBJECT
+public:
+    explicit TfrmWorking(QWidget* parent);
+
+    QProgressBar* pb() const { return pb_; }
+    QLabel* lblWait() const { return lblWait_; }
+    void setEscapeHandler(std::function<void()> handler) { onEscape_ = std::move(handler); }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QProgressBar* pb_;
+    QLabel* lblWait_;
+    std::function<void()> onEscape_;
+};
+
+// The progress operations of the interactive program over TfrmWorking: the window is made on
+// the first show and destroyed by HideProgress. Nothing is shown while the main window
+// (owner) is not visible, which is the case in background mode.
+class WorkingProgress {
+public:
+    explicit WorkingProgress(QWidget* owner = nullptr) : owner_(owner) {}
+    ~WorkingProgress();
+    WorkingProgress(const WorkingProgress&) = delete;
+    WorkingProgress& operator=(const WorkingProgress&) = delete;
+
+    void setOwner(QWidget* owner) { owner_ = owner; }
+
+    void ShowProgress(const QString& caption, int maximum, bool cancellable);
+    void ShowWait(const QString& caption);
+    // Pumps events first, so that an Esc pressed meanwhile counts; false once cancelled.
+    bool StepProgress(int position);
+    void SetProgressCaption(const QString& caption, bool withHint);
+    void HideProgress();
+
+    TfrmWorking* window() const { return window_; }
+    bool canCancel() const { return canCancel_; }
+
+private:
+    bool ownerShown() const;
+    TfrmWorking& ensureWindow();
+    void escapePressed();
+
+    QWidget* owner_;
+    QPointer<TfrmWorking> window_;
+    bool canCancel_ = false;
+    bool continue_ = true;
+};
+
+} // namespace tervano

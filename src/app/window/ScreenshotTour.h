@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+namespace tervano {
+
+class DialogUserInterface;
+class MainWindow;
+
+// Takes the README's pictures of the running program (asked for with the environment
+// variable TERVANOMYOB_SCREENSHOT_DIR by `make screenshots`): on a link folder without
+// settings the settings message; otherwise the Process page, the settings page in single-
+// and multi-user access, the progress window during a run and the Process page after it.
+// Message boxes are answered with their default button; the program quits at the end.
+class ScreenshotTour final : public QObject {
+    Q_OBJECT
+public:
+    ScreenshotTour(MainWindow& window, DialogUserInterface& ui, QString folder);
+
+private:
+    void tick();
+    void tour();
+    // The screen under the main window, with whatever floats over it.
+    void saveScreenArea(const QString& name);
+    void settle(int ms);
+
+    MainWindow& window_;
+    DialogUserInterface& ui_;
+    QString folder_;
+    QTimer watcher_;
+    bool started_ = false;
+    bool messageSaved_ = false;
+    bool progressSaved_ = false;
+};
+
+} // namespace tervano

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QVBoxLayout;
+
+namespace tervano {
+
+class LinkSettings;
+class WindowDialogs;
+
+// What the settings page needs besides the record: the installed drivers, whether the driver
+// box takes free text (FULLDEBUG), and the link folder for the connection test.
+struct SettingsPageOptions {
+    std::function<QStringList()> listDrivers;
+    bool freeDriverText = false;
+    QString linkFolder;
+};
+
+// The "Configuration Settings" page: the settings record's fields in three boxes. Every edit
+// goes straight into the record (which enters edit mode on its first change); the widgets are
+// filled from the record by load(), never the other way round, so Cancel and Save only need
+// a load() afterwards.
+class SettingsPage final : public QWidget {
+    Q_OBJECT
+public:
+    SettingsPage(LinkSettings& settings, WindowDialogs& dialogs, SettingsPageOptions options,
+                 QWidget* parent = nullptr);
+
+    // LoadSettings' part on screen: refills the driver list and shows the record.
+    void load();
+    // While a run is going nothing here may change the settings or open MYOB.
+    void setRunning(bool running);
+    // Where the reconciliation boxes go.
+    QVBoxLayout* reconcileArea() const { return reconcileArea_; }
+
+    // The pickers' and the test's actions, for the buttons and for tests.
+    void edtInPathPropertiesButtonClick();
+    void edtOutPathPropertiesButtonClick();
+    void edtCoFilePropertiesButtonClick();
+    void edtMYOBAppPropertiesButtonClick();
+    void btnTestConnectionClick();
+
+Q_SIGNALS:
+    // The record's state or values changed through the page.
+    void edited();
+
+private:
+    QLineEdit* addLineEdit(const QString& field, const QString& objectName);
+    QWidget* withPicker(QLineEdit* edit, void (SettingsPage::*pick)());
+    void setField(const QString& field, const QVariant& value);
+    void pickFolder(QLineEdit* edit, const QString& field, const QString& caption);
+    void pickFile(QLineEdit* edit, const QString& field, const QString& caption,
+                  const QString& filter, const QString& suffix);
+    void rbSingleClick();
+    void showProtocol();
+    void showDriverVersion();
+
+    LinkSettings& settings_;
+    WindowDialogs& dialogs_;
+    SettingsPageOptions options_;
+    bool loading_ = false;
+
+    QDateEdit* dteCutoverDate_ = nullptr;
+    QCheckBox* chkUseJobNo_ = nullptr;
+    QPushButton* btnCheckForUpdates_ = nullptr;
+    QLineEdit* edtInPath_ = nullptr;
+    QLineEdit* edtOutPath_ = nullptr;
+    QComboBox* cbxODBC_ = nullptr;
+    QLabel* lblODBCVersion_ = nullptr;
+    QLineEdit* edtCoFile_ = nullptr;
+    QLineEdit* edtMYOBApp_ = nullptr;
+    QLineEdit* edtUser_ = nullptr;
+    QLineEdit* edtPwd_ = nullptr;
+    QRadioButton* rbSingle_ = nullptr;
+    QRadioButton* rbMulti_ = nullptr;
+    QLabel* lblProtocol_ = nullptr;
+    QComboBox* cbxProtocol_ = nullptr;
+    QPushButton* btnTestConnection_ = nullptr;
+    QList<QGroupBox*> boxes_;
+    QVBoxLayout* reconcileArea_ = nullptr;
+};
+
+} // namespace tervano

@@ -1,0 +1,43 @@
+#include "app/window/WindowDialogs.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace tervano {
+
+namespace {
+const QString kProgramTitle = QStringLiteral("Tervano MYOB Link");
+} // namespace
+
+void QtWindowDialogs::information(QWidget* parent, const QString& text) {
+    QMessageBox::information(parent, kProgramTitle, text);
+}
+
+void QtWindowDialogs::error(QWidget* parent, const QString& text) {
+    QMessageBox::critical(parent, kProgramTitle, text);
+}
+
+bool QtWindowDialogs::question(QWidget* parent, const QString& text) {
+    return QMessageBox::question(parent, kProgramTitle, text, QMessageBox::Yes | QMessageBox::No) ==
+           QMessageBox::Yes;
+}
+
+QString QtWindowDialogs::chooseFolder(QWidget* parent, const QString& caption,
+                                      const QString& startFolder) {
+    return QFileDialog::getExistingDirectory(parent, caption, startFolder);
+}
+
+QString QtWindowDialogs::chooseOpenFile(QWidget* parent, const QString& caption,
+                                        const QString& startFolder, const QString& filter,
+                                        const QString& defaultSuffix) {
+    QFileDialog dialog(parent, caption, startFolder, filter);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setDefaultSuffix(defaultSuffix);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return {};
+    }
+    return dialog.selectedFiles().first();
+}
+
+} // namespace tervano

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace tervano {
+
+// The dialogs the window asks: messages, a question, folder and file pickers. The program
+// uses Qt's own dialogs; tests put a recording answer in their place.
+class WindowDialogs {
+public:
+    virtual ~WindowDialogs() = default;
+
+    virtual void information(QWidget* parent, const QString& text) = 0;
+    virtual void error(QWidget* parent, const QString& text) = 0;
+    virtual bool question(QWidget* parent, const QString& text) = 0;
+    // The chosen folder, or empty when the user cancelled.
+    virtual QString chooseFolder(QWidget* parent, const QString& caption,
+                                 const QString& startFolder) = 0;
+    // The chosen file, or empty when the user cancelled. filter in Qt's form.
+    virtual QString chooseOpenFile(QWidget* parent, const QString& caption,
+                                   const QString& startFolder, const QString& filter,
+                                   const QString& defaultSuffix) = 0;
+};
+
+// Qt's message boxes and file dialogs.
+class QtWindowDialogs final : public WindowDialogs {
+public:
+    void information(QWidget* parent, const QString& text) override;
+    void error(QWidget* parent, const QString& text) override;
+    bool question(QWidget* parent, const QString& text) override;
+    QString chooseFolder(QWidget* parent, const QString& caption,
+                         const QString& startFolder) override;
+    QString chooseOpenFile(QWidget* parent, const QString& caption, const QString& startFolder,
+                           const QString& filter, const QString& defaultSuffix) override;
+};
+
+} // namespace tervano

@@ -1,0 +1,58 @@
+// The progress window: captions, bar or "Please Wait...", Esc on a cancellable and on a
+// non-cancellable progress, and nothing at all while the main window is not shown.
+
+#include "WindowTestSupport.h"
+
+#include "app/forms/Working.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace tervano;
+
+TEST(ProgressWindow, EscCancelsOnlyACancellableProgress) {
+    QWidget owner;
+    owner.show();
+    WorkingProgress progress(&owner);
+
+    progress.ShowProgress("Reading Supplier ID's...", 10, true);
+    TfrmWorking* const window = progress.window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), "Reading Supplier ID's... (ESC to Cancel)");
+    EXPECT_TRUE(progress.StepProgress(3));
+    EXPECT_EQ(window->pb()->value(), 3);
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_EQ(window->windowTitle(), "Cancelling... please wait");
+    EXPECT_FALSE(progress.StepProgress(4));
+    EXPECT_TRUE(window->isVisible()); // Esc cancels the work, not the window
+
+    progress.ShowProgress("Processing...", 10, false);
+    EXPECT_EQ(window->windowTitle(), "Processing...");
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_EQ(window->windowTitle(), "Processing...");
+    EXPECT_TRUE(progress.StepProgress(1));
+    progress.SetProgressCaption("Validating : Sales Invoices", true);
+    EXPECT_EQ(window->windowTitle(), "Validating : Sales Invoices");
+
+    progress.ShowWait("Loading data from batch file...");
+    EXPECT_TRUE(window->lblWait()->isVisible());
+    EXPECT_FALSE(window->pb()->isVisible());
+    EXPECT_EQ(window->lblWait()->text(), "Please Wait...");
+
+    EXPECT_EQ(progress.window(), window); // one window, reused by every show
+    progress.HideProgress();
+    EXPECT_EQ(progress.window(), nullptr);
+}
+
+TEST(ProgressWindow, ShowsNothingWhileTheMainWindowIsHidden) {
+    QWidget owner; // never shown, as in background mode
+    WorkingProgress progress(&owner);
+    progress.ShowProgress("Reading Supplier ID's...", 10, true);
+    progress.ShowWait("Checking MYOB Cards...");
+    progress.SetProgressCaption("Validating : Sales Invoices", true);
+    EXPECT_EQ(progress.window(), nullptr);
+    EXPECT_TRUE(progress.StepProgress(1));
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "app/window/WindowDialogs.h"
+#include "support/TestSupport.h"
+
+#include <QStringList>
+
+namespace tervano::test {
+
+// The window's dialogs, answered from the test: messages are recorded, the pickers return
+// what the test put in, a question is answered with answer.
+class RecordingDialogs final : public WindowDialogs {
+public:
+    QStringList informationShown;
+    QStringList errorsShown;
+    QStringList questionsAsked;
+    QStringList folderAnswers; // taken from the front, one per folder picker
+    QStringList fileAnswers;   // the same for the file pickers
+    bool answer = false;
+
+    void information(QWidget*, const QString& text) override { informationShown.append(text); }
+    void error(QWidget*, const QString& text) override { errorsShown.append(text); }
+    bool question(QWidget*, const QString& text) override {
+        questionsAsked.append(text);
+        return answer;
+    }
+    QString chooseFolder(QWidget*, const QString&, const QString&) override {
+        return folderAnswers.isEmpty() ? QString() : folderAnswers.takeFirst();
+    }
+    QString chooseOpenFile(QWidget*, const QString&, const QString&, const QString&,
+                           const QString&) override {
+        return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
+    }
+};
+
+// A demo link folder made by scripts/demo-folder.sh, with the process environment pointed at
+// it (each test runs in a process of its own, so the ODBC settings are read once).
+class DemoLinkFolder {
+public:
+    DemoLinkFolder();
+    QString dir() const { return temp_.file(QStringLiteral("link")); }
+    QString file(const QString& name) const { return dir() + QLatin1Char('/') + name; }
+    // The first column of the first row of a statement against the company file.
+    int count(const QString& statement) const;
+
+private:
+    TempFolder temp_;
+};
+
+} // namespace tervano::test
