@@ -22,6 +22,7 @@ trap 'rm -rf "$work"' EXIT
 # a run that hangs is stopped after two minutes.
 shoot() {
     local home="$1" odbc="$2"
+    XDG_CONFIG_HOME="$work/config" \
     TERVANOMYOB_HOME="$home" ODBCSYSINI="$odbc" TERVANOMYOB_SCREENSHOT_DIR="$outdir" \
         QT_QPA_PLATFORM=xcb timeout 120 \
         xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
@@ -39,8 +40,21 @@ bash "$here/scripts/demo-folder.sh" "$work/empty" "$bindir" >/dev/null
 rm -f "$work/empty/alsetup.cfg"
 shoot "$work/empty" "$work/empty/odbc"
 
-# The demo folder as made: the pages, the progress window during a run, the grid after it.
+# The demo folder as made: the pages, the progress window during a run, the grid after it,
+# and the update dialog for a newer release offered by a local stand-in of the maker's site
+# (when python3 is there to serve it).
 bash "$here/scripts/demo-folder.sh" "$work/demo" "$bindir" >/dev/null
+if command -v python3 >/dev/null; then
+    mkdir -p "$work/site/Update/Tervano"
+    printf 'CURRENT_VERSION=9.1.0.0,,/Update/Tervano/Release-9.1.htm\n' \
+        >"$work/site/Update/Tervano/Updatesmyob.htm"
+    port=$((20000 + RANDOM % 20000))
+    python3 -m http.server "$port" --bind 127.0.0.1 --directory "$work/site" >/dev/null 2>&1 &
+    server=$!
+    trap 'kill "$server" 2>/dev/null; rm -rf "$work"' EXIT
+    sleep 1
+    export TERVANOMYOB_UPDATE_SITE="http://127.0.0.1:$port"
+fi
 shoot "$work/demo" "$work/demo/odbc"
 
 ls -1 "$outdir"/*.png

@@ -5,6 +5,8 @@
 #include "app/LinkSession.h"
 #include "app/PostingRun.h"
 #include "app/RunModes.h"
+#include "app/SystemUpdateCheck.h"
+#include "app/window/DesktopUpdatePrompts.h"
 #include "app/window/DialogUserInterface.h"
 #include "app/window/MainWindow.h"
 #include "app/window/ScreenshotTour.h"
@@ -48,6 +50,10 @@ int runInteractive(int argc, char** argv, const RunModes& modes) {
     PostingRun run(session);
     MainWindow window(session, run, dialogs);
     window.attach(ui);
+    DesktopUpdatePrompts updatePrompts(&window);
+    SystemUpdateCheck updates(ui, updatePrompts, modes.FullDebug, false,
+                              [&session] { return session.settings().DriverName(); });
+    window.setUpdateCheck(&updates.runner());
     // The pictures of the README: only when asked for through the environment.
     const QString screenshotFolder = qEnvironmentVariable("TERVANOMYOB_SCREENSHOT_DIR");
     std::unique_ptr<ScreenshotTour> tour;

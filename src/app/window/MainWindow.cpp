@@ -1,5 +1,7 @@
 #include "app/window/MainWindow.h"
 
+#include "app/UpdateCheckRunner.h"
+
 #include "app/LinkSession.h"
 #include "app/PostingRun.h"
 #include "app/window/DialogUserInterface.h"
@@ -52,6 +54,8 @@ MainWindow::MainWindow(LinkSession& session, PostingRun& run, WindowDialogs& dia
     settingsPage_ = new SettingsPage(session_.settings(), dialogs_, options);
     settingsPage_->setObjectName(QStringLiteral("tsSetup"));
     connect(settingsPage_, &SettingsPage::edited, this, &MainWindow::updateRecordButtons);
+    connect(settingsPage_->btnCheckForUpdates(), &QPushButton::clicked, this,
+            &MainWindow::btnUpdatesClick);
     pcMaster_->addTab(settingsPage_, QStringLiteral("Configuration Settings"));
     auto* structure = new QWidget; // the structure browser comes with the diagnostics
     structure->setObjectName(QStringLiteral("tsStructure"));
@@ -249,11 +253,26 @@ void MainWindow::FormShow() {
     formShown_ = true;
 }
 
+void MainWindow::setUpdateCheck(UpdateCheckRunner* runner) {
+    updateCheck_ = runner;
+    settingsPage_->btnCheckForUpdates()->setEnabled(runner != nullptr);
+}
+
 void MainWindow::tmrUpdateTimer() {
     tmrUpdate_.stop();
     if (updateCheck_) {
-        updateCheck_();
+        updateCheck_->tmrUpdateTimer(tmrUpdate_);
     }
+}
+
+void MainWindow::btnUpdatesClick() {
+    if (updateCheck_ && !run_.running()) {
+        updateCheck_->btnUpdatesClick();
+    }
+}
+
+bool MainWindow::updateCheckWaiting() const {
+    return updateCheck_ && updateCheck_->isChecking();
 }
 
 void MainWindow::pcMasterCurrentChanged(int index) {
@@ -356,8 +375,10 @@ void MainWindow::acDeleteExecute() {
 }
 
 void MainWindow::btnProcessClick() {
-    if (run_.running()) {
-        return; // the button is disabled during a run; a queued click still lands here
+    if (run_.running() || updateCheckWaiting()) {
+        // The button is disabled during a run; a queued click still lands here. While the
+        // update check waits for the site, a run would start inside its wait.
+        return;
     }
     setRunning(true);
     run_.ProcessPendingBatches();
@@ -423,6 +444,10 @@ QDialog* MainWindow::showErrorList(int row) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    if (updateCheckWaiting()) {
+        event->ignore(); // the check ends within its time-out; close again then
+        return;
+    }
     if (run_.running()) {
         // Closing under a running statement would pull the connection from under it: the
         // window closes when the run is over.

@@ -20,6 +20,7 @@ class LinkSession;
 class PostingRun;
 class ProgressGridModel;
 class SettingsPage;
+class UpdateCheckRunner;
 class WindowDialogs;
 
 // TfrmMYOBInterface: the main window. It owns none of the engine's state; it shows the
@@ -51,8 +52,11 @@ public:
     // Opens the pop-up with the whole error list of a grid row; returns it (owned by the window).
     QDialog* showErrorList(int row);
 
-    // Called once by the one-shot update timer; the update check plugs in here.
-    void setUpdateCheck(std::function<void()> check) { updateCheck_ = std::move(check); }
+    // The update check: the one-shot update timer starts its automatic check and the "Check
+    // for Updates" button its check on demand. Without one, the button stays disabled.
+    void setUpdateCheck(UpdateCheckRunner* runner);
+    // The "Check for Updates" button.
+    void btnUpdatesClick();
 
     QTabWidget* pcMaster() const { return pcMaster_; }
     SettingsPage* settingsPage() const { return settingsPage_; }
@@ -70,6 +74,7 @@ private:
     bool pcMasterPageChanging(int from);
     void pcMasterChange(int index);
     void tmrUpdateTimer();
+    bool updateCheckWaiting() const;
     void updateRecordButtons();
     void refreshProcessPage();
     void runPumped(int position);
@@ -100,7 +105,7 @@ private:
     QList<QPushButton*> developerButtons_;
 
     QTimer tmrUpdate_;
-    std::function<void()> updateCheck_;
+    UpdateCheckRunner* updateCheck_ = nullptr;
     bool shownOnce_ = false;
     bool formShown_ = false;
     bool closeAfterRun_ = false;

@@ -1,5 +1,6 @@
 #include "app/window/ScreenshotTour.h"
 
+#include "app/forms/UpdateDialog.h"
 #include "app/window/DialogUserInterface.h"
 #include "app/window/MainWindow.h"
 #include "app/window/SettingsPage.h"
@@ -49,6 +50,11 @@ void ScreenshotTour::saveScreenArea(const QString& name) {
 
 void ScreenshotTour::tick() {
     // Runs inside every nested event loop: message boxes and the run's pumping.
+    if (auto* offer = qobject_cast<UpdateDialog*>(QApplication::activeModalWidget())) {
+        saveScreenArea(QStringLiteral("update-dialog.png"));
+        offer->reject();
+        return;
+    }
     if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
         if (!messageSaved_ && !window_.formShown()) {
             messageSaved_ = true;
@@ -110,6 +116,11 @@ void ScreenshotTour::tour() {
     ui_.HideProgress();
     window_.btnProcessClick();
     saveScreenArea(QStringLiteral("process-after.png"));
+    if (qEnvironmentVariableIsSet("TERVANOMYOB_UPDATE_SITE")) {
+        // The update dialog as a check on demand shows it, from the site the script serves.
+        window_.pcMaster()->setCurrentIndex(MainWindow::TabSetup);
+        window_.btnUpdatesClick();
+    }
     QApplication::quit();
 }
 

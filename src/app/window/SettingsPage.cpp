@@ -61,7 +61,7 @@ SettingsPage::SettingsPage(LinkSettings& settings, WindowDialogs& dialogs,
             [this](bool checked) { setField(QStringLiteral("UseJobNo"), checked); });
     btnCheckForUpdates_ = new QPushButton(QStringLiteral("Check for Updates"));
     btnCheckForUpdates_->setObjectName(QStringLiteral("btnCheckForUpdates"));
-    btnCheckForUpdates_->setEnabled(false); // the update check comes with its own issue
+    btnCheckForUpdates_->setEnabled(false); // until the window is given its update check
     auto* general = new QGroupBox(QStringLiteral("General"));
     auto* generalForm = new QFormLayout;
     auto* cutoverRow = new QHBoxLayout;

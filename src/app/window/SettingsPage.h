@@ -33,6 +33,7 @@ struct SettingsPageOptions {
 class SettingsPage final : public QWidget {
     Q_OBJECT
 public:
+    QPushButton* btnCheckForUpdates() const { return btnCheckForUpdates_; }
     SettingsPage(LinkSettings& settings, WindowDialogs& dialogs, SettingsPageOptions options,
                  QWidget* parent = nullptr);
 
