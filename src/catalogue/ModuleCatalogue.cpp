@@ -216,7 +216,7 @@ QString GetRecordIdSelect(const QString& tableName) {
     });
 }
 
-bool TakesCurrencyFromRow(const ModuleInfo& module, int streamRetried) {
+bool TakesCurrencyFromRow(const ModuleInfo& module, StreamRead streamRetried) {
     switch (module.currency) {
     case CurrencySource::None:
         return false;
@@ -224,7 +224,7 @@ bool TakesCurrencyFromRow(const ModuleInfo& module, int streamRetried) {
         return true;
     case CurrencySource::RowUnlessStreamRetried:
     case CurrencySource::CodeOnlyUnlessStreamRetried:
-        return streamRetried == 0;
+        return streamRetried == StreamRead::FirstAttempt;
     }
     return false;
 }

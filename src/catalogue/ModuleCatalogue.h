@@ -100,8 +100,13 @@ QString GetCreditSelect(const QString& tableName);
 QString GetCreditGrouping(const QString& tableName);
 QString GetRecordIdSelect(const QString& tableName);
 
+// How the batch's last table stream was read (the loader's StreamRetried flag, 0 or 1). A
+// stream that needed a second read is taken for the older batch layout, whose currency
+// columns cannot be trusted.
+enum class StreamRead { FirstAttempt = 0, Retried = 1 };
+
 // Whether a line of the module takes CURRENCYCODE (and, unless the module carries the code
-// only, EXCHANGERATE) from its row. streamRetried is the loader flag of the batch, 0 or 1.
-bool TakesCurrencyFromRow(const ModuleInfo& module, int streamRetried);
+// only, EXCHANGERATE) from its row.
+bool TakesCurrencyFromRow(const ModuleInfo& module, StreamRead streamRetried);
 
 } // namespace tervano

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "catalogue/ModuleCatalogue.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -16,7 +18,7 @@ class UserInterface;
 // last table stream had to be read a second time (0 or 1).
 struct StagedBatch {
     QStringList loadedModules;
-    int streamRetried = 0;
+    StreamRead streamRetried = StreamRead::FirstAttempt;
 };
 
 // After a batch is posted, reads MYOB again and confirms transaction by transaction that what
@@ -53,7 +55,7 @@ private:
 
     // The batch in hand.
     QString batchNumber_;
-    int streamRetried_ = 0;
+    StreamRead streamRetried_ = StreamRead::FirstAttempt;
     bool moduleMarked_ = false;
     QString currentKey_;
 };

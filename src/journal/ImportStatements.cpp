@@ -75,7 +75,7 @@ QStringList GeneralJournalInsertLines(int edition) {
     return {columns, values};
 }
 
-QStringList ServicePurchaseHeadLines(int edition, int streamRetried) {
+QStringList ServicePurchaseHeadLines(int edition, StreamRead streamRetried) {
     requireEdition(edition);
     QString taxColumns;
     switch (edition) {
@@ -102,14 +102,15 @@ QStringList ServicePurchaseHeadLines(int edition, int streamRetried) {
         QStringLiteral(",SuppliersNumber,AmountPaid,DeliveryStatus,Description"),
         QStringLiteral(",AccountNumber"),
         taxColumns,
-        streamRetried == 0 ? QStringLiteral(",CurrencyCode,ExchangeRate)") : QStringLiteral(")"),
+        streamRetried == StreamRead::FirstAttempt ? QStringLiteral(",CurrencyCode,ExchangeRate)")
+                                                  : QStringLiteral(")"),
         QStringLiteral("values("),
     };
 }
 
-QStringList SupplierCardInsertLines(int edition, int streamRetried) {
+QStringList SupplierCardInsertLines(int edition, StreamRead streamRetried) {
     const bool bank = HasBankAccountColumns(edition);
-    const bool currency = streamRetried == 0;
+    const bool currency = streamRetried == StreamRead::FirstAttempt;
     QStringList lines{
         QStringLiteral("Insert into Import_Supplier_Cards "
                        "(CoLastName,Address1AddressLine1,Address1AddressLine2"),

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "catalogue/ModuleCatalogue.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -19,10 +21,10 @@ namespace import {
 QString TransactionJournalInsertLine();
 QStringList GeneralJournalInsertLines(int edition);
 // The head of a service purchase, up to and including "values("; the currency columns only
-// when the batch's last table stream was read at the first attempt (streamRetried 0).
-QStringList ServicePurchaseHeadLines(int edition, int streamRetried);
+// when the batch's last table stream was read at the first attempt.
+QStringList ServicePurchaseHeadLines(int edition, StreamRead streamRetried);
 // The whole supplier card statement; the bank columns only where the company file has them.
-QStringList SupplierCardInsertLines(int edition, int streamRetried);
+QStringList SupplierCardInsertLines(int edition, StreamRead streamRetried);
 
 // Whether the general journal of the edition takes a reporting value (GSTReporting).
 bool HasReportingColumn(int edition);

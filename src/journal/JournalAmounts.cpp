@@ -75,7 +75,7 @@ GeneralJournalAmounts GeneralJournalLineAmounts(int moduleNumber, JournalSide si
     return result;
 }
 
-LineCurrency JournalLineCurrency(const ModuleInfo& module, int streamRetried,
+LineCurrency JournalLineCurrency(const ModuleInfo& module, StreamRead streamRetried,
                                  const QVariant& rowCurrencyCode, const QVariant& rowExchangeRate) {
     // Empty text, not a null one: a null code would reach MYOB as a null parameter.
     if (!TakesCurrencyFromRow(module, streamRetried)) {

@@ -44,7 +44,7 @@ struct LineCurrency {
     QVariant code;
     QVariant rate;
 };
-LineCurrency JournalLineCurrency(const ModuleInfo& module, int streamRetried,
+LineCurrency JournalLineCurrency(const ModuleInfo& module, StreamRead streamRetried,
                                  const QVariant& rowCurrencyCode, const QVariant& rowExchangeRate);
 
 } // namespace tervano

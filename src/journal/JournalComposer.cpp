@@ -58,7 +58,7 @@ QString JournalComposer::GetRecordTag(bool current) const {
 
 void JournalComposer::ComposeImportLine(const QSqlRecord& record, JournalSide side,
                                         const QString& batchNumber, const QString& tableName,
-                                        int streamRetried) {
+                                        StreamRead streamRetried) {
     const ModuleInfo* module = FindModule(tableName);
     if (!module) {
         return;
@@ -89,7 +89,7 @@ QString JournalComposer::memo(const ModuleInfo& module, const StagedRow& row,
 
 void JournalComposer::composeTransactionJournal(const ModuleInfo& module, const StagedRow& row,
                                                 JournalSide side, const QString& batchNumber,
-                                                int streamRetried) {
+                                                StreamRead streamRetried) {
     const double amount = row.number(module.amountFieldName());
     query_.ClearSQL();
     PrepareTransactionJournalInsert(query_);
@@ -112,7 +112,7 @@ void JournalComposer::composeTransactionJournal(const ModuleInfo& module, const 
 
 void JournalComposer::composeGeneralJournal(const ModuleInfo& module, const StagedRow& row,
                                             JournalSide side, const QString& batchNumber,
-                                            int streamRetried) {
+                                            StreamRead streamRetried) {
     const double tax = row.number(QStringLiteral("FINANCIALTAX"));
     const double amount = row.number(module.amountFieldName());
     query_.ClearSQL();
@@ -147,7 +147,7 @@ void JournalComposer::composeGeneralJournal(const ModuleInfo& module, const Stag
     query_.SetParam(QStringLiteral("Job"), resolver_.GetMYOBJob(costCentre));
 }
 
-void JournalComposer::composePurchaseRow(const StagedRow& row, int streamRetried) {
+void JournalComposer::composePurchaseRow(const StagedRow& row, StreamRead streamRetried) {
     const QString supplier = row.text(QStringLiteral("SUPPLIER"), dates_);
     PurchaseRow purchaseRow{
         supplier,
@@ -167,7 +167,7 @@ void JournalComposer::composePurchaseRow(const StagedRow& row, int streamRetried
         0.0,
     };
     // Older batches carry no currency columns; their purchases are sent without them.
-    if (streamRetried == 0) {
+    if (streamRetried == StreamRead::FirstAttempt) {
         purchaseRow.currencyCode = row.text(QStringLiteral("CURRENCYCODE"), dates_);
         purchaseRow.exchangeRate = row.number(QStringLiteral("EXCHANGERATE"));
     }
@@ -187,7 +187,7 @@ void JournalComposer::DiscardPurchase() {
     purchase_.Clear();
 }
 
-void JournalComposer::composeSupplierCard(const StagedRow& row, int streamRetried) {
+void JournalComposer::composeSupplierCard(const StagedRow& row, StreamRead streamRetried) {
     const QString supplier = row.text(QStringLiteral("SUPPLIER"), dates_);
     const CreditTerms terms = GetCreditTerms(row.text(QStringLiteral("CREDITTERM"), dates_));
     ComposeSupplierCard(query_, row, edition_, streamRetried, terms, supplierCardId(supplier),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue/ModuleCatalogue.h"
 #include "common/DateText.h"
 #include "journal/CreditTerms.h"
 #include "journal/JournalAmounts.h"
@@ -54,7 +55,7 @@ public:
     // the import query's statement; a purchase invoice row is added to the purchase being
     // built (see FinishPurchase). A table that is no module composes nothing.
     void ComposeImportLine(const QSqlRecord& row, JournalSide side, const QString& batchNumber,
-                           const QString& tableName, int streamRetried);
+                           const QString& tableName, StreamRead streamRetried);
 
     // The purchase being built up from purchase invoice rows.
     const PurchaseStatement& purchase() const { return purchase_; }
@@ -70,11 +71,11 @@ public:
 
 private:
     void composeTransactionJournal(const ModuleInfo& module, const StagedRow& row, JournalSide side,
-                                   const QString& batchNumber, int streamRetried);
+                                   const QString& batchNumber, StreamRead streamRetried);
     void composeGeneralJournal(const ModuleInfo& module, const StagedRow& row, JournalSide side,
-                               const QString& batchNumber, int streamRetried);
-    void composePurchaseRow(const StagedRow& row, int streamRetried);
-    void composeSupplierCard(const StagedRow& row, int streamRetried);
+                               const QString& batchNumber, StreamRead streamRetried);
+    void composePurchaseRow(const StagedRow& row, StreamRead streamRetried);
+    void composeSupplierCard(const StagedRow& row, StreamRead streamRetried);
     QString memo(const ModuleInfo& module, const StagedRow& row, const QString& batchNumber) const;
     QString supplierCardId(const QString& supplierName) const;
 

@@ -48,7 +48,7 @@ QString QuotedValue(const QString& text) {
     return QLatin1Char('\'') + doubled + QLatin1Char('\'');
 }
 
-void PurchaseStatement::AddRow(const PurchaseRow& row, int edition, int streamRetried) {
+void PurchaseStatement::AddRow(const PurchaseRow& row, int edition, StreamRead streamRetried) {
     const double freightCost = RoundAmount(2, row.freightCost);
     const double freightTax = RoundAmount(2, row.freightTax);
     if (lines_.isEmpty()) {
@@ -94,7 +94,7 @@ void PurchaseStatement::AddRow(const PurchaseRow& row, int edition, int streamRe
         numberText(freightTax),
         QuotedValue(row.supplier + QStringLiteral(" - ") + row.purchaseNumber),
     };
-    if (streamRetried == 0) {
+    if (streamRetried == StreamRead::FirstAttempt) {
         values.append(QuotedValue(row.currencyCode));
         values.append(numberText(rateOrPar(row.exchangeRate)));
     }
@@ -119,7 +119,7 @@ void PurchaseStatement::AddPurchaseTotalsLine() {
         // not be a value at all.
         QuotedValue(h.purchaseNumber),
     };
-    if (streamRetried_ == 0) {
+    if (streamRetried_ == StreamRead::FirstAttempt) {
         values.append(QuotedValue(h.currencyCode));
         values.append(numberText(rateOrPar(h.exchangeRate)));
     }

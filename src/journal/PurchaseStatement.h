@@ -1,5 +1,7 @@
 #pragma once
 
+#include "catalogue/ModuleCatalogue.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -71,7 +73,7 @@ public:
 
     // Adds a row's value group; at the first row of a purchase (an empty statement) the
     // header is captured and the head lines for the edition and stream flag come first.
-    void AddRow(const PurchaseRow& row, int edition, int streamRetried);
+    void AddRow(const PurchaseRow& row, int edition, StreamRead streamRetried);
 
     // Appends the totals line made from the header.
     void AddPurchaseTotalsLine();
@@ -85,7 +87,7 @@ public:
 private:
     QStringList lines_;
     PurchaseHeader header_;
-    int streamRetried_ = 0;
+    StreamRead streamRetried_ = StreamRead::FirstAttempt;
 };
 
 } // namespace tervano

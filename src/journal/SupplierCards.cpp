@@ -20,8 +20,9 @@ CreditTerms GetCreditTerms(const StagingDatabase& staging, const QString& credit
     return TranslateCreditTerms(query.value(0), query.value(1));
 }
 
-void ComposeSupplierCard(MYOBQuery& query, const StagedRow& row, int edition, int streamRetried,
-                         const CreditTerms& terms, const QString& cardId, const DateText& dates) {
+void ComposeSupplierCard(MYOBQuery& query, const StagedRow& row, int edition,
+                         StreamRead streamRetried, const CreditTerms& terms, const QString& cardId,
+                         const DateText& dates) {
     query.ClearSQL();
     query.setSQL(import::SupplierCardInsertLines(edition, streamRetried));
 
@@ -62,7 +63,7 @@ void ComposeSupplierCard(MYOBQuery& query, const StagedRow& row, int edition, in
         query.SetParam(QStringLiteral("AccountName"),
                        row.text(QStringLiteral("BANKACCOUNTNAME"), dates));
     }
-    if (streamRetried == 0) {
+    if (streamRetried == StreamRead::FirstAttempt) {
         query.SetParam(QStringLiteral("CurrencyCode"),
                        row.text(QStringLiteral("CURRENCYCODE"), dates));
     }

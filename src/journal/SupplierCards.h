@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue/ModuleCatalogue.h"
 #include "journal/CreditTerms.h"
 
 #include <QString>
@@ -19,7 +20,8 @@ CreditTerms GetCreditTerms(const StagingDatabase& staging, const QString& credit
 // The supplier card of one FINANCIALSUPPLIERS row: empties the import query, writes the card
 // statement for the edition and stream flag, and sets every parameter. Staged nulls are sent
 // as empty text. cardId is the supplier's MYOB card id, or "*None".
-void ComposeSupplierCard(MYOBQuery& query, const StagedRow& row, int edition, int streamRetried,
-                         const CreditTerms& terms, const QString& cardId, const DateText& dates);
+void ComposeSupplierCard(MYOBQuery& query, const StagedRow& row, int edition,
+                         StreamRead streamRetried, const CreditTerms& terms, const QString& cardId,
+                         const DateText& dates);
 
 } // namespace tervano

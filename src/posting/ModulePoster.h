@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue/ModuleCatalogue.h"
 #include "checks/TransactionWalk.h"
 #include "posting/ProgressGrid.h"
 
@@ -21,7 +22,7 @@ class UserInterface;
 // What one batch's posting shares across its modules.
 struct BatchPostingState {
     QString batchNumber;
-    int streamRetried = 0;
+    StreamRead streamRetried = StreamRead::FirstAttempt;
     QDate cutover;
     bool batchFailed = false; // set by every recorded error
 };

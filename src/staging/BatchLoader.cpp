@@ -103,7 +103,7 @@ void BatchLoader::EmptyStagingTable(const QString& table) {
 
 BatchLoader::TableLoad BatchLoader::LoadStagingTable(const QString& table, int field,
                                                      const Batch& batch) {
-    streamRetried_ = 0;
+    streamRetried_ = StreamRead::FirstAttempt;
     closeLoader();
     TableLoad result;
     const QByteArray stream =
@@ -117,7 +117,7 @@ BatchLoader::TableLoad BatchLoader::LoadStagingTable(const QString& table, int f
     try {
         readStream(table);
     } catch (const LinkError&) {
-        streamRetried_ = 1;
+        streamRetried_ = StreamRead::Retried;
         closeLoader();
         openLoader(table, stream);
         try {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue/ModuleCatalogue.h"
 #include "common/LinkError.h"
 #include "staging/TableStream.h"
 #include "tablefile/MemTable.h"
@@ -71,7 +72,7 @@ public:
     void CopyRowsToStaging(const QString& table);
 
     const QStringList& LoadedModules() const { return loadedModules_; }
-    int StreamRetried() const { return streamRetried_; }
+    StreamRead StreamRetried() const { return streamRetried_; }
     const MemTable& MDData() const { return data_; }
 
     // Called before every read of a table stream with the table's name; throwing LinkError
@@ -101,7 +102,7 @@ private:
     bool reconcileMode_;
     MemTable data_;
     QStringList loadedModules_;
-    int streamRetried_ = 0;
+    StreamRead streamRetried_ = StreamRead::FirstAttempt;
     std::function<void(const QString&)> beforeStreamRead_;
 
     // The loader dataset qryFBLoader_: the table, its select's columns and the stream read.

@@ -80,7 +80,7 @@ protected:
         company.connect();
         MYOBQuery importQuery(company.connection, s("qryMYOBImport_"));
         AlreadyPostedDetection posted(staging, company.connection, dates, cutover, suppliers);
-        StagedBatch batch{{Suppliers, PurchaseInvoices, SalesInvoices}, 0};
+        StagedBatch batch{{Suppliers, PurchaseInvoices, SalesInvoices}, StreamRead::FirstAttempt};
         posted.FindEarliestDates(batch.loadedModules);
         JournalComposer composer(
             staging, importQuery, MappingResolver(mappings.accounts(), mappings.taxCodes(), false),
@@ -163,7 +163,7 @@ TEST_F(ValidationTest, StandaloneRunReportsAnUnreadableBatchFileAndKeepsIt) {
         staging, importQuery, MappingResolver(mappings.accounts(), mappings.taxCodes(), false), 0,
         false, [](const QString&) { return QString(); }, dates);
     TransactionStatus status(staging, dates);
-    StagedBatch batch{{SalesInvoices}, 1};
+    StagedBatch batch{{SalesInvoices}, StreamRead::Retried};
 
     BatchValidation(staging, posted, composer, status, ui)
         .ValidateBatch(Batch::AtPath(batchFile), true, batch);

@@ -60,7 +60,7 @@ TEST_F(BatchLoading, LoadsTheBatchsTablesInLoadOrder) {
     EXPECT_EQ(loaded, (QStringList{QStringLiteral("FINANCIALSUPPLIERS"),
                                    QStringLiteral("FINANCIALPURCHASERECEIPTS"), kSales}));
     EXPECT_EQ(loader.LoadedModules(), loaded);
-    EXPECT_EQ(loader.StreamRetried(), 0);
+    EXPECT_EQ(loader.StreamRetried(), StreamRead::FirstAttempt);
     EXPECT_EQ(ui.progress, (QStringList{QStringLiteral("wait:Loading data from batch file..."),
                                         QStringLiteral("hide")}));
     EXPECT_TRUE(ui.all().isEmpty());
@@ -320,9 +320,11 @@ TEST_F(BatchLoading, AnUnreadableBatchFileIsReportedAndLoadsNothing) {
 TEST_F(BatchLoading, StreamRetriedIsLeftByTheLastTableLoaded) {
     struct Case {
         const char* failingFirstRead;
-        int streamRetried;
+        StreamRead streamRetried;
     };
-    for (const Case& c : {Case{"", 0}, Case{"CREDITTERMS", 1}, Case{"FINANCIALSALESINVOICES", 0}}) {
+    for (const Case& c :
+         {Case{"", StreamRead::FirstAttempt}, Case{"CREDITTERMS", StreamRead::Retried},
+          Case{"FINANCIALSALESINVOICES", StreamRead::FirstAttempt}}) {
         SCOPED_TRACE(c.failingFirstRead);
         const QString name = writeBatch(kExampleBatch);
         BatchLoader loader(database, ui);

@@ -184,7 +184,7 @@ TEST_F(ComposeJournalLine, TransactionJournalLinesOfTheWorkedExamples) {
         SCOPED_TRACE(c.name);
         JournalComposer lineComposer = composer(0);
         lineComposer.ComposeImportLine(stagedRecord(c.row), c.side, kBatch, s(c.table),
-                                       c.streamRetried);
+                                       static_cast<StreamRead>(c.streamRetried));
         EXPECT_EQ(query.SQL(), QStringList{import::TransactionJournalInsertLine()});
         for (const auto& [name, value] : c.expected) {
             expectParam(name, value);
@@ -290,7 +290,8 @@ TEST_F(ComposeJournalLine, GeneralJournalTaxLinesAndReportingByEdition) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         JournalComposer lineComposer = composer(c.edition);
-        lineComposer.ComposeImportLine(stagedRecord(c.row), c.side, kBatch, s(c.table), 0);
+        lineComposer.ComposeImportLine(stagedRecord(c.row), c.side, kBatch, s(c.table),
+                                       StreamRead::FirstAttempt);
         EXPECT_EQ(query.SQL(), import::GeneralJournalInsertLines(c.edition));
         for (const auto& [name, value] : c.expected) {
             expectParam(name, value);
@@ -309,7 +310,8 @@ TEST_F(ComposeJournalLine, ReconcileMemoEndsWithTheBatchNumberAndABlank) {
                                                  {"CUSTOMER", s("Rimu Joinery")},
                                                  {"TRANSACTIONDATE", kDay},
                                                  {"DEBITCOSTCENTRECODE", s("WIP-JOBS")}}),
-                                   JournalSide::Debit, kBatch, s("FINANCIALJOBISSUES"), 0);
+                                   JournalSide::Debit, kBatch, s("FINANCIALJOBISSUES"),
+                                   StreamRead::FirstAttempt);
     expectParam("Memo", s("Order No: J9001 (Rimu Joinery) Job Issue Batch No: 213 "));
     EXPECT_EQ(lineComposer.GetRecordTag(true), QString());
 }
@@ -332,7 +334,7 @@ TEST_F(ComposeJournalLine, NullParametersStopTheLineExceptTheCurrencyCode) {
         row[4].second = s(c.costCentre);
         JournalComposer lineComposer = composer(0);
         lineComposer.ComposeImportLine(stagedRecord(row), c.side, kBatch, s("FINANCIALCUSTPAYMENT"),
-                                       0);
+                                       StreamRead::FirstAttempt);
         if (*c.stoppedBy == '\0') {
             EXPECT_NO_THROW(CheckNullParameters(query));
             continue;
@@ -354,14 +356,14 @@ TEST_F(ComposeJournalLine, UnknownTablesComposeNothingAndMissingColumnsAreErrors
     JournalComposer lineComposer = composer(0);
     query.setSQL({s("select 1")});
     lineComposer.ComposeImportLine(stagedRecord(paymentRow(1.0)), JournalSide::Debit, kBatch,
-                                   s("FINANCIALNOTHING"), 0);
+                                   s("FINANCIALNOTHING"), StreamRead::FirstAttempt);
     EXPECT_EQ(query.SQL(), QStringList{s("select 1")});
 
     RowValues withoutCostCentre = paymentRow(1.0);
     withoutCostCentre.erase(withoutCostCentre.begin() + 4);
     try {
         lineComposer.ComposeImportLine(stagedRecord(withoutCostCentre), JournalSide::Debit, kBatch,
-                                       s("FINANCIALCUSTPAYMENT"), 0);
+                                       s("FINANCIALCUSTPAYMENT"), StreamRead::FirstAttempt);
         ADD_FAILURE() << "composed without a cost centre";
     } catch (const LinkError& error) {
         EXPECT_EQ(error.message(), s("Field 'DEBITCOSTCENTRECODE' not found"));
@@ -473,7 +475,8 @@ TEST_F(ComposePurchase, ThreeRowsGiveTheHeadOneHeaderGroupAndTwoLaterGroups) {
           purchaseRow("INV-55", "Plumber's call-out", "OFFICE-EXP", 80.0, 12.0, "S15"),
           purchaseRow("INV-55", "Disposal", "PURCH-SERV", -10.5, 0.0, "Z")}) {
         purchaseComposer.ComposeImportLine(stagedRecord(row), JournalSide::Debit, kBatch,
-                                           s("FINANCIALPURCHASEINVOICES"), 0);
+                                           s("FINANCIALPURCHASEINVOICES"),
+                                           StreamRead::FirstAttempt);
     }
     EXPECT_EQ(query.SQL(), QStringList{s("kept until the purchase is finished")});
     EXPECT_EQ(purchaseComposer.purchase().lines().size(), 9);
@@ -520,7 +523,8 @@ TEST_F(ComposePurchase, HeadAndValueColumnsFollowEditionAndStreamFlag) {
         const double rate = c.edition == 2 ? 0.65 : 0.0;
         purchaseComposer.ComposeImportLine(
             stagedRecord(purchaseRow("INV-55", "x", "PURCH-SERV", 1.0, 0.0, "Z", rate)),
-            JournalSide::Debit, kBatch, s("FINANCIALPURCHASEINVOICES"), c.streamRetried);
+            JournalSide::Debit, kBatch, s("FINANCIALPURCHASEINVOICES"),
+            static_cast<StreamRead>(c.streamRetried));
         const QStringList statement = purchaseComposer.purchase().lines();
         ASSERT_EQ(statement.size(), 7);
         EXPECT_EQ(statement.at(3), s(c.taxColumns));
@@ -539,7 +543,8 @@ TEST_F(ComposePurchase, MoreThanAHundredRowsBecomeTheTotalsLine) {
             purchaseComposer.ComposeImportLine(
                 stagedRecord(purchaseRow("INV-56", "Fitting", i == 0 ? "PURCH-SERV" : "OFFICE-EXP",
                                          10.25, 1.5, i == 0 ? "S15" : "Z")),
-                JournalSide::Debit, kBatch, s("FINANCIALPURCHASEINVOICES"), 0);
+                JournalSide::Debit, kBatch, s("FINANCIALPURCHASEINVOICES"),
+                StreamRead::FirstAttempt);
         }
         ASSERT_TRUE(purchaseComposer.FinishPurchase());
         const QStringList& statement = query.SQL();
@@ -624,8 +629,8 @@ TEST(SupplierCardStatement, ColumnsAndParametersByEditionAndStreamFlag) {
     } cases[] = {{0, 0, true, true}, {2, 1, true, false}, {3, 0, false, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.edition);
-        ComposeSupplierCard(query, row, c.edition, c.streamRetried, {2, 30, 0.0},
-                            QStringLiteral("*None"), dates);
+        ComposeSupplierCard(query, row, c.edition, static_cast<StreamRead>(c.streamRetried),
+                            {2, 30, 0.0}, QStringLiteral("*None"), dates);
         QStringList expected = head;
         if (c.bank) {
             expected.append(s(",AccountNumber,AccountName"));

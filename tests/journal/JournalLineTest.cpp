@@ -106,8 +106,8 @@ TEST(JournalCurrency, FromTheRowOnlyWhereTheModuleTakesIt) {
         {module::SalesInvoices, 1, true},
     };
     for (const auto& c : cases) {
-        const LineCurrency currency =
-            JournalLineCurrency(ModuleAt(c.module), c.streamRetried, code, rate);
+        const LineCurrency currency = JournalLineCurrency(
+            ModuleAt(c.module), static_cast<StreamRead>(c.streamRetried), code, rate);
         EXPECT_FALSE(currency.code.toString().isNull()) << c.module; // never a null parameter
         if (c.fromRow) {
             EXPECT_EQ(currency.code, code) << c.module;

@@ -76,8 +76,10 @@ TEST(ModuleCatalogue, CurrencyComesFromTheRowOnlyWhereTheModuleCarriesIt) {
         {module::Suppliers, true, false},        {module::SalesIssues, false, false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(TakesCurrencyFromRow(ModuleAt(c.module), 0), c.firstRead) << c.module;
-        EXPECT_EQ(TakesCurrencyFromRow(ModuleAt(c.module), 1), c.secondRead) << c.module;
+        EXPECT_EQ(TakesCurrencyFromRow(ModuleAt(c.module), StreamRead::FirstAttempt), c.firstRead)
+            << c.module;
+        EXPECT_EQ(TakesCurrencyFromRow(ModuleAt(c.module), StreamRead::Retried), c.secondRead)
+            << c.module;
     }
 }
 

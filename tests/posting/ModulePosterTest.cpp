@@ -194,7 +194,7 @@ protected:
     QString pending;
     QString batch = QStringLiteral("213");
     QStringList modules;
-    int streamRetried = 0;
+    StreamRead streamRetried = StreamRead::FirstAttempt;
 
 private:
     std::map<int, std::unique_ptr<TestMappings>> mappings_;
