@@ -4,6 +4,7 @@
 #include "checks/TaxCodeChecks.h"
 #include "common/DateText.h"
 #include "common/LinkError.h"
+#include "common/ScopedFlag.h"
 #include "common/UserInterface.h"
 #include "posting/BatchPosting.h"
 #include "staging/BatchFile.h"
@@ -15,19 +16,6 @@
 #include <QTemporaryFile>
 
 namespace tervano {
-
-namespace {
-
-// Clears the running flag however the run is left.
-struct RunningFlag {
-    bool& running;
-    explicit RunningFlag(bool& flag) : running(flag) { running = true; }
-    ~RunningFlag() { running = false; }
-    RunningFlag(const RunningFlag&) = delete;
-    RunningFlag& operator=(const RunningFlag&) = delete;
-};
-
-} // namespace
 
 PostingRun::PostingRun(LinkSession& session) : session_(session) {}
 
@@ -92,7 +80,7 @@ void PostingRun::ProcessPendingBatches(bool reconcileMode, const QString& filePa
     if (running_) {
         return; // one run at a time: a second start from inside the first does nothing
     }
-    const RunningFlag flag(running_);
+    const ScopedFlag flag(running_);
     reconcileMode_ = reconcileMode;
     UserInterface& ui = session_.ui();
     bool started = false;

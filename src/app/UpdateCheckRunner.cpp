@@ -1,5 +1,7 @@
 #include "app/UpdateCheckRunner.h"
 
+#include "common/ScopedFlag.h"
+
 #include "update/UpdateCheck.h"
 #include "update/UpdateOffer.h"
 #include "update/UpdatePrompts.h"
@@ -25,13 +27,7 @@ void UpdateCheckRunner::Run(bool manual) {
     if (background_ || checking_) {
         return;
     }
-    struct Checking {
-        bool& flag;
-        explicit Checking(bool& f) : flag(f) { flag = true; }
-        ~Checking() { flag = false; }
-        Checking(const Checking&) = delete;
-        Checking& operator=(const Checking&) = delete;
-    } checking(checking_);
+    const ScopedFlag checking(checking_);
     QString updatePath;
     if (check_.CheckForUpdates(updatePath, manual)) {
         UpdateOffer offer = check_.OfferFor(updatePath);
