@@ -2,6 +2,7 @@
 
 #include "checks/TransactionWalk.h"
 #include "posting/ProgressGrid.h"
+#include "posting/RunControl.h"
 
 #include <QDate>
 #include <QSqlRecord>
@@ -24,6 +25,10 @@ struct BatchPostingState {
     int streamRetried = 0;
     QDate cutover;
     bool batchFailed = false; // set by every recorded error
+    // Source transactions of the batch by outcome, for the run's summary.
+    int posted = 0;        // committed, by this run or an interrupted earlier run of the batch
+    int alreadyInMYOB = 0; // "Record exists in MYOB"
+    int refused = 0;       // every other recorded error
 };
 
 // Posts one module of the staged batch into MYOB: each source transaction inside one MYOB
@@ -34,7 +39,7 @@ class ModulePoster {
 public:
     ModulePoster(StagingDatabase& staging, MYOBLink& myob, JournalComposer& composer,
                  const AlreadyPostedDetection& posted, TransactionStatus& status, UserInterface& ui,
-                 bool debugLogMode, BatchRunRecord* runRecord);
+                 bool debugLogMode, BatchRunRecord* runRecord, RunControl control = {});
 
     // Posts the module table; its grid row is row, its distinct errors go to errors.
     void PostModule(const QString& table, ProgressRow& row, ModuleErrorList& errors,
@@ -42,6 +47,8 @@ public:
 
 private:
     void postSummed();
+    // One summed transaction from its first statement to its commit.
+    void postSummedTransaction(const QString& item);
     void postPurchases();
     // Sends the finished purchase statement and commits it.
     void finishPurchase(const QString& invoice);
@@ -67,6 +74,7 @@ private:
     UserInterface& ui_;
     bool debugLogMode_;
     BatchRunRecord* runRecord_; // none in reconcile mode
+    RunControl control_;
     TransactionWalk walk_;
 
     // The module in hand.
