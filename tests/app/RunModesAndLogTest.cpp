@@ -60,6 +60,7 @@ TEST(BackgroundLog, AKeptLogIsOnDiskAtEachEntryAndEndsUnderTheMinuteOfTheClose) 
     test::TempFolder folder;
     const QDateTime start(QDate(2026, 12, 11), QTime(18, 5, 50));
     const QString startFile = BackgroundLog::FilePath(folder.path(), start);
+    ASSERT_TRUE(QDir().mkpath(folder.file(QStringLiteral("Background_Logs"))));
     test::writeBytes(startFile, "earlier run\r\n");
     BackgroundLog log;
     log.Add(QStringLiteral("made before keeping"));
