@@ -11,12 +11,16 @@
 #include "app/window/MainWindow.h"
 #include "app/window/ScreenshotTour.h"
 #include "app/window/WindowDialogs.h"
+#include "common/LinkError.h"
 #include "common/LinkFolder.h"
+#include "platform/StopSignals.h"
+#include "posting/RunControl.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QTimer>
+#include <cstdio>
 #include <memory>
 
 using namespace tervano;
@@ -25,18 +29,68 @@ namespace {
 
 constexpr int kSilentRunDelayMs = 300;
 
+// The retries of a transaction that MYOB refused with a lock: TERVANOMYOB_LOCK_RETRIES tries
+// (3 by default) with pauses adding up to TERVANOMYOB_LOCK_RETRY_SPAN_MS (10 s by default).
+LockRetryPolicy LockRetryPolicyFromEnvironment() {
+    LockRetryPolicy policy;
+    bool ok = false;
+    const int tries = qEnvironmentVariableIntValue("TERVANOMYOB_LOCK_RETRIES", &ok);
+    if (ok && tries >= 1) {
+        policy.tries = tries;
+    }
+    const int span = qEnvironmentVariableIntValue("TERVANOMYOB_LOCK_RETRY_SPAN_MS", &ok);
+    if (ok && span >= 0) {
+        policy.spanMs = span;
+    }
+    return policy;
+}
+
+RunControl RunControlFor(const StopSignals& stop) {
+    return RunControl{[&stop] { return stop.requested(); }, LockRetryPolicyFromEnvironment()};
+}
+
+// The exit status and the summary on standard output, the only thing written there, so that
+// a scheduler's mail holds just that.
+int reportSilentRun(const SilentRunResult& result, RunReport report) {
+    if (result.refused) {
+        report.ending = RunReport::Ending::Refused;
+    } else if (result.errorEscaped) {
+        report.ending = RunReport::Ending::Escaped;
+        report.error = result.error;
+    }
+    for (const QString& line : report.SummaryLines(result.logFile)) {
+        std::fputs(line.toLocal8Bit().constData(), stdout);
+        std::fputc('\n', stdout);
+    }
+    std::fflush(stdout);
+    return report.ExitStatus();
+}
+
 int runInBackground(int argc, char** argv, const RunModes& modes) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Tervano MYOB Link"));
+    const QString linkFolder = linkFolderPath(QCoreApplication::applicationDirPath());
     BackgroundLog log;
+    try {
+        // Each entry goes to the file as it is made: a killed run leaves its log.
+        log.KeepFrom(linkFolder, QDateTime::currentDateTime());
+    } catch (const LinkError& error) {
+        std::fprintf(stderr, "%s\n", error.what()); // written at the close, if it can be then
+    }
     BackgroundUserInterface ui(log);
-    LinkSession session(modes, linkFolderPath(QCoreApplication::applicationDirPath()), ui, log);
+    LinkSession session(modes, linkFolder, ui, log);
     PostingRun run(session);
-    QTimer::singleShot(kSilentRunDelayMs, &app, [&session, &run] {
-        SilentRun(session, [&run] { run.ProcessPendingBatches(); });
+    StopSignals stop;
+    session.setAfterLinksOpened([&stop] { stop.Install(); });
+    run.setControl(RunControlFor(stop));
+    int status = 3;
+    QTimer::singleShot(kSilentRunDelayMs, &app, [&session, &run, &status] {
+        const SilentRunResult result = SilentRun(session, [&run] { run.ProcessPendingBatches(); });
+        status = reportSilentRun(result, run.report());
         QCoreApplication::quit();
     });
-    return QCoreApplication::exec();
+    QCoreApplication::exec();
+    return status;
 }
 
 int runInteractive(int argc, char** argv, const RunModes& modes) {
@@ -48,12 +102,17 @@ int runInteractive(int argc, char** argv, const RunModes& modes) {
     LinkSession session(modes, linkFolderPath(QCoreApplication::applicationDirPath()), ui,
                         unusedLog);
     PostingRun run(session);
+    StopSignals stop;
+    session.setAfterLinksOpened([&stop] { stop.Install(); });
+    run.setControl(RunControlFor(stop));
     MainWindow window(session, run, dialogs);
     window.attach(ui);
     DesktopUpdatePrompts updatePrompts(&window);
     SystemUpdateCheck updates(ui, updatePrompts, modes.FullDebug, false,
                               [&session] { return session.settings().DriverName(); });
     window.setUpdateCheck(&updates.runner());
+    // As with Close: a running run stops at its next safe point and the window closes then.
+    QObject::connect(&stop, &StopSignals::stopRequested, &window, &QWidget::close);
     // The pictures of the README: only when asked for through the environment.
     const QString screenshotFolder = qEnvironmentVariable("TERVANOMYOB_SCREENSHOT_DIR");
     std::unique_ptr<ScreenshotTour> tour;

@@ -35,6 +35,7 @@ inline constexpr int Syntax = 201;
 inline constexpr int NotSupported = 202;
 inline constexpr int Login = 301;
 inline constexpr int CompanyFile = 302;
+inline constexpr int Locked = 303;
 inline constexpr int Injected = 900;
 } // namespace native
 

@@ -24,6 +24,9 @@ std::optional<FaultKind> kindFromName(const std::string& name) {
     if (equalsNoCase(name, "commit")) {
         return FaultKind::Commit;
     }
+    if (equalsNoCase(name, "lock")) {
+        return FaultKind::Lock;
+    }
     return std::nullopt;
 }
 
@@ -31,7 +34,14 @@ bool fires(const FaultRule& rule, int count) {
     return rule.nth == 0 || rule.nth == count;
 }
 
+const char* const kLockedMessage =
+    "[MYOB ODBC] The record is locked by another user; the company file is in use";
+
 [[noreturn]] void raise(const FaultRule& rule) {
+    if (rule.kind == FaultKind::Lock) {
+        throw DriverError("HY000", rule.message.empty() ? kLockedMessage : rule.message,
+                          native::Locked);
+    }
     throw DriverError("HY000", rule.message.empty() ? "Injected failure" : rule.message,
                       native::Injected);
 }
@@ -50,7 +60,8 @@ FaultPlan FaultPlan::load(SqliteDb& db) {
         {"ODBCMYOB_FAIL_CONNECT", FaultKind::Connect},
         {"ODBCMYOB_FAIL_STATEMENT", FaultKind::Statement},
         {"ODBCMYOB_FAIL_INSERT", FaultKind::Insert},
-        {"ODBCMYOB_FAIL_COMMIT", FaultKind::Commit}};
+        {"ODBCMYOB_FAIL_COMMIT", FaultKind::Commit},
+        {"ODBCMYOB_FAIL_LOCK", FaultKind::Lock}};
     for (const auto& [name, kind] : variables) {
         const char* value = std::getenv(name);
         if (value == nullptr || *value == '\0') {
@@ -101,6 +112,9 @@ void FaultPlan::onEvent(FaultKind kind) {
         break;
     case FaultKind::Commit:
         count = ++commits_;
+        break;
+    case FaultKind::Lock:
+        count = ++locks_;
         break;
     case FaultKind::Connect:
         return;

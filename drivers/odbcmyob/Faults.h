@@ -7,7 +7,7 @@
 
 namespace odbcmyob {
 
-enum class FaultKind { Connect, Statement, Insert, Commit };
+enum class FaultKind { Connect, Statement, Insert, Commit, Lock };
 
 struct FaultRule {
     FaultKind kind;
@@ -17,8 +17,10 @@ struct FaultRule {
 
 // Failures on purpose, for tests that prove nothing partial reaches MYOB. Rules come from the
 // company file's table odbcmyob_faults (Kind, Nth, Message) and from the environment
-// variables ODBCMYOB_FAIL_CONNECT, ODBCMYOB_FAIL_STATEMENT, ODBCMYOB_FAIL_INSERT and
-// ODBCMYOB_FAIL_COMMIT, each "N:message". Both are read when a connection opens.
+// variables ODBCMYOB_FAIL_CONNECT, ODBCMYOB_FAIL_STATEMENT, ODBCMYOB_FAIL_INSERT,
+// ODBCMYOB_FAIL_COMMIT and ODBCMYOB_FAIL_LOCK, each "N:message". Both are read when a
+// connection opens. A lock refuses an insert the way MYOB does while another user holds the
+// record or the company file: a state and message of its own, not the injected failure's.
 class FaultPlan {
 public:
     static FaultPlan load(SqliteDb& db);
@@ -33,6 +35,7 @@ private:
     int statements_ = 0;
     int inserts_ = 0;
     int commits_ = 0;
+    int locks_ = 0;
 };
 
 } // namespace odbcmyob

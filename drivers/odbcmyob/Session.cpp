@@ -177,6 +177,7 @@ ExecuteOutcome Session::execute(PreparedStatement& statement,
         break;
     }
     faults_.onEvent(FaultKind::Insert);
+    faults_.onEvent(FaultKind::Lock);
     if (readOnly_) {
         throw DriverError("HY000", "The company file was opened read only (ACCESS_TYPE)",
                           native::NotSupported);

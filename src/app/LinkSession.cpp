@@ -14,7 +14,7 @@ LinkSession::LinkSession(RunModes modes, QString linkFolder, UserInterface& ui, 
                          LinkServices services)
     : modes_(modes), linkFolder_(std::move(linkFolder)), ui_(ui), services_(std::move(services)),
       settings_(linkFolder_), backgroundLog_(log), myob_(modes_.DebugLogMode, debugLog_),
-      mapping_(linkFolder_) {
+      mapping_(linkFolder_), runLock_(linkFolder_) {
     if (!services_.ListMYOBDrivers) {
         services_.ListMYOBDrivers = [] { return ListMYOBDrivers(); };
     }
@@ -24,7 +24,11 @@ LinkSession::LinkSession(RunModes modes, QString linkFolder, UserInterface& ui, 
 bool LinkSession::OpenLinks() {
     mapping_.CloseMappingTables();
     staging_.close();
-    if (staging_.OpenForLink(linkFolder_, ui_) == StagingOpenOutcome::Missing) {
+    const StagingOpenOutcome opened = staging_.OpenForLink(linkFolder_, ui_);
+    if (afterLinksOpened_) {
+        afterLinksOpened_();
+    }
+    if (opened == StagingOpenOutcome::Missing) {
         return false;
     }
     // A database that failed to open has asked the program to quit; the routine still runs

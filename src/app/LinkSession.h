@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/BackgroundLog.h"
+#include "app/LinkFolderLock.h"
 #include "app/LinkSettings.h"
 #include "app/RunModes.h"
 #include "checks/SupplierIndexes.h"
@@ -46,6 +47,13 @@ public:
     const PendingCount& pendingCount() const { return pendingCount_; }
     // The supplier cards MYOB knows; they grow while the program runs.
     SupplierIndexes& supplierIndexes() { return supplierIndexes_; }
+    // Held by a posting run, so that no second program runs on the same link folder.
+    LinkFolderLock& runLock() { return runLock_; }
+    // Called each time the links were opened: the embedded database engine sets up its own
+    // signal handling when it first starts, which the program's own must come after.
+    void setAfterLinksOpened(std::function<void()> handler) {
+        afterLinksOpened_ = std::move(handler);
+    }
 
     // (Re)opens both links: the staging database (upgrading its schema), the MYOB company
     // file (detecting its edition), then takes over new lookup files and reloads the mapping
@@ -81,6 +89,8 @@ private:
     CodeMapping mapping_;
     PendingCount pendingCount_;
     SupplierIndexes supplierIndexes_;
+    LinkFolderLock runLock_;
+    std::function<void()> afterLinksOpened_;
 };
 
 } // namespace tervano

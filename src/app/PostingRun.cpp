@@ -1,5 +1,6 @@
 #include "app/PostingRun.h"
 
+#include "app/LinkFolderLock.h"
 #include "app/LinkSession.h"
 #include "checks/TaxCodeChecks.h"
 #include "common/DateText.h"
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryFile>
+#include <optional>
 
 namespace tervano {
 
@@ -21,8 +23,8 @@ PostingRun::PostingRun(LinkSession& session) : session_(session) {}
 
 bool PostingRun::StartRun() {
     UserInterface& ui = session_.ui();
-    if (!session_.OpenLinks()) {
-        return false;
+    if (!session_.OpenLinks() || !session_.stagingDatabase().isOpen()) {
+        return false; // reported by the opening; a database that failed to open ends the run
     }
     processEnabled_ = false;
     if (ui.isBackground()) {
@@ -81,8 +83,17 @@ void PostingRun::ProcessPendingBatches(bool reconcileMode, const QString& filePa
         return; // one run at a time: a second start from inside the first does nothing
     }
     const ScopedFlag flag(running_);
-    reconcileMode_ = reconcileMode;
+    report_ = RunReport{};
     UserInterface& ui = session_.ui();
+    // Before anything is opened: a second program must not touch the staging database, the
+    // batches or the acknowledgements that the first one works on.
+    const LinkFolderLockHold hold(session_.runLock());
+    if (!hold.held()) {
+        report_.ending = RunReport::Ending::Refused;
+        ui.ShowError(kAnotherRunInProgress);
+        return;
+    }
+    reconcileMode_ = reconcileMode;
     bool started = false;
     try {
         started = StartRun();
@@ -95,8 +106,22 @@ void PostingRun::ProcessPendingBatches(bool reconcileMode, const QString& filePa
         processEnabled_ = session_.pendingCount().processEnabled;
         return;
     }
-    bool completed = true;
+    EndRun(PostBatches(reconcileMode, filePath));
+}
+
+bool PostingRun::PostBatches(bool reconcileMode, const QString& filePath) {
+    UserInterface& ui = session_.ui();
+    std::optional<BatchPosting> posting;
+    // The batch that the run ended in, with the step it had reached.
+    const auto endedIn = [this, &posting](const QString& why) {
+        if (posting && !posting->result().number.isEmpty()) {
+            BatchResult batch = posting->result();
+            batch.step = why + batch.step;
+            report_.batches.append(batch);
+        }
+    };
     try {
+        control_.StopIfRequested(); // asked for while the links were opened
         grid_.clear();
         QList<Batch> batches;
         if (reconcileMode) {
@@ -108,27 +133,40 @@ void PostingRun::ProcessPendingBatches(bool reconcileMode, const QString& filePa
             }
         }
         const LinkSettings& settings = session_.settings();
-        BatchPosting posting(
+        posting.emplace(
             BatchPostingContext{session_.stagingDatabase(), session_.myob(),
                                 session_.supplierIndexes(),
                                 session_.mapping().resolver(settings.UseJobNo()), ui,
                                 settings.Cutover(), settings.InPath(), settings.OutPath(),
                                 QDir(session_.linkFolder()).filePath(QStringLiteral("Runs")),
-                                session_.modes().DebugLogMode, reconcileMode},
+                                session_.modes().DebugLogMode, reconcileMode, control_},
             grid_);
         for (const Batch& batch : std::as_const(batches)) {
-            if (posting.Post(batch) == BatchPosting::Outcome::StopRun) {
-                completed = false;
-                break;
+            const BatchPosting::Outcome outcome = posting->Post(batch);
+            report_.batches.append(posting->result());
+            if (outcome == BatchPosting::Outcome::StopRun) {
+                report_.ending = RunReport::Ending::EndedByError;
+                return false;
             }
         }
+        report_.ending = RunReport::Ending::Completed;
+        return true;
+    } catch (const RunStopRequested&) {
+        endedIn(QString());
+        report_.ending = RunReport::Ending::Stopped;
+        ui.AddToBackgroundLog(QStringLiteral("Processing stopped on request at: ") +
+                              DateText().renderDateTime(QDateTime::currentDateTime()));
     } catch (const BatchLoadAbandoned&) {
-        completed = false; // reported by the loader already
+        endedIn(QStringLiteral("abandoned while "));
+        report_.ending = RunReport::Ending::EndedByError;
+        // reported by the loader already
     } catch (const LinkError& error) {
-        completed = false;
+        endedIn(QStringLiteral("ended by an error while "));
+        report_.ending = RunReport::Ending::EndedByError;
+        report_.error = error.message();
         ui.ShowError(error.message());
     }
-    EndRun(completed);
+    return false;
 }
 
 void PostingRun::EndRun(bool completed) {
@@ -153,20 +191,34 @@ void PostingRun::EndRun(bool completed) {
     }
 }
 
-QString SilentRun(LinkSession& session, const std::function<void()>& processPendingBatches,
-                  const QDateTime& closingTime) {
+SilentRunResult SilentRun(LinkSession& session, const std::function<void()>& processPendingBatches,
+                          const QDateTime& closingTime) {
     UserInterface& ui = session.ui();
-    try {
-        session.FormShow();
-        processPendingBatches();
-    } catch (const LinkError& error) {
-        ui.ShowError(error.message());
-    } catch (const std::exception& error) {
-        ui.ShowError(QString::fromLocal8Bit(error.what()));
+    SilentRunResult result;
+    {
+        const LinkFolderLockHold hold(session.runLock());
+        if (!hold.held()) {
+            result.refused = true;
+            ui.AddToBackgroundLog(kAnotherRunInProgress);
+        } else {
+            try {
+                session.FormShow();
+                processPendingBatches();
+            } catch (const LinkError& error) {
+                result.errorEscaped = true;
+                result.error = error.message();
+                ui.ShowError(error.message());
+            } catch (const std::exception& error) {
+                result.errorEscaped = true;
+                result.error = QString::fromLocal8Bit(error.what());
+                ui.ShowError(result.error);
+            }
+            session.myob().connection().Close();
+        }
     }
-    session.myob().connection().Close();
-    return session.WriteBackgroundLog(closingTime.isValid() ? closingTime
-                                                            : QDateTime::currentDateTime());
+    result.logFile = session.WriteBackgroundLog(
+        closingTime.isValid() ? closingTime : QDateTime::currentDateTime());
+    return result;
 }
 
 } // namespace tervano

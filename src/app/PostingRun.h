@@ -1,6 +1,8 @@
 #pragma once
 
+#include "app/RunReport.h"
 #include "posting/ProgressGrid.h"
+#include "posting/RunControl.h"
 
 #include <QDateTime>
 #include <QString>
@@ -28,11 +30,17 @@ public:
     bool processEnabled() const { return processEnabled_; }
     bool running() const { return running_; }
     bool ReconcileMode() const { return reconcileMode_; }
+    // How the last run ended and what became of its batches.
+    const RunReport& report() const { return report_; }
+    // The stop request and the lock retries of every later run.
+    void setControl(RunControl control) { control_ = std::move(control); }
 
 private:
     // Opens the links, logs the start and checks the tax codes; false stops the run.
     bool StartRun();
     void EndRun(bool completed);
+    // The batches themselves; false when the run ended before the last one.
+    bool PostBatches(bool reconcileMode, const QString& filePath);
     // The folders a posting run needs before anything is posted: the pending folder, its
     // history folder (created when missing) and a processed folder that can be written.
     // Reports what is wrong and returns false.
@@ -43,12 +51,22 @@ private:
     bool processEnabled_ = true;
     bool running_ = false;
     bool reconcileMode_ = false;
+    RunReport report_;
+    RunControl control_;
+};
+
+struct SilentRunResult {
+    QString logFile;           // empty when none could be written
+    bool refused = false;      // another run held the link folder; nothing was done
+    bool errorEscaped = false; // an error escaped the run
+    QString error;             // its text
 };
 
 // The silent run of background mode: the window's show without a window, one posting run over
-// every pending batch, then the close, which writes the background log. An error that escapes
-// is logged and the program still ends. Returns the log file written (empty if none).
-QString SilentRun(LinkSession& session, const std::function<void()>& processPendingBatches,
-                  const QDateTime& closingTime = {});
+// every pending batch, then the close, which writes the background log. The link folder is
+// held from before the show to the close, so that a second program opens nothing of it. An
+// error that escapes is logged and the program still ends.
+SilentRunResult SilentRun(LinkSession& session, const std::function<void()>& processPendingBatches,
+                          const QDateTime& closingTime = {});
 
 } // namespace tervano

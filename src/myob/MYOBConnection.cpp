@@ -25,6 +25,10 @@ QString DriverMessage(const QSqlError& error) {
     return fromDriver.isEmpty() ? error.text().trimmed() : fromDriver;
 }
 
+bool IsLockRefusal(const QString& driverMessage) {
+    return driverMessage.contains(QLatin1String("locked"), Qt::CaseInsensitive);
+}
+
 int MYOBEditionFor(bool hasImportGeneralJournals, const QStringList& columns) {
     if (!hasImportGeneralJournals) {
         return 2;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/LinkError.h"
 #include "myob/MYOBConnectionSettings.h"
 
 #include <QSqlDatabase>
@@ -18,6 +19,18 @@ class UserInterface;
 // The text of an ODBC failure as the driver gave it (its diagnostic messages), falling back
 // to Qt's own description when the driver said nothing.
 QString DriverMessage(const QSqlError& error);
+
+// Whether the driver refused because another user holds the record or the company file for
+// the moment: MYOB's driver says "locked" in such refusals, whatever its state.
+bool IsLockRefusal(const QString& driverMessage);
+
+// A statement that MYOB refused because of such a lock. The statement left nothing; trying
+// the transaction again later may succeed. Thrown for statements only: a refused commit is
+// never reported as one, since the link cannot tell whether the commit had taken place.
+class MYOBLockedError : public LinkError {
+public:
+    using LinkError::LinkError;
+};
 
 // The edition a company file's import tables show: 2 without Import_General_Journals;
 // otherwise 1 when its columns include GSTBASReporting, 0 when they include GSTReporting, and

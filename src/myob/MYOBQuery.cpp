@@ -235,7 +235,11 @@ void MYOBQuery::execute() {
         query.bindValue(static_cast<int>(i), boundValue(params_.at(positions_.at(i))));
     }
     if (!query.exec()) {
-        throw LinkError(DriverMessage(query.lastError()));
+        const QString message = DriverMessage(query.lastError());
+        if (IsLockRefusal(message)) {
+            throw MYOBLockedError(message);
+        }
+        throw LinkError(message);
     }
 }
 

@@ -59,7 +59,12 @@ BatchPosting::Outcome BatchPosting::Post(const Batch& batch) {
     StagingDatabase& staging = context_.staging;
     MYOBConnection& myob = context_.myob.connection();
     const bool reconcileMode = context_.reconcileMode;
+    result_ = BatchResult{};
+    result_.number = batch.number;
+    result_.fileName = batch.fileName;
+    context_.control.StopIfRequested();
 
+    enterStep(QStringLiteral("history check"));
     std::optional<BatchRunRecord> runRecord;
     if (!reconcileMode) {
         runRecord.emplace(context_.runRecordFolder, batch.fileName, FileContentHash(batch.path()));
@@ -70,11 +75,17 @@ BatchPosting::Outcome BatchPosting::Post(const Batch& batch) {
     }
     if (PendingQueue(batch.folder).SkipBatchInHistory(batch, reconcileMode, ui)) {
         // Archived and acknowledged before, by the run that left the record.
-        if (runRecord && !QFile::exists(batch.path())) {
-            runRecord->Remove();
+        if (!QFile::exists(batch.path())) {
+            result_.fate = BatchResult::Fate::Skipped;
+            if (runRecord) {
+                runRecord->Remove();
+            }
+        } else {
+            result_.step = QStringLiteral("already processed, but differs from the archived file");
         }
         return Outcome::Done;
     }
+    enterStep(QStringLiteral("loading"));
     BatchLoader loader(staging, ui, reconcileMode);
     loader.RecordBatchFile(batch);
     BatchPostingState state;
@@ -88,6 +99,11 @@ BatchPosting::Outcome BatchPosting::Post(const Batch& batch) {
         // read is neither posted nor acknowledged: acknowledging it as succeeded would tell
         // the ERP that transactions nobody read had reached MYOB. It stays pending unless
         // the user deleted it.
+        if (QFile::exists(batch.path())) {
+            result_.step = QStringLiteral("could not be read");
+        } else {
+            result_.fate = BatchResult::Fate::Deleted;
+        }
         return Outcome::Done;
     }
     const QStringList loadedModules = loader.LoadBatchTables(batch);
@@ -96,6 +112,7 @@ BatchPosting::Outcome BatchPosting::Post(const Batch& batch) {
 
     const DateText dates;
     AlreadyPostedDetection posted(staging, myob, dates, state.cutover, context_.supplierIndexes);
+    enterStep(QStringLiteral("reading what MYOB holds"));
     {
         ui.ShowWait(QStringLiteral("Loading pre validation data..."));
         const ProgressHider hider{ui};
@@ -110,15 +127,18 @@ BatchPosting::Outcome BatchPosting::Post(const Batch& batch) {
     }
     ui.PumpEvents();
 
+    enterStep(QStringLiteral("checking MYOB's cards"));
     {
         ui.ShowWait(QStringLiteral("Checking MYOB Cards..."));
         const ProgressHider hider{ui};
         if (CheckSuppliersAreCustomers(staging, myob, ui) ||
             CheckDuplicateSuppliers(staging, myob, ui)) {
             ui.RequestQuit();
+            result_.step = QStringLiteral("stopped by the card checks");
             return Outcome::StopRun;
         }
     }
+    enterStep(QStringLiteral("reading MYOB's suppliers"));
     posted.ReadSupplierIndexes(ui);
 
     JournalComposer composer(
@@ -127,18 +147,45 @@ BatchPosting::Outcome BatchPosting::Post(const Batch& batch) {
         [&posted](const QString& supplier) { return posted.GetSupplierCardID(supplier); }, dates);
     TransactionStatus status(staging, dates);
     ModulePoster poster(staging, context_.myob, composer, posted, status, ui, context_.debugLogMode,
-                        runRecord ? &*runRecord : nullptr);
+                        runRecord ? &*runRecord : nullptr, context_.control);
+    // The counts follow the posting as it goes, so that a run that ends inside a module still
+    // tells how far the batch got.
+    const auto takeCounts = [this, &state] {
+        result_.batchFailed = state.batchFailed;
+        result_.posted = state.posted;
+        result_.alreadyInMYOB = state.alreadyInMYOB;
+        result_.refused = state.refused;
+    };
     for (qsizetype i = 0; i < loadedModules.size(); ++i) {
-        poster.PostModule(loadedModules.at(i), grid_.row(gridRowBase + static_cast<int>(i)),
-                          moduleErrors[i], state);
+        enterStep(QStringLiteral("posting ") + GetModuleCaption(loadedModules.at(i)));
+        try {
+            poster.PostModule(loadedModules.at(i), grid_.row(gridRowBase + static_cast<int>(i)),
+                              moduleErrors[i], state);
+        } catch (const RunStopRequested&) {
+            takeCounts();
+            result_.step = QStringLiteral("stopped on request while ") + result_.step;
+            throw;
+        }
+        takeCounts();
     }
+    context_.control.StopIfRequested();
+    enterStep(QStringLiteral("validation"));
 
     StagedBatch staged{loadedModules, state.streamRetried};
     BatchValidation(staging, posted, composer, status, ui).ValidateBatch(batch, false, staged);
-    if (!reconcileMode) {
+    takeCounts();
+    if (reconcileMode) {
+        result_.fate = BatchResult::Fate::Reconciled;
+    } else {
         pauseBeforeDisposal(batch);
-        if (BatchDisposition(staging, context_.inPath, context_.outPath)
-                .DisposeBatch(batch, state.batchFailed)) {
+        enterStep(QStringLiteral("acknowledgement"));
+        const bool moved = BatchDisposition(staging, context_.inPath, context_.outPath)
+                               .DisposeBatch(batch, state.batchFailed);
+        result_.acknowledgement = context_.outPath + RebuiltBatchName(batch.number, batch.prefix);
+        result_.fate = moved || !QFile::exists(batch.path())
+                           ? BatchResult::Fate::Acknowledged
+                           : BatchResult::Fate::AcknowledgedStillPending;
+        if (moved) {
             runRecord->Remove();
         } else if (QFile::exists(batch.path())) {
             // Acknowledged but still pending: the next run posts nothing again and, with the

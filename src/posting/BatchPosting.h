@@ -2,6 +2,7 @@
 
 #include "mapping/MappingResolver.h"
 #include "posting/ProgressGrid.h"
+#include "posting/RunControl.h"
 
 #include <QDate>
 #include <QString>
@@ -28,6 +29,28 @@ struct BatchPostingContext {
     QString runRecordFolder; // where the run record of each batch is kept until disposal
     bool debugLogMode = false;
     bool reconcileMode = false; // compose everything, write nothing to MYOB, dispose nothing
+    RunControl control;
+};
+
+// What became of one batch file, for the run's summary.
+struct BatchResult {
+    enum class Fate {
+        Acknowledged, // acknowledgement written and the file moved into the history folder
+        AcknowledgedStillPending, // acknowledged, but the file could not be moved
+        Skipped,                  // archived before; the pending copy was deleted
+        LeftPending,              // not posted, or not to its end; the file waits for a run
+        Deleted,                  // unreadable and deleted on the user's request
+        Reconciled                // reconcile mode: composed only
+    };
+    QString number;
+    QString fileName;
+    Fate fate = Fate::LeftPending;
+    bool batchFailed = false;
+    int posted = 0;
+    int alreadyInMYOB = 0;
+    int refused = 0;
+    QString acknowledgement; // the acknowledgement file, when one was written
+    QString step;            // the step the batch was in, or the reason it stayed pending
 };
 
 // Posts one batch file: skipped when already archived, otherwise loaded into the staging
@@ -43,10 +66,17 @@ public:
 
     BatchPosting(BatchPostingContext context, ProgressGrid& grid);
 
+    // Throws RunStopRequested at a safe point when a stop was asked for.
     Outcome Post(const Batch& batch);
+    // The batch last handed to Post, also when Post was left by an error: how far it got.
+    const BatchResult& result() const { return result_; }
 
 private:
+    // Names the step the batch is in, for an error that ends the run there.
+    void enterStep(const QString& step) { result_.step = step; }
+
     BatchPostingContext context_;
+    BatchResult result_;
     ProgressGrid& grid_;
 };
 

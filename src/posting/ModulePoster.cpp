@@ -31,9 +31,11 @@ struct PostedByThisBatch {};
 
 ModulePoster::ModulePoster(StagingDatabase& staging, MYOBLink& myob, JournalComposer& composer,
                            const AlreadyPostedDetection& posted, TransactionStatus& status,
-                           UserInterface& ui, bool debugLogMode, BatchRunRecord* runRecord)
+                           UserInterface& ui, bool debugLogMode, BatchRunRecord* runRecord,
+                           RunControl control)
     : staging_(staging), myob_(myob), composer_(composer), posted_(posted), status_(status),
-      ui_(ui), debugLogMode_(debugLogMode), runRecord_(runRecord), walk_(composer, posted) {}
+      ui_(ui), debugLogMode_(debugLogMode), runRecord_(runRecord), control_(std::move(control)),
+      walk_(composer, posted) {}
 
 void ModulePoster::PostModule(const QString& table, ProgressRow& row, ModuleErrorList& errors,
                               BatchPostingState& batch) {
@@ -91,29 +93,52 @@ bool ModulePoster::postSide(JournalSide side, const SummedTransaction& transacti
 }
 
 void ModulePoster::postSummed() {
-    const bool suppliers = ModuleNumber(table_) == module::Suppliers;
     const QStringList items = walk_.Transactions(table_);
     row_->progressMaximum = static_cast<int>(items.size());
     for (const QString& item : items) {
-        try {
-            currentKey_ = item;
-            const SummedTransaction transaction = walk_.Open(table_, item);
-            myob_.connection().BeginTrans();
-            bool wrote = postSide(JournalSide::Debit, transaction);
-            if (!suppliers) {
-                wrote = postSide(JournalSide::Credit, transaction) || wrote;
-            }
-            if (myob_.connection().InTransaction()) {
-                if (wrote) {
-                    commit(item);
-                } else {
-                    myob_.connection().RollbackTrans();
+        control_.StopIfRequested(); // between two transactions: nothing of MYOB's is open
+        currentKey_ = item;
+        const int progressBefore = progressCount_;
+        for (int attempt = 1;; ++attempt) {
+            try {
+                postSummedTransaction(item);
+                break;
+            } catch (const PostedByThisBatch&) {
+                rollBackOpenTransaction();
+                ++batch_->posted;
+                break;
+            } catch (const MYOBLockedError& error) {
+                // Refused before the commit and rolled back: nothing of it is in MYOB, so it
+                // is tried again from its first statement while the lock may clear.
+                rollBackOpenTransaction();
+                if (attempt >= control_.lockRetries.tries) {
+                    RecordPostingError(error.message());
+                    break;
                 }
+                control_.PauseAfterLock(attempt, ui_);
+                progressCount_ = progressBefore;
+            } catch (const LinkError& error) {
+                RecordPostingError(error.message());
+                break;
             }
-        } catch (const PostedByThisBatch&) {
-            rollBackOpenTransaction();
-        } catch (const LinkError& error) {
-            RecordPostingError(error.message());
+        }
+    }
+}
+
+void ModulePoster::postSummedTransaction(const QString& item) {
+    const bool suppliers = ModuleNumber(table_) == module::Suppliers;
+    const SummedTransaction transaction = walk_.Open(table_, item);
+    myob_.connection().BeginTrans();
+    bool wrote = postSide(JournalSide::Debit, transaction);
+    if (!suppliers) {
+        wrote = postSide(JournalSide::Credit, transaction) || wrote;
+    }
+    if (myob_.connection().InTransaction()) {
+        if (wrote) {
+            commit(item);
+            ++batch_->posted;
+        } else {
+            myob_.connection().RollbackTrans();
         }
     }
 }
@@ -155,6 +180,7 @@ void ModulePoster::markRowsWithoutKey() {
         }
         moduleHadError_ = true;
         moduleErrorCount_ += marked;
+        batch_->refused += marked;
         row_->errorCount = QString::number(moduleErrorCount_);
         row_->lastError = QStringLiteral("Last Error: ") + message;
         errors_->add(message);
@@ -191,12 +217,26 @@ void ModulePoster::finishPurchase(const QString& invoice) {
     if (!composer_.FinishPurchase()) {
         return;
     }
-    myob_.importQuery().ExecSQL();
+    // The purchase is one statement: a try again from its first statement sends it again.
+    for (int attempt = 1;; ++attempt) {
+        try {
+            myob_.importQuery().ExecSQL();
+            break;
+        } catch (const MYOBLockedError&) {
+            rollBackOpenTransaction();
+            if (attempt >= control_.lockRetries.tries) {
+                throw;
+            }
+            control_.PauseAfterLock(attempt, ui_);
+            myob_.connection().BeginTrans();
+        }
+    }
     // The debug log records the statement at the commit, so it is cleared only after it.
     if (!debugLogMode_) {
         myob_.importQuery().ClearSQL();
     }
     commit(invoice);
+    ++batch_->posted;
     if (debugLogMode_) {
         myob_.importQuery().ClearSQL();
     }
@@ -215,10 +255,12 @@ void ModulePoster::postPurchases() {
                 continue;
             }
             if (!myob_.connection().InTransaction()) {
+                control_.StopIfRequested();
                 if (posted_.IsAlreadyPosted(table_, record, QString(), true)) {
                     ++progressCount_;
                     ui_.StepProgress(progressCount_);
                     if (postedByThisBatch(invoice)) {
+                        ++batch_->posted;
                         continue;
                     }
                     currentKey_ = invoice;
@@ -236,6 +278,8 @@ void ModulePoster::postPurchases() {
                     previousKey.clear();
                     RecordPostingError(error.message());
                 }
+                // The previous purchase is committed or rolled back: a safe point.
+                control_.StopIfRequested();
                 myob_.connection().BeginTrans();
             }
             if (myob_.connection().InTransaction()) {
@@ -262,6 +306,7 @@ void ModulePoster::postPurchases() {
             myob_.importQuery().ClearSQL();
             previousKey.clear();
             rollBackOpenTransaction();
+            ++batch_->posted;
         } catch (const LinkError& error) {
             composer_.DiscardPurchase();
             myob_.importQuery().ClearSQL();
@@ -290,6 +335,7 @@ void ModulePoster::rollBackOpenTransaction() {
 void ModulePoster::RecordPostingError(const QString& message) {
     moduleHadError_ = true;
     ++moduleErrorCount_;
+    ++(message == kRecordExists ? batch_->alreadyInMYOB : batch_->refused);
     rollBackOpenTransaction();
     row_->errorCount = QString::number(moduleErrorCount_);
     row_->lastError = QStringLiteral("Last Error: ") + message;

@@ -3,6 +3,7 @@
 #include "catalogue/ModuleCatalogue.h"
 #include "checks/TransactionWalk.h"
 #include "posting/ProgressGrid.h"
+#include "posting/RunControl.h"
 
 #include <QDate>
 #include <QSqlRecord>
@@ -25,6 +26,10 @@ struct BatchPostingState {
     StreamRead streamRetried = StreamRead::FirstAttempt;
     QDate cutover;
     bool batchFailed = false; // set by every recorded error
+    // Source transactions of the batch by outcome, for the run's summary.
+    int posted = 0;        // committed, by this run or an interrupted earlier run of the batch
+    int alreadyInMYOB = 0; // "Record exists in MYOB"
+    int refused = 0;       // every other recorded error
 };
 
 // Posts one module of the staged batch into MYOB: each source transaction inside one MYOB
@@ -35,7 +40,7 @@ class ModulePoster {
 public:
     ModulePoster(StagingDatabase& staging, MYOBLink& myob, JournalComposer& composer,
                  const AlreadyPostedDetection& posted, TransactionStatus& status, UserInterface& ui,
-                 bool debugLogMode, BatchRunRecord* runRecord);
+                 bool debugLogMode, BatchRunRecord* runRecord, RunControl control = {});
 
     // Posts the module table; its grid row is row, its distinct errors go to errors.
     void PostModule(const QString& table, ProgressRow& row, ModuleErrorList& errors,
@@ -43,6 +48,8 @@ public:
 
 private:
     void postSummed();
+    // One summed transaction from its first statement to its commit.
+    void postSummedTransaction(const QString& item);
     void postPurchases();
     // Sends the finished purchase statement and commits it.
     void finishPurchase(const QString& invoice);
@@ -68,6 +75,7 @@ private:
     UserInterface& ui_;
     bool debugLogMode_;
     BatchRunRecord* runRecord_; // none in reconcile mode
+    RunControl control_;
     TransactionWalk walk_;
 
     // The module in hand.

@@ -3,6 +3,7 @@
 #include "app/LinkSession.h"
 #include "app/PostingRun.h"
 #include "app/RunModes.h"
+#include "app/RunReport.h"
 #include "common/LinkError.h"
 
 #include "support/TestSupport.h"
@@ -46,13 +47,34 @@ TEST(BackgroundLog, WritesOneEntryPerCrLfLineNamedByTheMinute) {
     EXPECT_EQ(path, folder.file(QStringLiteral("Background_Logs/11122026_1805.log")));
     EXPECT_EQ(test::readBytes(path), QByteArray("first\r\ntwo\rlines\r\n"));
 
-    // A second run in the same minute overwrites the first one's file.
+    // A second run in the same minute adds its entries to the first one's file.
     BackgroundLog second;
     second.Add(QStringLiteral("second run"));
     second.WriteFile(folder.path(), when.addSecs(10));
     EXPECT_EQ(QDir(folder.file(QStringLiteral("Background_Logs"))).entryList(QDir::Files).size(),
               1);
-    EXPECT_EQ(test::readBytes(path), QByteArray("second run\r\n"));
+    EXPECT_EQ(test::readBytes(path), QByteArray("first\r\ntwo\rlines\r\nsecond run\r\n"));
+}
+
+TEST(BackgroundLog, AKeptLogIsOnDiskAtEachEntryAndEndsUnderTheMinuteOfTheClose) {
+    test::TempFolder folder;
+    const QDateTime start(QDate(2026, 12, 11), QTime(18, 5, 50));
+    const QString startFile = BackgroundLog::FilePath(folder.path(), start);
+    ASSERT_TRUE(QDir().mkpath(folder.file(QStringLiteral("Background_Logs"))));
+    test::writeBytes(startFile, "earlier run\r\n");
+    BackgroundLog log;
+    log.Add(QStringLiteral("made before keeping"));
+    log.KeepFrom(folder.path(), start);
+    log.Add(QStringLiteral("second"));
+    EXPECT_EQ(test::readBytes(startFile),
+              QByteArray("earlier run\r\nmade before keeping\r\nsecond\r\n"));
+
+    // Closed a minute later: this run's entries move to the close's file, the earlier run's
+    // stay where they were.
+    const QString closed = log.WriteFile(folder.path(), start.addSecs(20));
+    EXPECT_EQ(closed, folder.file(QStringLiteral("Background_Logs/11122026_1806.log")));
+    EXPECT_EQ(test::readBytes(closed), QByteArray("made before keeping\r\nsecond\r\n"));
+    EXPECT_EQ(test::readBytes(startFile), QByteArray("earlier run\r\n"));
 }
 
 TEST(SilentRun, IncompleteSettingsEndInALogAndNoRun) {
@@ -64,8 +86,10 @@ TEST(SilentRun, IncompleteSettingsEndInALogAndNoRun) {
     services.ListMYOBDrivers = [] { return QStringList(); };
     LinkSession session(RunModes::FromArguments({"p", "BACKGROUND"}), folder.path(), ui, log,
                         services);
-    const QString written = SilentRun(
-        session, [&] { ran = true; }, QDateTime(QDate(2026, 12, 11), QTime(9, 0)));
+    const QString written =
+        SilentRun(
+            session, [&] { ran = true; }, QDateTime(QDate(2026, 12, 11), QTime(9, 0)))
+            .logFile;
     EXPECT_TRUE(ran) << "the run itself checks the settings again and stops";
     EXPECT_EQ(test::readBytes(written),
               QByteArray("Please complete Configuration Settings (Cutover Date)\r\n"));
@@ -78,9 +102,11 @@ TEST(SilentRun, AnEscapingErrorIsLoggedAndTheLogStillWritten) {
     LinkServices services;
     services.ListMYOBDrivers = [] { return QStringList(); };
     LinkSession session(RunModes{}, folder.path(), ui, log, services);
-    const QString written =
+    const SilentRunResult result =
         SilentRun(session, [] { throw LinkError(QStringLiteral("Unexpected failure")); });
-    EXPECT_TRUE(test::readBytes(written).contains("Unexpected failure\r\n"));
+    EXPECT_TRUE(test::readBytes(result.logFile).contains("Unexpected failure\r\n"));
+    EXPECT_TRUE(result.errorEscaped);
+    EXPECT_EQ(result.error, QStringLiteral("Unexpected failure"));
 }
 
 TEST(SilentRun, TheProgramRunsWithoutADisplayAndWritesItsLog) {
@@ -89,10 +115,60 @@ TEST(SilentRun, TheProgramRunsWithoutADisplayAndWritesItsLog) {
         test::binPath(QStringLiteral("tervanomyob")), {QStringLiteral("background")},
         {QStringLiteral("TERVANOMYOB_HOME=") + folder.path(), QStringLiteral("QT_QPA_PLATFORM="),
          QStringLiteral("DISPLAY=")});
-    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    // Settings incomplete: the run cannot start, which a scheduler sees as status 2.
+    ASSERT_EQ(result.exitCode, 2) << result.err.toStdString();
+    EXPECT_TRUE(result.out.startsWith("Total: 0 batches;")) << result.out.toStdString();
+    EXPECT_TRUE(result.out.contains("run could not start")) << result.out.toStdString();
     const QStringList logs =
         QDir(folder.file(QStringLiteral("Background_Logs"))).entryList(QDir::Files);
     ASSERT_EQ(logs.size(), 1);
     EXPECT_TRUE(test::readBytes(folder.file(QStringLiteral("Background_Logs/") + logs.first()))
                     .contains("Please complete Configuration Settings (Cutover Date)\r\n"));
+}
+
+TEST(RunReport, TheExitStatusTellsHowTheRunEndedAndWhatBecameOfItsBatches) {
+    using Fate = BatchResult::Fate;
+    using Ending = RunReport::Ending;
+    const auto batch = [](Fate fate, bool failed) {
+        BatchResult result;
+        result.number = QStringLiteral("7");
+        result.fate = fate;
+        result.batchFailed = failed;
+        return result;
+    };
+    struct Case {
+        const char* name;
+        Ending ending;
+        QList<BatchResult> batches;
+        int status;
+    };
+    const QList<Case> cases{
+        {"nothing pending", Ending::Completed, {}, 0},
+        {"succeeded and skipped",
+         Ending::Completed,
+         {batch(Fate::Acknowledged, false), batch(Fate::Skipped, false)},
+         0},
+        {"one failed", Ending::Completed, {batch(Fate::Acknowledged, true)}, 1},
+        {"one left pending", Ending::Completed, {batch(Fate::LeftPending, false)}, 1},
+        {"acknowledged but not moved",
+         Ending::Completed,
+         {batch(Fate::AcknowledgedStillPending, false)},
+         1},
+        {"ended inside a batch", Ending::EndedByError, {batch(Fate::LeftPending, false)}, 1},
+        {"could not start", Ending::NotStarted, {}, 2},
+        {"refused", Ending::Refused, {}, 2},
+        {"stopped", Ending::Stopped, {batch(Fate::Acknowledged, false)}, 2},
+        {"escaped", Ending::Escaped, {batch(Fate::Acknowledged, false)}, 3},
+    };
+    for (const Case& c : cases) {
+        RunReport report;
+        report.ending = c.ending;
+        report.batches = c.batches;
+        EXPECT_EQ(report.ExitStatus(), c.status) << c.name;
+        const QStringList lines = report.SummaryLines(QStringLiteral("/logs/x.log"));
+        ASSERT_EQ(lines.size(), c.batches.size() + 1) << c.name;
+        EXPECT_TRUE(
+            lines.last().endsWith(QStringLiteral("exit status %1; log /logs/x.log").arg(c.status)))
+            << lines.last().toStdString();
+    }
 }

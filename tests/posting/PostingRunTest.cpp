@@ -13,6 +13,8 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QThread>
+#include <QTime>
+#include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -54,13 +56,29 @@ public:
                extra;
     }
 
-    // One background run; returns its log with the CR LF line ends as plain lines.
-    QStringList runBackground(const QStringList& extraEnv = {}) const {
+    // One background run that must end with the given exit status (the demo batches end with
+    // 1: batch 102 fails); returns its log with the CR LF line ends as plain lines. Its
+    // standard output is kept in summary().
+    QStringList runBackground(const QStringList& extraEnv = {}, int exitStatus = 1) const {
         QDir(file(QStringLiteral("Background_Logs"))).removeRecursively();
         const auto result = test::runProgram(test::binPath(QStringLiteral("tervanomyob")),
                                              {QStringLiteral("BACKGROUND")}, environment(extraEnv));
-        EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+        EXPECT_EQ(result.exitCode, exitStatus)
+            << result.out.toStdString() << result.err.toStdString();
+        summary_ = QString::fromLocal8Bit(result.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         return backgroundLog();
+    }
+    const QStringList& summary() const { return summary_; }
+
+    // The program started as a scheduler starts it, without waiting for it.
+    void start(QProcess& process, const QStringList& extraEnv = {}) const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const QString& entry : environment(extraEnv)) {
+            env.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
+        }
+        process.setProcessEnvironment(env);
+        process.start(test::binPath(QStringLiteral("tervanomyob")), {QStringLiteral("BACKGROUND")});
+        ASSERT_TRUE(process.waitForStarted());
     }
 
     QStringList backgroundLog() const {
@@ -166,6 +184,7 @@ public:
     }
 
 private:
+    mutable QStringList summary_;
     test::TempFolder temp_;
     test::SandboxCompany company_{
         test::SandboxCompany::ExistingFile{file(QStringLiteral("demo.myo"))}};
@@ -229,9 +248,15 @@ TEST(PostingRun, NoPendingFilesGiveTheStartAndCompletionLinesOnly) {
     for (const QString& batch : kBatches) {
         QFile::remove(folder.file(QStringLiteral("pending/") + batch));
     }
-    const QStringList log = folder.runBackground();
+    const QStringList log = folder.runBackground({}, 0);
     ASSERT_EQ(log.size(), 3) << log.join('|').toStdString();
     EXPECT_EQ(log.at(1), QStringLiteral("No accounting batch files were processed"));
+    ASSERT_EQ(folder.summary().size(), 1) << folder.summary().join('|').toStdString();
+    EXPECT_TRUE(folder.summary().first().startsWith(
+        QStringLiteral("Total: 0 batches; 0 posted, 0 already in MYOB, 0 refused; run completed; "
+                       "exit status 0; log ") +
+        folder.file(QStringLiteral("Background_Logs/"))))
+        << folder.summary().first().toStdString();
 }
 
 TEST(PostingRun, ARefusedStatementOrCommitLeavesNothingOfItsTransaction) {
@@ -283,7 +308,8 @@ TEST(PostingRun, AKilledRunLeavesEveryTransactionInMYOBExactlyOnceWhenRunAgain) 
         }
     }
     for (int attempt = 0; attempt < 3 && !folder.pendingBatches().isEmpty(); ++attempt) {
-        folder.runBackground();
+        // Batch 102 carries the refused line: a run that acknowledges it ends with status 1.
+        folder.runBackground({}, folder.pendingBatches().contains(kBatches[1]) ? 1 : 0);
     }
     EXPECT_TRUE(folder.pendingBatches().isEmpty());
     EXPECT_EQ(folder.counts(), baseline());
@@ -381,7 +407,7 @@ TEST(PostingRun, AFolderTheRunNeedsIsMissingOrUnwritableSoNothingIsPosted) {
         if (c.replaceByFile) {
             test::writeBytes(folder.file(c.folder), "not a folder");
         }
-        const QStringList log = folder.runBackground();
+        const QStringList log = folder.runBackground({}, 2);
         EXPECT_TRUE(logHas(log, c.logPart)) << log.join('|').toStdString();
         EXPECT_TRUE(logHas(log, folder.file(c.folder))) << "the folder is named";
         EXPECT_FALSE(logHas(log, QStringLiteral("Processing Completed")));
@@ -470,7 +496,7 @@ TEST(PostingRun, AnArchivedNameWithOtherContentStaysPendingAndIsPostedOnceFreed)
     EXPECT_NE(folder.counts(), baseline());
 
     QFile::remove(folder.file(QStringLiteral("pending/History/ACC_103.dat")));
-    folder.runBackground();
+    folder.runBackground({}, 0); // only batch 103 was left, and it succeeds
     EXPECT_TRUE(folder.pendingBatches().isEmpty());
     EXPECT_EQ(folder.counts(), baseline());
     expectDemoAcknowledgements(folder);
@@ -519,4 +545,198 @@ TEST(PostingRun, RowsWithoutKeyOrDateAreRefusedAndTheBatchFails) {
     EXPECT_TRUE(folder.pendingBatches().isEmpty());
     EXPECT_EQ(folder.counts(), baseline());
     expectDemoAcknowledgements(folder);
+}
+
+TEST(PostingRun, TheSummaryGivesEachBatchAndTheTotal) {
+    LinkFolder folder;
+    folder.runBackground();
+    const QStringList summary = folder.summary();
+    ASSERT_EQ(summary.size(), 4) << summary.join('\n').toStdString();
+    const QString processed = folder.file(QStringLiteral("processed/"));
+    EXPECT_TRUE(summary.contains(QStringLiteral("Batch 102: Batch Failed; 4 posted, 0 already in "
+                                                "MYOB, 1 refused; acknowledgement ") +
+                                 processed + kBatches[1]))
+        << summary.join('\n').toStdString();
+    for (const QString& batch : {QStringLiteral("101"), QStringLiteral("103")}) {
+        EXPECT_EQ(
+            summary.filter(QStringLiteral("Batch ") + batch + QStringLiteral(": Batch Succeeded; "))
+                .size(),
+            1);
+    }
+    EXPECT_TRUE(summary.last().startsWith(QStringLiteral(
+        "Total: 3 batches; 14 posted, 0 already in MYOB, 1 refused; run completed; exit status 1")))
+        << summary.last().toStdString();
+
+    // Again: every transaction is recognised as already in MYOB, except the supplier cards,
+    // which are never checked for an earlier posting and are sent again (MYOB updates them).
+    folder.requeueArchivedBatches();
+    folder.runBackground();
+    EXPECT_TRUE(folder.summary().last().startsWith(
+        QStringLiteral("Total: 3 batches; 3 posted, 13 already in MYOB, 1 refused;")))
+        << folder.summary().last().toStdString();
+}
+
+TEST(PostingRun, SigtermEndsTheRunBetweenTwoTransactionsAndTheNextRunPostsTheRestOnce) {
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGINT");
+        LinkFolder folder;
+        QProcess process;
+        folder.start(process);
+        // Once the first batch is being posted.
+        while (!logHas(folder.backgroundLog(), QStringLiteral("Processing Batch No: ")) &&
+               process.state() == QProcess::Running) {
+            QThread::msleep(10);
+        }
+        ASSERT_EQ(::kill(static_cast<pid_t>(process.processId()), signal), 0);
+        ASSERT_TRUE(process.waitForFinished(30000));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 2);
+        const QStringList log = folder.backgroundLog();
+        EXPECT_TRUE(log.last().startsWith(QStringLiteral("Processing stopped on request at: ")))
+            << log.join('|').toStdString();
+        EXPECT_FALSE(logHas(log, QStringLiteral("shutdown"))) << log.join('|').toStdString();
+        EXPECT_FALSE(logHas(log, QStringLiteral("Processing Completed")));
+        const QString out = QString::fromLocal8Bit(process.readAllStandardOutput());
+        EXPECT_TRUE(out.contains(QStringLiteral("run stopped on request; exit status 2")))
+            << out.toStdString();
+        EXPECT_FALSE(folder.pendingBatches().isEmpty());
+
+        folder.runBackground();
+        EXPECT_TRUE(folder.pendingBatches().isEmpty());
+        EXPECT_EQ(folder.counts(), baseline());
+        expectDemoAcknowledgements(folder);
+    }
+}
+
+TEST(PostingRun, OneRunAtATimeTheSecondIsRefusedAndChangesNothing) {
+    {
+        SCOPED_TRACE("started together");
+        LinkFolder folder;
+        QProcess first;
+        QProcess second;
+        folder.start(first);
+        folder.start(second);
+        ASSERT_TRUE(first.waitForFinished(60000));
+        ASSERT_TRUE(second.waitForFinished(60000));
+        const QList<int> statuses{first.exitCode(), second.exitCode()};
+        EXPECT_TRUE(statuses.contains(1) && statuses.contains(2))
+            << statuses.at(0) << " " << statuses.at(1);
+        EXPECT_TRUE(
+            logHas(folder.backgroundLog(), QStringLiteral("Another posting run is in progress")));
+        EXPECT_TRUE(folder.pendingBatches().isEmpty());
+        EXPECT_EQ(folder.counts(), baseline());
+        expectDemoAcknowledgements(folder);
+    }
+    {
+        SCOPED_TRACE("started while the first one posts");
+        LinkFolder folder;
+        bool refused = false;
+        folder.runWithPauses([&](const QString& batch, QProcess&) {
+            if (batch != kBatches[1]) {
+                return true;
+            }
+            const QStringList pending = folder.pendingBatches();
+            const QStringList processed =
+                QDir(folder.file(QStringLiteral("processed"))).entryList(QDir::Files);
+            const CompanyCounts counts = folder.counts();
+            const auto second =
+                test::runProgram(test::binPath(QStringLiteral("tervanomyob")),
+                                 {QStringLiteral("BACKGROUND")}, folder.environment());
+            refused = second.exitCode == 2 &&
+                      second.out.contains("run refused: Another posting run is in progress");
+            EXPECT_TRUE(refused) << second.exitCode << second.out.toStdString();
+            EXPECT_EQ(folder.pendingBatches(), pending);
+            EXPECT_EQ(QDir(folder.file(QStringLiteral("processed"))).entryList(QDir::Files),
+                      processed);
+            EXPECT_EQ(folder.counts(), counts);
+            return true;
+        });
+        EXPECT_TRUE(refused);
+        EXPECT_TRUE(folder.pendingBatches().isEmpty());
+        EXPECT_EQ(folder.counts(), baseline());
+        expectDemoAcknowledgements(folder);
+        // The first run let the lock go: the next one runs.
+        folder.requeueArchivedBatches();
+        folder.runBackground();
+    }
+}
+
+TEST(PostingRun, AKilledRunLeavesItsLogAndALaterRunInTheMinuteAddsToIt) {
+    LinkFolder folder;
+    folder.runWithPauses([](const QString&, QProcess& process) {
+        process.kill(); // SIGKILL at the first pause: no close of any kind
+        return false;
+    });
+    const QStringList killed = folder.backgroundLog();
+    ASSERT_GE(killed.size(), 2) << killed.join('|').toStdString();
+    EXPECT_TRUE(killed.first().startsWith(QStringLiteral("Started processing at: ")));
+    EXPECT_TRUE(killed.contains(QStringLiteral("Processing Batch No: 101")))
+        << killed.join('|').toStdString();
+
+    // Two quick runs (nothing pending) in one minute share its file, the first one's kept.
+    LinkFolder idle;
+    for (const QString& batch : kBatches) {
+        QFile::remove(idle.file(QStringLiteral("pending/") + batch));
+    }
+    while (QTime::currentTime().second() > 40) {
+        QThread::msleep(200); // both runs well inside one minute
+    }
+    idle.runBackground({}, 0);
+    const auto second = test::runProgram(test::binPath(QStringLiteral("tervanomyob")),
+                                         {QStringLiteral("BACKGROUND")}, idle.environment());
+    EXPECT_EQ(second.exitCode, 0);
+    const QStringList files =
+        QDir(idle.file(QStringLiteral("Background_Logs"))).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1) << files.join('|').toStdString();
+    const QStringList log = idle.backgroundLog();
+    ASSERT_EQ(log.size(), 6) << log.join('|').toStdString();
+    EXPECT_TRUE(log.at(3).startsWith(QStringLiteral("Started processing at: ")));
+    EXPECT_TRUE(log.at(5).startsWith(QStringLiteral("Processing Completed at: ")));
+}
+
+TEST(PostingRun, ATransactionMYOBFindsLockedIsTriedAgainButNeverAfterItsCommit) {
+    const QString fast = QStringLiteral("TERVANOMYOB_LOCK_RETRY_SPAN_MS=60");
+    {
+        SCOPED_TRACE("lock clears on the second try");
+        LinkFolder folder;
+        // The third insert is the second line of a transaction: the try again starts over
+        // from its first line.
+        const QStringList log =
+            folder.runBackground({QStringLiteral("ODBCMYOB_FAIL_LOCK=3:"), fast});
+        EXPECT_EQ(folder.counts(), baseline());
+        expectDemoAcknowledgements(folder);
+    }
+    {
+        SCOPED_TRACE("lock never clears");
+        LinkFolder folder;
+        const CompanyCounts before = folder.counts();
+        folder.runBackground({QStringLiteral("ODBCMYOB_FAIL_LOCK=0:"), fast});
+        EXPECT_EQ(folder.counts().journalLines, before.journalLines);
+        const QStringList acknowledged = folder.acknowledgement(kBatches[0]);
+        ASSERT_GE(acknowledged.size(), 2) << acknowledged.join('\n').toStdString();
+        EXPECT_EQ(acknowledged.first(), QStringLiteral("Batch Failed"));
+        for (const QString& line : acknowledged.mid(1)) {
+            EXPECT_TRUE(line.contains(QStringLiteral("|Transaction Invalid|")))
+                << line.toStdString();
+        }
+        EXPECT_FALSE(acknowledged.filter(QStringLiteral("locked by another user")).isEmpty())
+            << acknowledged.join('\n').toStdString();
+        EXPECT_TRUE(folder.summary().last().contains(QStringLiteral("; 0 posted,")))
+            << folder.summary().last().toStdString();
+    }
+    {
+        SCOPED_TRACE("a commit refused with a lock is not tried again");
+        LinkFolder folder;
+        folder.runBackground(
+            {QStringLiteral("ODBCMYOB_FAIL_COMMIT=2:The company file is locked"), fast});
+        QStringList acknowledged;
+        for (const QString& batch : kBatches) {
+            acknowledged += folder.acknowledgement(batch);
+        }
+        // The rule fires once: a second try would have gone through.
+        EXPECT_FALSE(acknowledged.filter(QStringLiteral("|Transaction Invalid|"))
+                         .filter(QStringLiteral("The company file is locked"))
+                         .isEmpty())
+            << acknowledged.join('\n').toStdString();
+    }
 }

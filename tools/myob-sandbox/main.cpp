@@ -4,7 +4,7 @@
 //   myob-sandbox register --odbcinst DIR [--name NAME] [--driver LIBRARY]
 //   myob-sandbox sql FILE "STATEMENT"
 //   myob-sandbox user FILE USERID [--password PWD]
-//   myob-sandbox fault FILE --kind connect|statement|insert|commit --nth N --message TEXT
+//   myob-sandbox fault FILE --kind connect|statement|insert|commit|lock --nth N --message TEXT
 //   myob-sandbox fault FILE --clear
 
 #include <cstdio>
@@ -82,7 +82,7 @@ void usage(std::ostream& out) {
            "  myob-sandbox register --odbcinst DIR [--name NAME] [--driver LIBRARY]\n"
            "  myob-sandbox sql FILE \"STATEMENT\"\n"
            "  myob-sandbox user FILE USERID [--password PWD]\n"
-           "  myob-sandbox fault FILE --kind connect|statement|insert|commit --nth N "
+           "  myob-sandbox fault FILE --kind connect|statement|insert|commit|lock --nth N "
            "--message TEXT\n"
            "  myob-sandbox fault FILE --clear\n";
 }
@@ -230,9 +230,9 @@ int fault(const Arguments& args) {
         return 0;
     }
     const auto kind = args.option("--kind");
-    if (!kind ||
-        (*kind != "connect" && *kind != "statement" && *kind != "insert" && *kind != "commit")) {
-        throw UsageError("--kind must be connect, statement, insert or commit");
+    if (!kind || (*kind != "connect" && *kind != "statement" && *kind != "insert" &&
+                  *kind != "commit" && *kind != "lock")) {
+        throw UsageError("--kind must be connect, statement, insert, commit or lock");
     }
     const auto nth = parseInteger(args.option("--nth").value_or("1"));
     if (!nth || *nth < 0) {

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QLockFile>
+#include <QString>
+
+namespace tervano {
+
+// One posting run at a time per link folder, across processes: a lock file in the link folder
+// that a second program finds held. A lock left by a program that died is stale and taken
+// over (the lock file names the process that holds it). Within the program the lock may be
+// taken again while held: the silent run holds it around the posting run, which takes it too.
+class LinkFolderLock {
+public:
+    explicit LinkFolderLock(const QString& linkFolder);
+    LinkFolderLock(const LinkFolderLock&) = delete;
+    LinkFolderLock& operator=(const LinkFolderLock&) = delete;
+
+    // False, at once, when another process holds the lock.
+    bool TryAcquire();
+    void Release();
+    bool held() const { return depth_ > 0; }
+
+    static QString FilePath(const QString& linkFolder);
+
+private:
+    QLockFile file_;
+    int depth_ = 0;
+    bool ownsFile_ = false;
+};
+
+// Holds the lock for a scope when it could be taken.
+class LinkFolderLockHold {
+public:
+    explicit LinkFolderLockHold(LinkFolderLock& lock) : lock_(lock), held_(lock.TryAcquire()) {}
+    ~LinkFolderLockHold() {
+        if (held_) {
+            lock_.Release();
+        }
+    }
+    LinkFolderLockHold(const LinkFolderLockHold&) = delete;
+    LinkFolderLockHold& operator=(const LinkFolderLockHold&) = delete;
+
+    bool held() const { return held_; }
+
+private:
+    LinkFolderLock& lock_;
+    bool held_;
+};
+
+// The text a refused run shows or logs.
+inline const QString kAnotherRunInProgress = QStringLiteral("Another posting run is in progress");
+
+} // namespace tervano

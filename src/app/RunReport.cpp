@@ -1,0 +1,122 @@
+#include "app/RunReport.h"
+
+#include "app/LinkFolderLock.h"
+#include "staging/BatchDisposition.h"
+
+namespace tervano {
+
+namespace {
+
+bool Succeeded(const BatchResult& batch) {
+    using Fate = BatchResult::Fate;
+    switch (batch.fate) {
+    case Fate::Acknowledged:
+        return !batch.batchFailed;
+    case Fate::Skipped:
+    case Fate::Reconciled:
+    case Fate::Deleted:
+        return true;
+    case Fate::AcknowledgedStillPending:
+    case Fate::LeftPending:
+        return false;
+    }
+    return false;
+}
+
+QString FateText(const BatchResult& batch) {
+    using Fate = BatchResult::Fate;
+    switch (batch.fate) {
+    case Fate::Acknowledged:
+        return batch.batchFailed ? kBatchFailed : kBatchSucceeded;
+    case Fate::AcknowledgedStillPending:
+        return (batch.batchFailed ? kBatchFailed : kBatchSucceeded) +
+               QStringLiteral(", left in the pending folder");
+    case Fate::Skipped:
+        return QStringLiteral("already processed, skipped");
+    case Fate::LeftPending:
+        return QStringLiteral("left pending (") + batch.step + QLatin1Char(')');
+    case Fate::Deleted:
+        return QStringLiteral("unreadable, deleted");
+    case Fate::Reconciled:
+        return QStringLiteral("reconciled");
+    }
+    return {};
+}
+
+QString Counts(int posted, int alreadyInMYOB, int refused) {
+    return QStringLiteral("%1 posted, %2 already in MYOB, %3 refused")
+        .arg(posted)
+        .arg(alreadyInMYOB)
+        .arg(refused);
+}
+
+} // namespace
+
+int RunReport::ExitStatus() const {
+    switch (ending) {
+    case Ending::Escaped:
+        return 3;
+    case Ending::NotStarted:
+    case Ending::Refused:
+    case Ending::Stopped:
+        return 2;
+    case Ending::EndedByError:
+        return 1; // the batch in hand stays pending
+    case Ending::Completed:
+        break;
+    }
+    for (const BatchResult& batch : batches) {
+        if (!Succeeded(batch)) {
+            return 1;
+        }
+    }
+    return 0;
+}
+
+QStringList RunReport::SummaryLines(const QString& logFile) const {
+    QStringList lines;
+    int posted = 0;
+    int alreadyInMYOB = 0;
+    int refused = 0;
+    for (const BatchResult& batch : batches) {
+        QString line = QStringLiteral("Batch ") + batch.number + QStringLiteral(": ") +
+                       FateText(batch) + QStringLiteral("; ") +
+                       Counts(batch.posted, batch.alreadyInMYOB, batch.refused);
+        if (!batch.acknowledgement.isEmpty()) {
+            line += QStringLiteral("; acknowledgement ") + batch.acknowledgement;
+        }
+        lines << line;
+        posted += batch.posted;
+        alreadyInMYOB += batch.alreadyInMYOB;
+        refused += batch.refused;
+    }
+    QString ended;
+    switch (ending) {
+    case Ending::Completed:
+        ended = QStringLiteral("completed");
+        break;
+    case Ending::NotStarted:
+        ended = QStringLiteral("could not start");
+        break;
+    case Ending::Refused:
+        ended = QStringLiteral("refused: ") + kAnotherRunInProgress;
+        break;
+    case Ending::Stopped:
+        ended = QStringLiteral("stopped on request");
+        break;
+    case Ending::EndedByError:
+    case Ending::Escaped:
+        ended = QStringLiteral("ended by an error");
+        break;
+    }
+    if (!error.isEmpty()) {
+        ended += QStringLiteral(": ") + error;
+    }
+    lines << QStringLiteral("Total: %1 batches; ").arg(batches.size()) +
+                 Counts(posted, alreadyInMYOB, refused) + QStringLiteral("; run ") + ended +
+                 QStringLiteral("; exit status %1; log ").arg(ExitStatus()) +
+                 (logFile.isEmpty() ? QStringLiteral("(none)") : logFile);
+    return lines;
+}
+
+} // namespace tervano

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "posting/BatchPosting.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace tervano {
+
+// How a posting run ended and what became of each batch: the exit status and the summary a
+// scheduler receives from a background run.
+struct RunReport {
+    enum class Ending {
+        Completed,    // every pending batch was taken up
+        NotStarted,   // a check before the first batch stopped the run
+        Refused,      // another run holds the link folder
+        Stopped,      // stopped on request at a safe point
+        EndedByError, // an error ended the run inside a batch
+        Escaped       // an error escaped the run itself
+    };
+    Ending ending = Ending::NotStarted;
+    QList<BatchResult> batches;
+    QString error; // the error that ended the run, when one did
+
+    // 0 every batch acknowledged "Batch Succeeded" (or none pending); 1 a batch failed or
+    // stayed pending; 2 the run could not start or stopped early; 3 an error escaped the run.
+    int ExitStatus() const;
+    // One line per batch and a total line naming the log file.
+    QStringList SummaryLines(const QString& logFile) const;
+};
+
+} // namespace tervano
