@@ -88,7 +88,8 @@ bool PostingRun::CheckRunFolders() {
     return true;
 }
 
-void PostingRun::ProcessPendingBatches(bool reconcileMode, const QString& filePath) {
+void PostingRun::ProcessPendingBatches(bool reconcileMode, const QString& filePath,
+                                       MatchRecorder* matchLines) {
     if (running_) {
         return; // one run at a time: a second start from inside the first does nothing
     }
@@ -126,7 +127,7 @@ void PostingRun::ProcessPendingBatches(bool reconcileMode, const QString& filePa
                                 session_.mapping().resolver(settings.UseJobNo()), ui,
                                 settings.Cutover(), settings.InPath(), settings.OutPath(),
                                 QDir(session_.linkFolder()).filePath(QStringLiteral("Runs")),
-                                session_.modes().DebugLogMode, reconcileMode},
+                                session_.modes().DebugLogMode, reconcileMode, matchLines},
             grid_);
         for (const Batch& batch : std::as_const(batches)) {
             if (posting.Post(batch) == BatchPosting::Outcome::StopRun) {

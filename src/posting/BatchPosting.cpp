@@ -8,6 +8,7 @@
 #include "common/UserInterface.h"
 #include "journal/JournalComposer.h"
 #include "myob/MYOBLink.h"
+#include "posting/MatchRecorder.h"
 #include "posting/ModulePoster.h"
 #include "staging/BatchDisposition.h"
 #include "staging/BatchFile.h"
@@ -126,8 +127,16 @@ BatchPosting::Outcome BatchPosting::Post(const Batch& batch) {
         reconcileMode,
         [&posted](const QString& supplier) { return posted.GetSupplierCardID(supplier); }, dates);
     TransactionStatus status(staging, dates);
+    std::optional<MatchRecorder> unrecorded;
+    MatchRecorder* recorder = nullptr;
+    if (reconcileMode) {
+        recorder = context_.matchRecorder;
+        if (recorder == nullptr) {
+            recorder = &unrecorded.emplace(ReconcileKind::Journals, dates);
+        }
+    }
     ModulePoster poster(staging, context_.myob, composer, posted, status, ui, context_.debugLogMode,
-                        runRecord ? &*runRecord : nullptr);
+                        runRecord ? &*runRecord : nullptr, recorder);
     for (qsizetype i = 0; i < loadedModules.size(); ++i) {
         poster.PostModule(loadedModules.at(i), grid_.row(gridRowBase + static_cast<int>(i)),
                           moduleErrors[i], state);

@@ -9,6 +9,7 @@
 namespace tervano {
 
 struct Batch;
+class MatchRecorder;
 class MYOBLink;
 class StagingDatabase;
 class SupplierIndexes;
@@ -28,6 +29,8 @@ struct BatchPostingContext {
     QString runRecordFolder; // where the run record of each batch is kept until disposal
     bool debugLogMode = false;
     bool reconcileMode = false; // compose everything, write nothing to MYOB, dispose nothing
+    // Receives the composed lines in reconcile mode; without one they are composed and dropped.
+    MatchRecorder* matchRecorder = nullptr;
 };
 
 // Posts one batch file: skipped when already archived, otherwise loaded into the staging

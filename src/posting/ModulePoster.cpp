@@ -7,6 +7,7 @@
 #include "common/UserInterface.h"
 #include "journal/ImportChecks.h"
 #include "journal/JournalComposer.h"
+#include "posting/MatchRecorder.h"
 #include "myob/MYOBLink.h"
 #include "staging/BatchRunRecord.h"
 #include "staging/StagingDatabase.h"
@@ -31,9 +32,11 @@ struct PostedByThisBatch {};
 
 ModulePoster::ModulePoster(StagingDatabase& staging, MYOBLink& myob, JournalComposer& composer,
                            const AlreadyPostedDetection& posted, TransactionStatus& status,
-                           UserInterface& ui, bool debugLogMode, BatchRunRecord* runRecord)
+                           UserInterface& ui, bool debugLogMode, BatchRunRecord* runRecord,
+                           MatchRecorder* matchRecorder)
     : staging_(staging), myob_(myob), composer_(composer), posted_(posted), status_(status),
-      ui_(ui), debugLogMode_(debugLogMode), runRecord_(runRecord), walk_(composer, posted) {}
+      ui_(ui), debugLogMode_(debugLogMode), runRecord_(runRecord), matchRecorder_(matchRecorder),
+      reconcileMode_(matchRecorder != nullptr), walk_(composer, posted) {}
 
 void ModulePoster::PostModule(const QString& table, ProgressRow& row, ModuleErrorList& errors,
                               BatchPostingState& batch) {
@@ -58,6 +61,9 @@ void ModulePoster::PostModule(const QString& table, ProgressRow& row, ModuleErro
         // error of a module that already failed is recorded too, and whatever MYOB holds
         // open is rolled back, so nothing half-written is ever committed later.
         composer_.DiscardPurchase();
+        if (matchRecorder_ != nullptr) {
+            matchRecorder_->TransactionFailed();
+        }
         RecordPostingError(error.message());
     }
     ui_.PumpEvents();
@@ -78,6 +84,14 @@ bool ModulePoster::postSide(JournalSide side, const SummedTransaction& transacti
                                     batch_->streamRetried);
         ui_.StepProgress(progressCount_);
         CheckNullParameters(myob_.importQuery());
+        if (reconcileMode_) {
+            // Supplier cards are no journal lines; nothing of a reconcile run reaches MYOB.
+            if (!suppliers) {
+                matchRecorder_->RecordJournalLine(myob_.importQuery());
+            }
+            wrote = true;
+            continue;
+        }
         if (debit && !suppliers && walk_.IsPosted(table_, record)) {
             if (postedByThisBatch(transaction.item)) {
                 throw PostedByThisBatch{};
@@ -98,12 +112,16 @@ void ModulePoster::postSummed() {
         try {
             currentKey_ = item;
             const SummedTransaction transaction = walk_.Open(table_, item);
-            myob_.connection().BeginTrans();
+            if (!reconcileMode_) {
+                myob_.connection().BeginTrans();
+            }
             bool wrote = postSide(JournalSide::Debit, transaction);
             if (!suppliers) {
                 wrote = postSide(JournalSide::Credit, transaction) || wrote;
             }
-            if (myob_.connection().InTransaction()) {
+            if (reconcileMode_) {
+                matchRecorder_->TransactionCompleted();
+            } else if (myob_.connection().InTransaction()) {
                 if (wrote) {
                     commit(item);
                 } else {
@@ -113,6 +131,9 @@ void ModulePoster::postSummed() {
         } catch (const PostedByThisBatch&) {
             rollBackOpenTransaction();
         } catch (const LinkError& error) {
+            if (matchRecorder_ != nullptr) {
+                matchRecorder_->TransactionFailed();
+            }
             RecordPostingError(error.message());
         }
     }
@@ -191,6 +212,10 @@ void ModulePoster::finishPurchase(const QString& invoice) {
     if (!composer_.FinishPurchase()) {
         return;
     }
+    if (reconcileMode_) {
+        myob_.importQuery().ClearSQL();
+        return;
+    }
     myob_.importQuery().ExecSQL();
     // The debug log records the statement at the commit, so it is cleared only after it.
     if (!debugLogMode_) {
@@ -214,7 +239,7 @@ void ModulePoster::postPurchases() {
             if (!posted_.IsOnOrAfterCutover(table_, record)) {
                 continue;
             }
-            if (!myob_.connection().InTransaction()) {
+            if (!reconcileMode_ && !myob_.connection().InTransaction()) {
                 if (posted_.IsAlreadyPosted(table_, record, QString(), true)) {
                     ++progressCount_;
                     ui_.StepProgress(progressCount_);
@@ -236,12 +261,17 @@ void ModulePoster::postPurchases() {
                     previousKey.clear();
                     RecordPostingError(error.message());
                 }
-                myob_.connection().BeginTrans();
+                if (!reconcileMode_) {
+                    myob_.connection().BeginTrans();
+                }
             }
-            if (myob_.connection().InTransaction()) {
+            if (reconcileMode_ || myob_.connection().InTransaction()) {
                 currentKey_ = invoice;
                 composer_.ComposeImportLine(record, JournalSide::Debit, batch_->batchNumber, table_,
                                             batch_->streamRetried);
+                if (reconcileMode_) {
+                    matchRecorder_->RecordPurchaseRow(record);
+                }
                 ++progressCount_;
                 ui_.StepProgress(progressCount_);
                 if (!posted_.SupplierCardExists(

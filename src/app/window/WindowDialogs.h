@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -34,6 +35,10 @@ public:
                          const QString& startFolder) override;
     QString chooseOpenFile(QWidget* parent, const QString& caption, const QString& startFolder,
                            const QString& filter, const QString& defaultSuffix) override;
+    QStringList chooseOpenFiles(QWidget* parent, const QString& caption,
+                                const QString& startFolder, const QString& filter,
+                                const QString& selectedFilter, bool several) override;
+    void openDocument(const QString& path) override;
 };
 
 } // namespace tervano
