@@ -61,8 +61,7 @@ void WriteTextLines(const QString& path, const QStringList& lines) {
     }
 }
 
-BatchInspection::BatchInspection(StagingDatabase& staging, UserInterface& ui,
-                                 QString outputFolder)
+BatchInspection::BatchInspection(StagingDatabase& staging, UserInterface& ui, QString outputFolder)
     : staging_(staging), ui_(ui), outputFolder_(std::move(outputFolder)) {}
 
 QString BatchInspection::ReadBatch(const QString& batchPath) {

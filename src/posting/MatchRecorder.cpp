@@ -37,10 +37,10 @@ void MatchRecorder::RecordPurchaseRow(const QSqlRecord& row) {
         matchLines_.append(kPurchaseMatchHeader);
         matchHeaderWritten_ = true;
     }
-    matchLines_.append(JoinCsvLine(
-        {row.value(QStringLiteral("SUPPLIER")).toString(),
-         PadPurchaseNumber(row.value(QStringLiteral("INVOICEBATCHNO")).toString()),
-         dates_.render(row.value(QStringLiteral("TRANSACTIONDATE")).toDate())}));
+    matchLines_.append(
+        JoinCsvLine({row.value(QStringLiteral("SUPPLIER")).toString(),
+                     PadPurchaseNumber(row.value(QStringLiteral("INVOICEBATCHNO")).toString()),
+                     dates_.render(row.value(QStringLiteral("TRANSACTIONDATE")).toDate())}));
 }
 
 void MatchRecorder::TransactionCompleted() {

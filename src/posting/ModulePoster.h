@@ -71,7 +71,7 @@ private:
     TransactionStatus& status_;
     UserInterface& ui_;
     bool debugLogMode_;
-    BatchRunRecord* runRecord_; // none in reconcile mode
+    BatchRunRecord* runRecord_;    // none in reconcile mode
     MatchRecorder* matchRecorder_; // only in reconcile mode
     bool reconcileMode_;
     TransactionWalk walk_;

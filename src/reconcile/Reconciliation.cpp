@@ -66,8 +66,7 @@ QString Reconciliation::MatchFilePath(const QString& batchPath, ReconcileKind ki
     return QDir(outputFolder_).filePath(QFileInfo(batchPath).fileName() + matchSuffix(kind));
 }
 
-QString Reconciliation::ExceptionsFilePath(const QString& matchFilePath,
-                                           ReconcileKind kind) const {
+QString Reconciliation::ExceptionsFilePath(const QString& matchFilePath, ReconcileKind kind) const {
     QString name = QFileInfo(matchFilePath).fileName();
     name.remove(matchSuffix(kind), Qt::CaseInsensitive);
     return QDir(outputFolder_)
@@ -75,8 +74,7 @@ QString Reconciliation::ExceptionsFilePath(const QString& matchFilePath,
                                                            : QStringLiteral("_AUTOMATCH.csv")));
 }
 
-bool Reconciliation::CheckExport(const ReconcileRequest& request,
-                                 const QStringList& exportLines) {
+bool Reconciliation::CheckExport(const ReconcileRequest& request, const QStringList& exportLines) {
     memoColumn_ = 0;
     if (exportLines.isEmpty()) {
         // Nothing can be found in an empty export; every line is reported missing.
@@ -84,7 +82,8 @@ bool Reconciliation::CheckExport(const ReconcileRequest& request,
     }
     const QString& header = exportLines.first();
     if (!header.contains(QLatin1Char(','))) {
-        ui_.ShowError(QStringLiteral("The MYOB export file you have selected is not in CSV format"));
+        ui_.ShowError(
+            QStringLiteral("The MYOB export file you have selected is not in CSV format"));
         return false;
     }
     if (request.kind == ReconcileKind::Purchases) {

@@ -33,7 +33,8 @@ QStringList textLines(const QString& path) {
 }
 
 void writeLines(const QString& path, const QStringList& lines) {
-    test::writeBytes(path, (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toLatin1());
+    test::writeBytes(path,
+                     (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toLatin1());
 }
 
 // A demo link folder whose three batches the real program has posted into its sandbox
@@ -57,7 +58,9 @@ public:
 
     QString dir() const { return temp_.file(QStringLiteral("link")); }
     QString file(const QString& name) const { return dir() + QLatin1Char('/') + name; }
-    QString batch(const QString& name) const { return file(QStringLiteral("pending/History/") + name); }
+    QString batch(const QString& name) const {
+        return file(QStringLiteral("pending/History/") + name);
+    }
 
     // The sandbox's export of its journals or purchases.
     QString exportOf(const QString& kind) const {
@@ -150,8 +153,8 @@ TEST(ReconcileAgainstSandbox, PostedBatchesAreAllFoundAndNothingIsWrittenToMyob)
         EXPECT_FALSE(line.contains(QStringLiteral("[ID_"))) << line.toStdString();
     }
     for (const ProgressRow& row : demo.run().grid().rows()) {
-        EXPECT_TRUE(row.errorList.isEmpty()) << row.module.toStdString() << ": "
-                                             << row.errorList.toStdString();
+        EXPECT_TRUE(row.errorList.isEmpty())
+            << row.module.toStdString() << ": " << row.errorList.toStdString();
     }
 
     demo.ui.information.clear();
@@ -206,10 +209,9 @@ TEST(ReconcileAgainstSandbox, TheLinesOfAnEntryRemovedFromTheExportAreExactlyThe
     demo.reconcile(ReconcileKind::Journals, {demo.batch(kBatches[0])}, journals);
     const QString autoMatch = demo.file(QStringLiteral("ACC_101.dat_AUTOMATCH.csv"));
     EXPECT_EQ(textLines(autoMatch), expected);
-    EXPECT_EQ(demo.ui.questions,
-              QStringList{QStringLiteral("Auto Match file created: ") +
-                          QDir::toNativeSeparators(autoMatch) +
-                          QStringLiteral("\nwould you like to view it now?")});
+    EXPECT_EQ(demo.ui.questions, QStringList{QStringLiteral("Auto Match file created: ") +
+                                             QDir::toNativeSeparators(autoMatch) +
+                                             QStringLiteral("\nwould you like to view it now?")});
     EXPECT_EQ(demo.opened, QStringList{autoMatch});
 }
 
@@ -274,7 +276,8 @@ public:
                 }
             },
             {});
-        reconciliation.Run(ReconcileRequest{ReconcileKind::Journals, false,
+        reconciliation.Run(ReconcileRequest{ReconcileKind::Journals,
+                                            false,
                                             {file(QStringLiteral("b.dat"))},
                                             file(QStringLiteral("export.csv"))});
     }
@@ -299,7 +302,8 @@ TEST(ReconcileExportChecks, AnExportOfTheWrongFormStopsBeforeAnyBatchWithItsMess
         {"Journal Number,date,memo,Account Number",
          "The MYOB export file you have selected does not contain the required fields Date and "
          "Memo or is missing the field headings"},
-        {"Journal Number,Date,Memorandum, Memo", "Unable to locate Memo field using field headings"},
+        {"Journal Number,Date,Memorandum, Memo",
+         "Unable to locate Memo field using field headings"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.header);
@@ -314,7 +318,9 @@ TEST(ReconcileExportChecks, AnExportOfTheWrongFormStopsBeforeAnyBatchWithItsMess
     SmallReconciliation purchases;
     writeLines(purchases.file(QStringLiteral("export.csv")), {QStringLiteral("Purchase No.")});
     Reconciliation(purchases.ui, purchases.file(QString()), {}, {})
-        .Run(ReconcileRequest{ReconcileKind::Purchases, false, {QStringLiteral("b.dat")},
+        .Run(ReconcileRequest{ReconcileKind::Purchases,
+                              false,
+                              {QStringLiteral("b.dat")},
                               purchases.file(QStringLiteral("export.csv"))});
     EXPECT_EQ(purchases.ui.errors,
               QStringList{"The MYOB export file you have selected is not in CSV format"});
@@ -329,7 +335,8 @@ TEST(ReconcileMatching, CardNamesInParenthesesAndCommasInQuotedMemosStillMatch) 
     small.runJournals(
         {withName, withComma, absent},
         {kHeader,
-         QStringLiteral("GJ000001,2/03/2026,SI 1001 (O'Brien Plu) Batch No: 7 [ID_12],1-1100,10.50"),
+         QStringLiteral(
+             "GJ000001,2/03/2026,SI 1001 (O'Brien Plu) Batch No: 7 [ID_12],1-1100,10.50"),
          QStringLiteral("GJ000002,2/03/2026,\"Freight, cartage and handling Batch No: 7 [ID_13]\","
                         "1-1100,10.50"),
          QStringLiteral("GJ000003,2/03/2026,SI 1002 Batch No: 8 [ID_14],1-1100,10.50")});
@@ -357,10 +364,10 @@ TEST(ReconcileMatching, APurchaseIsLookedUpByItsPaddedNumberAndDate) {
     recorder.RecordPurchaseRow(row);
     recorder.RecordPurchaseRow(row);
     const QString date = dates.render(QDate(2026, 3, 2));
-    ASSERT_EQ(recorder.MatchLines(),
-              (QStringList{kPurchaseMatchHeader,
-                           QStringLiteral("\"Smith, Jones & Co\",00000123,") + date,
-                           QStringLiteral("\"Smith, Jones & Co\",00000123,") + date}));
+    ASSERT_EQ(
+        recorder.MatchLines(),
+        (QStringList{kPurchaseMatchHeader, QStringLiteral("\"Smith, Jones & Co\",00000123,") + date,
+                     QStringLiteral("\"Smith, Jones & Co\",00000123,") + date}));
     const QStringList match = SplitCsvLine(recorder.MatchLines().at(1));
     const struct {
         QString exportLine;

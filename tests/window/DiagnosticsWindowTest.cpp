@@ -92,13 +92,13 @@ TEST(ReconcileWindow, TheReconcileButtonRunsTheChosenBatchesAgainstTheChosenExpo
     program.click("btnCreateMatch");
 
     const LinkSettings& settings = program.session.settings();
-    EXPECT_EQ(program.dialogs.filesAsked,
-              (QStringList{"Open|" + settings.InPath() +
-                               "|Tervano Batch Files (*.dat);;All Files (*)||several",
-                           "Open MYOB Export File|" +
-                               QFileInfo(settings.CompanyFile()).absolutePath() +
-                               "|Comma Separated File (*.csv);;Text Files (*.txt);;All Files "
-                               "(*)|Text Files (*.txt)|one"}));
+    EXPECT_EQ(
+        program.dialogs.filesAsked,
+        (QStringList{"Open|" + settings.InPath() +
+                         "|Tervano Batch Files (*.dat);;All Files (*)||several",
+                     "Open MYOB Export File|" + QFileInfo(settings.CompanyFile()).absolutePath() +
+                         "|Comma Separated File (*.csv);;Text Files (*.txt);;All Files "
+                         "(*)|Text Files (*.txt)|one"}));
     EXPECT_EQ(program.window.pcMaster()->currentIndex(), MainWindow::TabProcess);
     EXPECT_EQ(program.dialogs.informationShown, QStringList{"No missing records were found"});
     EXPECT_TRUE(program.dialogs.errorsShown.isEmpty())

@@ -14,8 +14,8 @@ public:
     QStringList informationShown;
     QStringList errorsShown;
     QStringList questionsAsked;
-    QStringList folderAnswers; // taken from the front, one per folder picker
-    QStringList fileAnswers;   // the same for the file pickers
+    QStringList folderAnswers;       // taken from the front, one per folder picker
+    QStringList fileAnswers;         // the same for the file pickers
     QList<QStringList> filesAnswers; // the same for the pickers of one or several files
     // What each picker of files was asked: "caption|start folder|filter|selected filter|
     // several".
@@ -39,9 +39,9 @@ public:
     QStringList chooseOpenFiles(QWidget*, const QString& caption, const QString& startFolder,
                                 const QString& filter, const QString& selectedFilter,
                                 bool several) override {
-        filesAsked.append(QStringList{caption, startFolder, filter, selectedFilter,
-                                      several ? "several" : "one"}
-                              .join('|'));
+        filesAsked.append(
+            QStringList{caption, startFolder, filter, selectedFilter, several ? "several" : "one"}
+                .join('|'));
         return filesAnswers.isEmpty() ? QStringList() : filesAnswers.takeFirst();
     }
     void openDocument(const QString& path) override { documentsOpened.append(path); }

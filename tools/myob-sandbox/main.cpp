@@ -319,39 +319,47 @@ int exportFile(const Arguments& args) {
     std::vector<std::string> header;
     std::string query;
     if (journals) {
-        header = {"Journal Number", "Date",       "Memo",          "Account Number",
-                  "Debit Amount",   "Credit Amount", "Job",        "Allocation Memo",
-                  "Tax Code",       "Tax Amount", "Inclusive",     "Currency Code",
+        header = {"Journal Number", "Date",          "Memo",      "Account Number",
+                  "Debit Amount",   "Credit Amount", "Job",       "Allocation Memo",
+                  "Tax Code",       "Tax Amount",    "Inclusive", "Currency Code",
                   "Exchange Rate"};
         query = "select j.GeneralJournalNumber, j.Date, j.Memo, a.AccountNumber, l.IsDebit, "
                 "l.TaxInclusiveAmount, coalesce(b.JobNumber, ''), coalesce(l.Memo, ''), "
-                "coalesce(t." + taxCode + ", ''), l.TaxAmount, j.IsTaxInclusive, "
+                "coalesce(t." +
+                taxCode +
+                ", ''), l.TaxAmount, j.IsTaxInclusive, "
                 "coalesce(c.CurrencyCode, ''), j.TransactionExchangeRate "
                 "from GeneralJournals j join GeneralJournalLines l "
                 "on l.GeneralJournalID = j.GeneralJournalID "
                 "left join Accounts a on a.AccountID = l.AccountID "
                 "left join Jobs b on b.JobID = l.JobID "
-                "left join " + taxTable + " t on t." + taxId + " = l.TaxCodeID "
+                "left join " +
+                taxTable + " t on t." + taxId +
+                " = l.TaxCodeID "
                 "left join Currency c on c.CurrencyID = j.CurrencyID "
                 "order by j.GeneralJournalID, l.LineNumber";
     } else {
-        header = {"Co./Last Name", "First Name", "Purchase No.",  "Date",
-                  "Supplier Invoice No.", "Inclusive", "Memo",    "Description",
-                  "Account No.",   "Amount",     "Inc-Tax Amount", "Job",
-                  "Tax Code",      "Tax Amount", "Comment",       "Currency Code",
-                  "Exchange Rate"};
+        header = {
+            "Co./Last Name",  "First Name",   "Purchase No.", "Date",        "Supplier Invoice No.",
+            "Inclusive",      "Memo",         "Description",  "Account No.", "Amount",
+            "Inc-Tax Amount", "Job",          "Tax Code",     "Tax Amount",  "Comment",
+            "Currency Code",  "Exchange Rate"};
         query = "select coalesce(s.LastName, s.Name), coalesce(s.FirstName, ''), "
                 "p.PurchaseNumber, p.PurchaseDate, coalesce(p.SupplierInvoiceNumber, ''), "
                 "p.IsTaxInclusive, coalesce(p.Memo, ''), coalesce(l.Description, ''), "
                 "coalesce(a.AccountNumber, ''), l.TaxExclusiveAmount, l.TaxInclusiveAmount, "
-                "coalesce(b.JobNumber, ''), coalesce(t." + taxCode + ", ''), l.TaxAmount, "
+                "coalesce(b.JobNumber, ''), coalesce(t." +
+                taxCode +
+                ", ''), l.TaxAmount, "
                 "coalesce(p.Comment, ''), coalesce(c.CurrencyCode, ''), "
                 "p.TransactionExchangeRate "
                 "from Purchases p join ServicePurchaseLines l on l.PurchaseID = p.PurchaseID "
                 "left join Suppliers s on s.CardRecordID = p.CardRecordID "
                 "left join Accounts a on a.AccountID = l.AccountID "
                 "left join Jobs b on b.JobID = l.JobID "
-                "left join " + taxTable + " t on t." + taxId + " = l.TaxCodeID "
+                "left join " +
+                taxTable + " t on t." + taxId +
+                " = l.TaxCodeID "
                 "left join Currency c on c.CurrencyID = p.CurrencyID "
                 "order by p.PurchaseID, l.LineNumber";
     }
@@ -373,16 +381,37 @@ int exportFile(const Arguments& args) {
         if (journals) {
             const bool debit = st.text(4) == "Y";
             const std::string amount = amountText(st.real(5));
-            fields = {st.text(0),  dateText(st.text(1)),    st.text(2), st.text(3),
-                      debit ? amount : "", debit ? "" : amount, st.text(6), st.text(7),
-                      st.text(8),  amountText(st.real(9)), st.text(10), st.text(11),
+            fields = {st.text(0),
+                      dateText(st.text(1)),
+                      st.text(2),
+                      st.text(3),
+                      debit ? amount : "",
+                      debit ? "" : amount,
+                      st.text(6),
+                      st.text(7),
+                      st.text(8),
+                      amountText(st.real(9)),
+                      st.text(10),
+                      st.text(11),
                       std::to_string(st.real(12))};
         } else {
-            fields = {st.text(0),  st.text(1),  st.text(2),  dateText(st.text(3)),
-                      st.text(4),  st.text(5),  st.text(6),  st.text(7),
-                      st.text(8),  amountText(st.real(9)),   amountText(st.real(10)),
-                      st.text(11), st.text(12), amountText(st.real(13)),
-                      st.text(14), st.text(15), std::to_string(st.real(16))};
+            fields = {st.text(0),
+                      st.text(1),
+                      st.text(2),
+                      dateText(st.text(3)),
+                      st.text(4),
+                      st.text(5),
+                      st.text(6),
+                      st.text(7),
+                      st.text(8),
+                      amountText(st.real(9)),
+                      amountText(st.real(10)),
+                      st.text(11),
+                      st.text(12),
+                      amountText(st.real(13)),
+                      st.text(14),
+                      st.text(15),
+                      std::to_string(st.real(16))};
         }
         writeRecord(fields);
         ++records;

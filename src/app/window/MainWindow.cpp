@@ -62,13 +62,13 @@ MainWindow::MainWindow(LinkSession& session, PostingRun& run, WindowDialogs& dia
     addReconcileBoxes();
     inspection_ = std::make_unique<BatchInspection>(session_.stagingDatabase(), session_.ui(),
                                                     session_.linkFolder());
-    structurePage_ = new StructurePage(
-        session_.myob().connection(), dialogs_, session_.linkFolder(),
-        StructurePageActions{
-            [this] { btnFillTempDbClick(); },
-            [this] { btnCreateMatchClick(ReconcileKind::Journals, true); },
-            [this] { btnCreateMatchClick(ReconcileKind::Purchases, true); },
-        });
+    structurePage_ =
+        new StructurePage(session_.myob().connection(), dialogs_, session_.linkFolder(),
+                          StructurePageActions{
+                              [this] { btnFillTempDbClick(); },
+                              [this] { btnCreateMatchClick(ReconcileKind::Journals, true); },
+                              [this] { btnCreateMatchClick(ReconcileKind::Purchases, true); },
+                          });
     structurePage_->setObjectName(QStringLiteral("tsStructure"));
     pcMaster_->addTab(structurePage_, QStringLiteral("MYOB Structure (Temp)"));
     pcMaster_->setTabVisible(TabStructure, session_.modes().FullDebug);
@@ -553,10 +553,9 @@ void MainWindow::btnSAValidClick() {
     }
     runTool([this, &path] {
         const LinkSettings& settings = session_.settings();
-        ValidateBatchFile(path, session_.stagingDatabase(), session_.myob(),
-                          session_.supplierIndexes(),
-                          session_.mapping().resolver(settings.UseJobNo()), settings.Cutover(),
-                          session_.ui());
+        ValidateBatchFile(
+            path, session_.stagingDatabase(), session_.myob(), session_.supplierIndexes(),
+            session_.mapping().resolver(settings.UseJobNo()), settings.Cutover(), session_.ui());
     });
 }
 

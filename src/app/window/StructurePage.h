@@ -42,7 +42,8 @@ public:
     QTableView* grid() const { return DBGrid6_; }
 
 private:
-    QPushButton* addButton(const QString& name, const QString& text, void (StructurePage::*handler)());
+    QPushButton* addButton(const QString& name, const QString& text,
+                           void (StructurePage::*handler)());
     QString selectedTable() const;
     QString selectedField() const;
 

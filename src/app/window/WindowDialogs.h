@@ -42,9 +42,9 @@ public:
                          const QString& startFolder) override;
     QString chooseOpenFile(QWidget* parent, const QString& caption, const QString& startFolder,
                            const QString& filter, const QString& defaultSuffix) override;
-    QStringList chooseOpenFiles(QWidget* parent, const QString& caption,
-                                const QString& startFolder, const QString& filter,
-                                const QString& selectedFilter, bool several) override;
+    QStringList chooseOpenFiles(QWidget* parent, const QString& caption, const QString& startFolder,
+                                const QString& filter, const QString& selectedFilter,
+                                bool several) override;
     void openDocument(const QString& path) override;
 };
 
