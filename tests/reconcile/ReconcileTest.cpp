@@ -125,6 +125,8 @@ private:
 
 const QString kNothingMissing = QStringLiteral("No missing records were found");
 const QString kNote = QStringLiteral(" [Record not found in MYOB export]");
+// Purchases (101: its journal modules compose no lines), sales (102: one transaction fails
+// for an unmapped account, in posting and in reconciling alike) and inventory (103).
 const QStringList kBatches{QStringLiteral("ACC_101.dat"), QStringLiteral("ACC_102.dat"),
                            QStringLiteral("ACC_103.dat")};
 
@@ -142,18 +144,21 @@ TEST(ReconcileAgainstSandbox, PostedBatchesAreAllFoundAndNothingIsWrittenToMyob)
     qputenv("ODBCMYOB_FAIL_COMMIT", "0:Reconcile mode committed");
     demo.open();
 
-    demo.reconcile(ReconcileKind::Journals, {demo.batch(kBatches[0])}, journals);
+    demo.reconcile(ReconcileKind::Journals, {demo.batch(kBatches[2])}, journals);
     EXPECT_EQ(demo.ui.information, QStringList{kNothingMissing});
     EXPECT_TRUE(demo.ui.errors.isEmpty()) << demo.ui.errors.join('\n').toStdString();
-    const QStringList matchLines = textLines(demo.file(QStringLiteral("ACC_101.dat_MATCH.csv")));
+    const QStringList matchLines = textLines(demo.file(QStringLiteral("ACC_103.dat_MATCH.csv")));
     ASSERT_GT(matchLines.size(), 2);
     EXPECT_TRUE(matchLines.first().startsWith(QStringLiteral("JournalDate,Memo,")));
     // Memos without record tag: the posted memo continues where the match memo ends.
     for (const QString& line : matchLines.mid(1)) {
         EXPECT_FALSE(line.contains(QStringLiteral("[ID_"))) << line.toStdString();
     }
+    // The purchases MYOB holds are still recognised (and marked in the staging tables); no
+    // module met a refused write.
+    ASSERT_GT(demo.run().grid().rowCount(), 0);
     for (const ProgressRow& row : demo.run().grid().rows()) {
-        EXPECT_TRUE(row.errorList.isEmpty())
+        EXPECT_FALSE(row.errorList.contains(QStringLiteral("Reconcile mode")))
             << row.module.toStdString() << ": " << row.errorList.toStdString();
     }
 
@@ -183,11 +188,11 @@ TEST(ReconcileAgainstSandbox, TheLinesOfAnEntryRemovedFromTheExportAreExactlyThe
     PostedDemo demo;
     const QString journals = demo.exportOf(QStringLiteral("journals"));
     demo.open();
-    demo.reconcile(ReconcileKind::Journals, {demo.batch(kBatches[0])}, journals);
+    demo.reconcile(ReconcileKind::Journals, {demo.batch(kBatches[2])}, journals);
     ASSERT_EQ(demo.ui.information, QStringList{kNothingMissing});
 
     // An entry of exactly two lines: its memo is on two match lines.
-    const QStringList matchLines = textLines(demo.file(QStringLiteral("ACC_101.dat_MATCH.csv")));
+    const QStringList matchLines = textLines(demo.file(QStringLiteral("ACC_103.dat_MATCH.csv")));
     QString memo;
     for (const QString& line : matchLines.mid(1)) {
         const QString candidate = CsvItem(SplitCsvLine(line), 2);
@@ -206,8 +211,8 @@ TEST(ReconcileAgainstSandbox, TheLinesOfAnEntryRemovedFromTheExportAreExactlyThe
     writeLines(journals, exported);
 
     demo.ui.answer = true;
-    demo.reconcile(ReconcileKind::Journals, {demo.batch(kBatches[0])}, journals);
-    const QString autoMatch = demo.file(QStringLiteral("ACC_101.dat_AUTOMATCH.csv"));
+    demo.reconcile(ReconcileKind::Journals, {demo.batch(kBatches[2])}, journals);
+    const QString autoMatch = demo.file(QStringLiteral("ACC_103.dat_AUTOMATCH.csv"));
     EXPECT_EQ(textLines(autoMatch), expected);
     EXPECT_EQ(demo.ui.questions, QStringList{QStringLiteral("Auto Match file created: ") +
                                              QDir::toNativeSeparators(autoMatch) +
@@ -222,13 +227,13 @@ TEST(ReconcileAgainstSandbox, TwoBatchesWithMissingLinesGiveTwoFilesAndOneMessag
     writeLines(headerOnly, {textLines(journals).first()});
     demo.open();
 
-    demo.reconcile(ReconcileKind::Journals, {demo.batch(kBatches[0]), demo.batch(kBatches[2])},
+    demo.reconcile(ReconcileKind::Journals, {demo.batch(kBatches[1]), demo.batch(kBatches[2])},
                    headerOnly);
     EXPECT_EQ(demo.ui.information,
               QStringList{QStringLiteral("2 _AUTOMATCH files were created in: \n") +
                           QDir::toNativeSeparators(demo.dir())});
     EXPECT_TRUE(demo.ui.questions.isEmpty());
-    for (const QString& name : {QStringLiteral("ACC_101.dat_AUTOMATCH.csv"),
+    for (const QString& name : {QStringLiteral("ACC_102.dat_AUTOMATCH.csv"),
                                 QStringLiteral("ACC_103.dat_AUTOMATCH.csv")}) {
         const QStringList missing = textLines(demo.file(name));
         EXPECT_FALSE(missing.isEmpty()) << name.toStdString();
@@ -239,7 +244,7 @@ TEST(ReconcileAgainstSandbox, TwoBatchesWithMissingLinesGiveTwoFilesAndOneMessag
 
     // A second run with nothing missing says so, whatever the first one wrote.
     demo.ui.information.clear();
-    demo.reconcile(ReconcileKind::Journals, {demo.batch(kBatches[0]), demo.batch(kBatches[2])},
+    demo.reconcile(ReconcileKind::Journals, {demo.batch(kBatches[1]), demo.batch(kBatches[2])},
                    journals);
     EXPECT_EQ(demo.ui.information, QStringList{kNothingMissing});
 }

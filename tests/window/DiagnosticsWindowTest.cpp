@@ -88,7 +88,7 @@ TEST(ReconcileWindow, TheReconcileButtonRunsTheChosenBatchesAgainstTheChosenExpo
     const QString exported = postAndExport(folder, QStringLiteral("journals"));
     ProgramUnderTest program(folder.dir());
     program.window.pcMaster()->setCurrentIndex(MainWindow::TabSetup);
-    program.dialogs.filesAnswers = {{history(folder).first()}, {exported}};
+    program.dialogs.filesAnswers = {{history(folder).last()}, {exported}};
     program.click("btnCreateMatch");
 
     const LinkSettings& settings = program.session.settings();
@@ -103,7 +103,7 @@ TEST(ReconcileWindow, TheReconcileButtonRunsTheChosenBatchesAgainstTheChosenExpo
     EXPECT_EQ(program.dialogs.informationShown, QStringList{"No missing records were found"});
     EXPECT_TRUE(program.dialogs.errorsShown.isEmpty())
         << program.dialogs.errorsShown.join('\n').toStdString();
-    EXPECT_TRUE(QFile::exists(folder.file("ACC_101.dat_MATCH.csv")));
+    EXPECT_TRUE(QFile::exists(folder.file("ACC_103.dat_MATCH.csv")));
 
     // A cancelled batch choice asks nothing more and runs nothing.
     program.dialogs.filesAsked.clear();
