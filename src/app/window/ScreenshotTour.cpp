@@ -88,12 +88,12 @@ void ScreenshotTour::tour() {
         return;
     }
     if (window_.pcMaster()->isTabVisible(MainWindow::TabStructure)) {
-        // Started with the developer switch: the structure tab over a journal table only.
+        // Started with the developer switch: the structure tab over the accounts only.
         window_.pcMaster()->setCurrentIndex(MainWindow::TabStructure);
         StructurePage* page = window_.structurePage();
         page->btnGetTablesClick();
         const QList<QListWidgetItem*> tables =
-            page->tableList()->findItems(QStringLiteral("GeneralJournalLines"), Qt::MatchExactly);
+            page->tableList()->findItems(QStringLiteral("Accounts"), Qt::MatchExactly);
         if (!tables.isEmpty()) {
             page->tableList()->setCurrentItem(tables.first());
             page->tableClicked();
