@@ -21,7 +21,7 @@ trap 'rm -rf "$work"' EXIT
 # One program run at 1280x800 under a small window manager (for the title bars and frames);
 # a run that hangs is stopped after two minutes.
 shoot() {
-    local home="$1" odbc="$2"
+    local home="$1" odbc="$2" argument="${3:-}"
     XDG_CONFIG_HOME="$work/config" \
     TERVANOMYOB_HOME="$home" ODBCSYSINI="$odbc" TERVANOMYOB_SCREENSHOT_DIR="$outdir" \
         QT_QPA_PLATFORM=xcb timeout 120 \
@@ -29,10 +29,10 @@ shoot() {
             openbox >/dev/null 2>&1 &
             wm=$!
             sleep 1
-            "$0"
+            "$0" $1
             status=$?
             kill "$wm" 2>/dev/null
-            exit $status' "$bindir/tervanomyob"
+            exit $status' "$bindir/tervanomyob" "$argument"
 }
 
 # A demo folder whose settings file is gone: the settings message of a first start.
@@ -56,5 +56,9 @@ if command -v python3 >/dev/null; then
     export TERVANOMYOB_UPDATE_SITE="http://127.0.0.1:$port"
 fi
 shoot "$work/demo" "$work/demo/odbc"
+
+# With the developer switch: the MYOB structure tab on a fresh demo folder.
+bash "$here/scripts/demo-folder.sh" "$work/debug" "$bindir" >/dev/null
+shoot "$work/debug" "$work/debug/odbc" FULLDEBUG
 
 ls -1 "$outdir"/*.png

@@ -78,7 +78,8 @@ bool PostingRun::CheckRunFolders() {
     return true;
 }
 
-void PostingRun::ProcessPendingBatches(bool reconcileMode, const QString& filePath) {
+void PostingRun::ProcessPendingBatches(bool reconcileMode, const QString& filePath,
+                                       MatchRecorder* matchLines) {
     if (running_) {
         return; // one run at a time: a second start from inside the first does nothing
     }
@@ -106,10 +107,11 @@ void PostingRun::ProcessPendingBatches(bool reconcileMode, const QString& filePa
         processEnabled_ = session_.pendingCount().processEnabled;
         return;
     }
-    EndRun(PostBatches(reconcileMode, filePath));
+    EndRun(PostBatches(reconcileMode, filePath, matchLines));
 }
 
-bool PostingRun::PostBatches(bool reconcileMode, const QString& filePath) {
+bool PostingRun::PostBatches(bool reconcileMode, const QString& filePath,
+                             MatchRecorder* matchLines) {
     UserInterface& ui = session_.ui();
     std::optional<BatchPosting> posting;
     // The batch that the run ended in, with the step it had reached.
@@ -139,7 +141,8 @@ bool PostingRun::PostBatches(bool reconcileMode, const QString& filePath) {
                                 session_.mapping().resolver(settings.UseJobNo()), ui,
                                 settings.Cutover(), settings.InPath(), settings.OutPath(),
                                 QDir(session_.linkFolder()).filePath(QStringLiteral("Runs")),
-                                session_.modes().DebugLogMode, reconcileMode, control_},
+                                session_.modes().DebugLogMode, reconcileMode, control_,
+                                matchLines},
             grid_);
         for (const Batch& batch : std::as_const(batches)) {
             const BatchPosting::Outcome outcome = posting->Post(batch);

@@ -11,6 +11,7 @@
 namespace tervano {
 
 class LinkSession;
+class MatchRecorder;
 
 // A posting run: every batch file waiting in the pending folder, one after the other, is
 // posted (see BatchPosting). The run reopens the links and checks MYOB's tax codes and the tax
@@ -21,8 +22,10 @@ public:
     explicit PostingRun(LinkSession& session);
 
     // The run over every pending batch (reconcileMode false, no file) or, for a
-    // reconciliation, over the one file at filePath without writing to MYOB.
-    void ProcessPendingBatches(bool reconcileMode = false, const QString& filePath = {});
+    // reconciliation, over the one file at filePath without writing to MYOB, its composed
+    // lines going to matchLines.
+    void ProcessPendingBatches(bool reconcileMode = false, const QString& filePath = {},
+                               MatchRecorder* matchLines = nullptr);
 
     const ProgressGrid& grid() const { return grid_; }
     // Whether "Process" may be clicked: false while a run is on; after a run as the pending
@@ -40,7 +43,7 @@ private:
     bool StartRun();
     void EndRun(bool completed);
     // The batches themselves; false when the run ended before the last one.
-    bool PostBatches(bool reconcileMode, const QString& filePath);
+    bool PostBatches(bool reconcileMode, const QString& filePath, MatchRecorder* matchLines);
     // The folders a posting run needs before anything is posted: the pending folder, its
     // history folder (created when missing) and a processed folder that can be written.
     // Reports what is wrong and returns false.

@@ -8,6 +8,7 @@
 #include "common/UserInterface.h"
 #include "journal/JournalComposer.h"
 #include "myob/MYOBLink.h"
+#include "posting/MatchRecorder.h"
 #include "posting/ModulePoster.h"
 #include "staging/BatchDisposition.h"
 #include "staging/BatchFile.h"
@@ -146,8 +147,17 @@ BatchPosting::Outcome BatchPosting::Post(const Batch& batch) {
         reconcileMode,
         [&posted](const QString& supplier) { return posted.GetSupplierCardID(supplier); }, dates);
     TransactionStatus status(staging, dates);
+    std::optional<MatchRecorder> unrecorded;
+    MatchRecorder* recorder = nullptr;
+    if (reconcileMode) {
+        recorder = context_.matchRecorder;
+        if (recorder == nullptr) {
+            recorder = &unrecorded.emplace(ReconcileKind::Journals, dates);
+        }
+    }
     ModulePoster poster(staging, context_.myob, composer, posted, status, ui, context_.debugLogMode,
-                        runRecord ? &*runRecord : nullptr, context_.control);
+                        runRecord ? &*runRecord : nullptr, context_.control,
+                        recorder);
     // The counts follow the posting as it goes, so that a run that ends inside a module still
     // tells how far the batch got.
     const auto takeCounts = [this, &state] {

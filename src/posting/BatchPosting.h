@@ -10,6 +10,7 @@
 namespace tervano {
 
 struct Batch;
+class MatchRecorder;
 class MYOBLink;
 class StagingDatabase;
 class SupplierIndexes;
@@ -30,6 +31,8 @@ struct BatchPostingContext {
     bool debugLogMode = false;
     bool reconcileMode = false; // compose everything, write nothing to MYOB, dispose nothing
     RunControl control;
+    // Receives the composed lines in reconcile mode; without one they are composed and dropped.
+    MatchRecorder* matchRecorder = nullptr;
 };
 
 // What became of one batch file, for the run's summary.

@@ -8,6 +8,7 @@
 #include "journal/ImportChecks.h"
 #include "journal/JournalComposer.h"
 #include "myob/MYOBLink.h"
+#include "posting/MatchRecorder.h"
 #include "staging/BatchRunRecord.h"
 #include "staging/StagingDatabase.h"
 #include "staging/TransactionStatus.h"
@@ -32,9 +33,10 @@ struct PostedByThisBatch {};
 ModulePoster::ModulePoster(StagingDatabase& staging, MYOBLink& myob, JournalComposer& composer,
                            const AlreadyPostedDetection& posted, TransactionStatus& status,
                            UserInterface& ui, bool debugLogMode, BatchRunRecord* runRecord,
-                           RunControl control)
+                           RunControl control, MatchRecorder* matchRecorder)
     : staging_(staging), myob_(myob), composer_(composer), posted_(posted), status_(status),
       ui_(ui), debugLogMode_(debugLogMode), runRecord_(runRecord), control_(std::move(control)),
+      matchRecorder_(matchRecorder), reconcileMode_(composer.ReconcileMode()),
       walk_(composer, posted) {}
 
 void ModulePoster::PostModule(const QString& table, ProgressRow& row, ModuleErrorList& errors,
@@ -60,6 +62,9 @@ void ModulePoster::PostModule(const QString& table, ProgressRow& row, ModuleErro
         // error of a module that already failed is recorded too, and whatever MYOB holds
         // open is rolled back, so nothing half-written is ever committed later.
         composer_.DiscardPurchase();
+        if (matchRecorder_ != nullptr) {
+            matchRecorder_->TransactionFailed();
+        }
         RecordPostingError(error.message());
     }
     ui_.PumpEvents();
@@ -80,6 +85,14 @@ bool ModulePoster::postSide(JournalSide side, const SummedTransaction& transacti
                                     batch_->streamRetried);
         ui_.StepProgress(progressCount_);
         CheckNullParameters(myob_.importQuery());
+        if (reconcileMode_) {
+            // Supplier cards are no journal lines; nothing of a reconcile run reaches MYOB.
+            if (!suppliers && matchRecorder_ != nullptr) {
+                matchRecorder_->RecordJournalLine(myob_.importQuery());
+            }
+            wrote = true;
+            continue;
+        }
         if (debit && !suppliers && walk_.IsPosted(table_, record)) {
             if (postedByThisBatch(transaction.item)) {
                 throw PostedByThisBatch{};
@@ -118,6 +131,9 @@ void ModulePoster::postSummed() {
                 control_.PauseAfterLock(attempt, ui_);
                 progressCount_ = progressBefore;
             } catch (const LinkError& error) {
+                if (matchRecorder_ != nullptr) {
+                    matchRecorder_->TransactionFailed();
+                }
                 RecordPostingError(error.message());
                 break;
             }
@@ -128,12 +144,18 @@ void ModulePoster::postSummed() {
 void ModulePoster::postSummedTransaction(const QString& item) {
     const bool suppliers = ModuleNumber(table_) == module::Suppliers;
     const SummedTransaction transaction = walk_.Open(table_, item);
-    myob_.connection().BeginTrans();
+    if (!reconcileMode_) {
+        myob_.connection().BeginTrans();
+    }
     bool wrote = postSide(JournalSide::Debit, transaction);
     if (!suppliers) {
         wrote = postSide(JournalSide::Credit, transaction) || wrote;
     }
-    if (myob_.connection().InTransaction()) {
+    if (reconcileMode_) {
+        if (matchRecorder_ != nullptr) {
+            matchRecorder_->TransactionCompleted();
+        }
+    } else if (myob_.connection().InTransaction()) {
         if (wrote) {
             commit(item);
             ++batch_->posted;
@@ -217,6 +239,10 @@ void ModulePoster::finishPurchase(const QString& invoice) {
     if (!composer_.FinishPurchase()) {
         return;
     }
+    if (reconcileMode_) {
+        myob_.importQuery().ClearSQL();
+        return;
+    }
     // The purchase is one statement: a try again from its first statement sends it again.
     for (int attempt = 1;; ++attempt) {
         try {
@@ -254,7 +280,7 @@ void ModulePoster::postPurchases() {
             if (!posted_.IsOnOrAfterCutover(table_, record)) {
                 continue;
             }
-            if (!myob_.connection().InTransaction()) {
+            if (!reconcileMode_ && !myob_.connection().InTransaction()) {
                 control_.StopIfRequested();
                 if (posted_.IsAlreadyPosted(table_, record, QString(), true)) {
                     ++progressCount_;
@@ -280,12 +306,17 @@ void ModulePoster::postPurchases() {
                 }
                 // The previous purchase is committed or rolled back: a safe point.
                 control_.StopIfRequested();
-                myob_.connection().BeginTrans();
+                if (!reconcileMode_) {
+                    myob_.connection().BeginTrans();
+                }
             }
-            if (myob_.connection().InTransaction()) {
+            if (reconcileMode_ || myob_.connection().InTransaction()) {
                 currentKey_ = invoice;
                 composer_.ComposeImportLine(record, JournalSide::Debit, batch_->batchNumber, table_,
                                             batch_->streamRetried);
+                if (reconcileMode_ && matchRecorder_ != nullptr) {
+                    matchRecorder_->RecordPurchaseRow(record);
+                }
                 ++progressCount_;
                 ui_.StepProgress(progressCount_);
                 if (!posted_.SupplierCardExists(

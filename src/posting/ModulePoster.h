@@ -15,6 +15,7 @@ namespace tervano {
 class AlreadyPostedDetection;
 class BatchRunRecord;
 class JournalComposer;
+class MatchRecorder;
 class MYOBLink;
 class StagingDatabase;
 class TransactionStatus;
@@ -36,11 +37,15 @@ struct BatchPostingState {
 // transaction, so that it arrives whole or not at all; every failure rolls back what the
 // transaction wrote, is counted in the module's grid row and marked on its staging rows, and
 // the module goes on with the next transaction.
+//
+// Given a match recorder, the poster reconciles instead: it composes every line as a posting
+// would, hands it to the recorder and never begins, writes or commits anything in MYOB.
 class ModulePoster {
 public:
     ModulePoster(StagingDatabase& staging, MYOBLink& myob, JournalComposer& composer,
                  const AlreadyPostedDetection& posted, TransactionStatus& status, UserInterface& ui,
-                 bool debugLogMode, BatchRunRecord* runRecord, RunControl control = {});
+                 bool debugLogMode, BatchRunRecord* runRecord, RunControl control = {},
+                 MatchRecorder* matchRecorder = nullptr);
 
     // Posts the module table; its grid row is row, its distinct errors go to errors.
     void PostModule(const QString& table, ProgressRow& row, ModuleErrorList& errors,
@@ -74,8 +79,10 @@ private:
     TransactionStatus& status_;
     UserInterface& ui_;
     bool debugLogMode_;
-    BatchRunRecord* runRecord_; // none in reconcile mode
+    BatchRunRecord* runRecord_;    // none in reconcile mode
     RunControl control_;
+    MatchRecorder* matchRecorder_; // only in reconcile mode
+    bool reconcileMode_;
     TransactionWalk walk_;
 
     // The module in hand.

@@ -14,8 +14,13 @@ public:
     QStringList informationShown;
     QStringList errorsShown;
     QStringList questionsAsked;
-    QStringList folderAnswers; // taken from the front, one per folder picker
-    QStringList fileAnswers;   // the same for the file pickers
+    QStringList folderAnswers;       // taken from the front, one per folder picker
+    QStringList fileAnswers;         // the same for the file pickers
+    QList<QStringList> filesAnswers; // the same for the pickers of one or several files
+    // What each picker of files was asked: "caption|start folder|filter|selected filter|
+    // several".
+    QStringList filesAsked;
+    QStringList documentsOpened;
     bool answer = false;
 
     void information(QWidget*, const QString& text) override { informationShown.append(text); }
@@ -31,6 +36,15 @@ public:
                            const QString&) override {
         return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
     }
+    QStringList chooseOpenFiles(QWidget*, const QString& caption, const QString& startFolder,
+                                const QString& filter, const QString& selectedFilter,
+                                bool several) override {
+        filesAsked.append(
+            QStringList{caption, startFolder, filter, selectedFilter, several ? "several" : "one"}
+                .join('|'));
+        return filesAnswers.isEmpty() ? QStringList() : filesAnswers.takeFirst();
+    }
+    void openDocument(const QString& path) override { documentsOpened.append(path); }
 };
 
 // A demo link folder made by scripts/demo-folder.sh, with the process environment pointed at

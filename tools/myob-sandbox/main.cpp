@@ -6,6 +6,7 @@
 //   myob-sandbox user FILE USERID [--password PWD]
 //   myob-sandbox fault FILE --kind connect|statement|insert|commit|lock --nth N --message TEXT
 //   myob-sandbox fault FILE --clear
+//   myob-sandbox export journals|purchases FILE OUT.csv [--date-format PATTERN]
 
 #include <cstdio>
 #include <filesystem>
@@ -20,6 +21,10 @@
 #include "CompanyFile.h"
 #include "DriverError.h"
 #include "Text.h"
+
+#include <QDate>
+#include <QLocale>
+#include <QString>
 
 using namespace odbcmyob;
 
@@ -84,7 +89,8 @@ void usage(std::ostream& out) {
            "  myob-sandbox user FILE USERID [--password PWD]\n"
            "  myob-sandbox fault FILE --kind connect|statement|insert|commit|lock --nth N "
            "--message TEXT\n"
-           "  myob-sandbox fault FILE --clear\n";
+           "  myob-sandbox fault FILE --clear\n"
+           "  myob-sandbox export journals|purchases FILE OUT.csv [--date-format PATTERN]\n";
 }
 
 std::string driverLibraryPath() {
@@ -244,6 +250,181 @@ int fault(const Arguments& args) {
     return 0;
 }
 
+// A field of an export line: quoted when it holds a comma, a quote or a line break, with a
+// quote inside written twice.
+std::string csvField(const std::string& field) {
+    if (field.find_first_of(",\"\r\n") == std::string::npos) {
+        return field;
+    }
+    std::string quoted = "\"";
+    for (const char c : field) {
+        quoted += c;
+        if (c == '"') {
+            quoted += '"';
+        }
+    }
+    return quoted + "\"";
+}
+
+// The short date form of the regional settings with the year in four digits, as MYOB writes
+// dates into its exports (and as the link renders the dates it compares).
+QString regionalDatePattern() {
+    const QString pattern = QLocale::system().dateFormat(QLocale::ShortFormat);
+    QString widened;
+    bool quoted = false;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern.at(i);
+        if (c == QLatin1Char('\'')) {
+            quoted = !quoted;
+        } else if (!quoted && c == QLatin1Char('y')) {
+            while (i + 1 < pattern.size() && pattern.at(i + 1) == QLatin1Char('y')) {
+                ++i;
+            }
+            widened += QStringLiteral("yyyy");
+            continue;
+        }
+        widened += c;
+    }
+    return widened;
+}
+
+std::string amountText(double amount) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.2f", amount);
+    return buffer;
+}
+
+// Writes general journal lines or service purchase lines the way MYOB's export does: comma
+// separated, a header record, one record per line.
+int exportFile(const Arguments& args) {
+    if (args.positional.size() != 3 ||
+        (args.positional[0] != "journals" && args.positional[0] != "purchases")) {
+        throw UsageError("export needs journals or purchases, FILE and OUT.csv");
+    }
+    const bool journals = args.positional[0] == "journals";
+    SqliteDb db = openCompanyFile(args.positional[1]);
+    const QString pattern = args.option("--date-format")
+                                ? QString::fromStdString(*args.option("--date-format"))
+                                : regionalDatePattern();
+    const QLocale locale = QLocale::system();
+    const auto dateText = [&](const std::string& iso) {
+        const QDate date = QDate::fromString(QString::fromStdString(iso), Qt::ISODate);
+        return date.isValid() ? locale.toString(date, pattern).toStdString() : iso;
+    };
+    const bool vat = db.tableExists("VATCodes");
+    const std::string taxTable = vat ? "VATCodes" : "TaxCodes";
+    const std::string taxCode = vat ? "VATCode" : "TaxCode";
+    const std::string taxId = vat ? "VATCodeID" : "TaxCodeID";
+
+    std::vector<std::string> header;
+    std::string query;
+    if (journals) {
+        header = {"Journal Number", "Date",          "Memo",      "Account Number",
+                  "Debit Amount",   "Credit Amount", "Job",       "Allocation Memo",
+                  "Tax Code",       "Tax Amount",    "Inclusive", "Currency Code",
+                  "Exchange Rate"};
+        query = "select j.GeneralJournalNumber, j.Date, j.Memo, a.AccountNumber, l.IsDebit, "
+                "l.TaxInclusiveAmount, coalesce(b.JobNumber, ''), coalesce(l.Memo, ''), "
+                "coalesce(t." +
+                taxCode +
+                ", ''), l.TaxAmount, j.IsTaxInclusive, "
+                "coalesce(c.CurrencyCode, ''), j.TransactionExchangeRate "
+                "from GeneralJournals j join GeneralJournalLines l "
+                "on l.GeneralJournalID = j.GeneralJournalID "
+                "left join Accounts a on a.AccountID = l.AccountID "
+                "left join Jobs b on b.JobID = l.JobID "
+                "left join " +
+                taxTable + " t on t." + taxId +
+                " = l.TaxCodeID "
+                "left join Currency c on c.CurrencyID = j.CurrencyID "
+                "order by j.GeneralJournalID, l.LineNumber";
+    } else {
+        header = {
+            "Co./Last Name",  "First Name",   "Purchase No.", "Date",        "Supplier Invoice No.",
+            "Inclusive",      "Memo",         "Description",  "Account No.", "Amount",
+            "Inc-Tax Amount", "Job",          "Tax Code",     "Tax Amount",  "Comment",
+            "Currency Code",  "Exchange Rate"};
+        query = "select coalesce(s.LastName, s.Name), coalesce(s.FirstName, ''), "
+                "p.PurchaseNumber, p.PurchaseDate, coalesce(p.SupplierInvoiceNumber, ''), "
+                "p.IsTaxInclusive, coalesce(p.Memo, ''), coalesce(l.Description, ''), "
+                "coalesce(a.AccountNumber, ''), l.TaxExclusiveAmount, l.TaxInclusiveAmount, "
+                "coalesce(b.JobNumber, ''), coalesce(t." +
+                taxCode +
+                ", ''), l.TaxAmount, "
+                "coalesce(p.Comment, ''), coalesce(c.CurrencyCode, ''), "
+                "p.TransactionExchangeRate "
+                "from Purchases p join ServicePurchaseLines l on l.PurchaseID = p.PurchaseID "
+                "left join Suppliers s on s.CardRecordID = p.CardRecordID "
+                "left join Accounts a on a.AccountID = l.AccountID "
+                "left join Jobs b on b.JobID = l.JobID "
+                "left join " +
+                taxTable + " t on t." + taxId +
+                " = l.TaxCodeID "
+                "left join Currency c on c.CurrencyID = p.CurrencyID "
+                "order by p.PurchaseID, l.LineNumber";
+    }
+    std::ofstream out(args.positional[2], std::ios::binary | std::ios::trunc);
+    if (!out) {
+        throw std::runtime_error("cannot write " + args.positional[2]);
+    }
+    const auto writeRecord = [&out](const std::vector<std::string>& fields) {
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            out << (i > 0 ? "," : "") << csvField(fields[i]);
+        }
+        out << "\r\n";
+    };
+    writeRecord(header);
+    SqliteStatement st = db.prepare(query);
+    int records = 0;
+    while (st.step()) {
+        std::vector<std::string> fields;
+        if (journals) {
+            const bool debit = st.text(4) == "Y";
+            const std::string amount = amountText(st.real(5));
+            fields = {st.text(0),
+                      dateText(st.text(1)),
+                      st.text(2),
+                      st.text(3),
+                      debit ? amount : "",
+                      debit ? "" : amount,
+                      st.text(6),
+                      st.text(7),
+                      st.text(8),
+                      amountText(st.real(9)),
+                      st.text(10),
+                      st.text(11),
+                      std::to_string(st.real(12))};
+        } else {
+            fields = {st.text(0),
+                      st.text(1),
+                      st.text(2),
+                      dateText(st.text(3)),
+                      st.text(4),
+                      st.text(5),
+                      st.text(6),
+                      st.text(7),
+                      st.text(8),
+                      amountText(st.real(9)),
+                      amountText(st.real(10)),
+                      st.text(11),
+                      st.text(12),
+                      amountText(st.real(13)),
+                      st.text(14),
+                      st.text(15),
+                      std::to_string(st.real(16))};
+        }
+        writeRecord(fields);
+        ++records;
+    }
+    out.close();
+    if (!out) {
+        throw std::runtime_error("cannot write " + args.positional[2]);
+    }
+    std::cout << "Exported " << records << " " << (journals ? "journal" : "purchase")
+              << " line(s) to " << args.positional[2] << "\n";
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -268,6 +449,9 @@ int main(int argc, char** argv) {
         }
         if (command == "fault") {
             return fault(parseArguments(argc, argv, {"--kind", "--nth", "--message"}));
+        }
+        if (command == "export") {
+            return exportFile(parseArguments(argc, argv, {"--date-format"}));
         }
         if (command == "--help" || command == "help") {
             usage(std::cout);

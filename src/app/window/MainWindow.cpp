@@ -8,13 +8,19 @@
 #include "app/window/ErrorListDelegate.h"
 #include "app/window/ProgressGridModel.h"
 #include "app/window/SettingsPage.h"
+#include "app/window/StructurePage.h"
 #include "app/window/WindowDialogs.h"
 #include "common/DateText.h"
 #include "common/LinkError.h"
+#include "diagnostics/BatchInspection.h"
+#include "diagnostics/StandaloneValidation.h"
 #include "platform/FileVersion.h"
+#include "reconcile/Reconciliation.h"
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QFileInfo>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -57,9 +63,18 @@ MainWindow::MainWindow(LinkSession& session, PostingRun& run, WindowDialogs& dia
     connect(settingsPage_->btnCheckForUpdates(), &QPushButton::clicked, this,
             &MainWindow::btnUpdatesClick);
     pcMaster_->addTab(settingsPage_, QStringLiteral("Configuration Settings"));
-    auto* structure = new QWidget; // the structure browser comes with the diagnostics
-    structure->setObjectName(QStringLiteral("tsStructure"));
-    pcMaster_->addTab(structure, QStringLiteral("MYOB Structure (Temp)"));
+    addReconcileBoxes();
+    inspection_ = std::make_unique<BatchInspection>(session_.stagingDatabase(), session_.ui(),
+                                                    session_.linkFolder());
+    structurePage_ =
+        new StructurePage(session_.myob().connection(), dialogs_, session_.linkFolder(),
+                          StructurePageActions{
+                              [this] { btnFillTempDbClick(); },
+                              [this] { btnCreateMatchClick(ReconcileKind::Journals, true); },
+                              [this] { btnCreateMatchClick(ReconcileKind::Purchases, true); },
+                          });
+    structurePage_->setObjectName(QStringLiteral("tsStructure"));
+    pcMaster_->addTab(structurePage_, QStringLiteral("MYOB Structure (Temp)"));
     pcMaster_->setTabVisible(TabStructure, session_.modes().FullDebug);
     connect(pcMaster_, &QTabWidget::currentChanged, this, &MainWindow::pcMasterCurrentChanged);
 
@@ -191,17 +206,21 @@ QWidget* MainWindow::makeButtonColumn() {
     }
     layout->addWidget(pnlDBButtons_);
 
-    // The developer tools plug in here with the diagnostics.
-    const std::pair<const char*, const char*> developer[] = {
-        {"btnSAValid", "Run Valid"},
-        {"btnJournalsLoad", "load Jou"},
-        {"btnSaveJournals", "Save Journals"},
-        {"btnReadBatch", "Read Batch"},
+    const struct {
+        const char* name;
+        const char* text;
+        void (MainWindow::*handler)();
+    } developer[] = {
+        {"btnSAValid", "Run Valid", &MainWindow::btnSAValidClick},
+        {"btnJournalsLoad", "load Jou", &MainWindow::btnJournalsLoadClick},
+        {"btnSaveJournals", "Save Journals", &MainWindow::btnSaveJournalsClick},
+        {"btnReadBatch", "Read Batch", &MainWindow::btnReadBatchClick},
     };
     layout->addSpacing(12);
-    for (const auto& [name, text] : developer) {
+    for (const auto& [name, text, handler] : developer) {
         auto* button = new QPushButton(QString::fromLatin1(text));
         button->setObjectName(QString::fromLatin1(name));
+        connect(button, &QPushButton::clicked, this, handler);
         button->setVisible(session_.modes().FullDebug);
         developerButtons_.append(button);
         layout->addWidget(button);
@@ -460,6 +479,139 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     }
     session_.myob().connection().Close();
     event->accept();
+}
+
+void MainWindow::addReconcileBoxes() {
+    const struct {
+        const char* box;
+        const char* button;
+        const char* note;
+        ReconcileKind kind;
+    } boxes[] = {
+        {"Reconcile a batch by matching to MYOB journal export file (GL Journals)",
+         "btnCreateMatch",
+         "Note: MYOB Export file must include Date,Memo in that order (CSV format and set first "
+         "record as Header record)",
+         ReconcileKind::Journals},
+        {"Reconcile a batch by matching to MYOB Service Purchases export file (Purchase Bills)",
+         "btnMatchPO",
+         "Note: MYOB Export file must include Purchase No.,Date in that order (CSV format and "
+         "set first record as Header record)",
+         ReconcileKind::Purchases},
+    };
+    for (const auto& entry : boxes) {
+        auto* box = new QGroupBox(QString::fromLatin1(entry.box));
+        auto* button = new QPushButton(QStringLiteral("Reconcile batch to MYOB export file"));
+        button->setObjectName(QString::fromLatin1(entry.button));
+        button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        const ReconcileKind kind = entry.kind;
+        connect(button, &QPushButton::clicked, this, [this, kind] { btnCreateMatchClick(kind); });
+        auto* note = new QLabel(QString::fromLatin1(entry.note));
+        note->setWordWrap(true);
+        auto* layout = new QVBoxLayout(box);
+        layout->addWidget(button);
+        layout->addWidget(note);
+        settingsPage_->reconcileArea()->addWidget(box);
+    }
+}
+
+void MainWindow::runTool(const std::function<void()>& tool) {
+    if (run_.running()) {
+        return;
+    }
+    setRunning(true);
+    try {
+        tool();
+    } catch (const LinkError& error) {
+        session_.ui().HideProgress();
+        dialogs_.error(this, error.message());
+    }
+    setRunning(false);
+    refreshProcessPage();
+}
+
+void MainWindow::btnCreateMatchClick(ReconcileKind kind, bool matchFileOnly) {
+    if (run_.running()) {
+        return;
+    }
+    ReconcileRequest request;
+    request.kind = kind;
+    request.matchFileOnly = matchFileOnly;
+    request.batchFiles = dialogs_.chooseOpenFiles(
+        this, QStringLiteral("Open"), session_.settings().InPath(),
+        QStringLiteral("Tervano Batch Files (*.dat);;All Files (*)"), QString(), true);
+    if (request.batchFiles.isEmpty()) {
+        return;
+    }
+    pcMaster_->setCurrentIndex(TabProcess);
+    const QStringList exportFile = dialogs_.chooseOpenFiles(
+        this, QStringLiteral("Open MYOB Export File"),
+        QFileInfo(session_.settings().CompanyFile()).absolutePath(),
+        QStringLiteral("Comma Separated File (*.csv);;Text Files (*.txt);;All Files (*)"),
+        QStringLiteral("Text Files (*.txt)"), false);
+    if (exportFile.isEmpty()) {
+        return;
+    }
+    request.exportFile = exportFile.first();
+    runTool([this, &request] {
+        Reconciliation reconciliation(
+            session_.ui(), session_.linkFolder(),
+            [this](const QString& batchPath, MatchRecorder& recorder) {
+                run_.ProcessPendingBatches(true, batchPath, &recorder);
+            },
+            [this](const QString& path) { dialogs_.openDocument(path); });
+        reconciliation.Run(request);
+    });
+}
+
+QString MainWindow::chooseBatchFile() {
+    const QStringList chosen =
+        dialogs_.chooseOpenFiles(this, QStringLiteral("Open"), session_.settings().InPath(),
+                                 QStringLiteral("*.dat (*.dat)"), QString(), false);
+    return chosen.isEmpty() ? QString() : chosen.first();
+}
+
+void MainWindow::btnSAValidClick() {
+    const QString path = chooseBatchFile();
+    if (path.isEmpty()) {
+        return;
+    }
+    runTool([this, &path] {
+        const LinkSettings& settings = session_.settings();
+        ValidateBatchFile(
+            path, session_.stagingDatabase(), session_.myob(), session_.supplierIndexes(),
+            session_.mapping().resolver(settings.UseJobNo()), settings.Cutover(), session_.ui());
+    });
+}
+
+void MainWindow::btnJournalsLoadClick() {
+    const QString path = chooseBatchFile();
+    if (path.isEmpty()) {
+        return;
+    }
+    runTool([this, &path] {
+        inspection_->LoadJournals(path, session_.myob().connection());
+        journalsLoaded_ = true;
+    });
+}
+
+void MainWindow::btnSaveJournalsClick() {
+    if (!journalsLoaded_) {
+        return; // nothing read yet: no empty lists are written over earlier files
+    }
+    runTool([this] { inspection_->SaveJournals(); });
+}
+
+void MainWindow::btnReadBatchClick() {
+    const QString path = chooseBatchFile();
+    if (path.isEmpty()) {
+        return;
+    }
+    runTool([this, &path] { inspection_->ReadBatch(path); });
+}
+
+void MainWindow::btnFillTempDbClick() {
+    runTool([this] { inspection_->FillTempDb(session_.settings().InPath()); });
 }
 
 } // namespace tervano

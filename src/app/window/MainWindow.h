@@ -1,8 +1,11 @@
 #pragma once
 
+#include "posting/MatchRecorder.h"
+
 #include <QMainWindow>
 #include <QTimer>
 #include <functional>
+#include <memory>
 
 class QAction;
 class QLabel;
@@ -14,12 +17,14 @@ class QTableView;
 
 namespace tervano {
 
+class BatchInspection;
 class DialogUserInterface;
 class EditTable;
 class LinkSession;
 class PostingRun;
 class ProgressGridModel;
 class SettingsPage;
+class StructurePage;
 class UpdateCheckRunner;
 class WindowDialogs;
 
@@ -57,9 +62,20 @@ public:
     void setUpdateCheck(UpdateCheckRunner* runner);
     // The "Check for Updates" button.
     void btnUpdatesClick();
+    // The reconciliation against a MYOB export: the two buttons of the settings tab, and
+    // with matchFileOnly the structure tab's "CVS-J" and "CVS-P".
+    void btnCreateMatchClick(ReconcileKind kind, bool matchFileOnly = false);
+    // The developer tools (FULLDEBUG). Each asks for what it works on; a cancelled dialog,
+    // or "Save Journals" before "load Jou", does nothing.
+    void btnSAValidClick();
+    void btnJournalsLoadClick();
+    void btnSaveJournalsClick();
+    void btnReadBatchClick();
+    void btnFillTempDbClick();
 
     QTabWidget* pcMaster() const { return pcMaster_; }
     SettingsPage* settingsPage() const { return settingsPage_; }
+    StructurePage* structurePage() const { return structurePage_; }
     QTimer& tmrUpdate() { return tmrUpdate_; }
 
 protected:
@@ -79,6 +95,11 @@ private:
     void refreshProcessPage();
     void runPumped(int position);
     void setRunning(bool running);
+    void addReconcileBoxes();
+    // One batch file from the pending folder, or empty when the user cancelled.
+    QString chooseBatchFile();
+    // Runs a tool with the run controls locked; its errors go to an error dialog.
+    void runTool(const std::function<void()>& tool);
 
     LinkSession& session_;
     PostingRun& run_;
@@ -94,6 +115,9 @@ private:
     QTableView* gridProgress_ = nullptr;
     ProgressGridModel* progressModel_ = nullptr;
     SettingsPage* settingsPage_ = nullptr;
+    StructurePage* structurePage_ = nullptr;
+    std::unique_ptr<BatchInspection> inspection_; // keeps what "load Jou" read
+    bool journalsLoaded_ = false;
 
     QPushButton* btnClose_ = nullptr;
     QPushButton* btnProcess_ = nullptr;

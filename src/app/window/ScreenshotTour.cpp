@@ -4,16 +4,19 @@
 #include "app/window/DialogUserInterface.h"
 #include "app/window/MainWindow.h"
 #include "app/window/SettingsPage.h"
+#include "app/window/StructurePage.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QThread>
 #include <cstdio>
@@ -90,6 +93,22 @@ void ScreenshotTour::tour() {
         QApplication::quit();
         return;
     }
+    if (window_.pcMaster()->isTabVisible(MainWindow::TabStructure)) {
+        // Started with the developer switch: the structure tab over the accounts only.
+        window_.pcMaster()->setCurrentIndex(MainWindow::TabStructure);
+        StructurePage* page = window_.structurePage();
+        page->btnGetTablesClick();
+        const QList<QListWidgetItem*> tables =
+            page->tableList()->findItems(QStringLiteral("Accounts"), Qt::MatchExactly);
+        if (!tables.isEmpty()) {
+            page->tableList()->setCurrentItem(tables.first());
+            page->tableClicked();
+            page->btnViewTableClick();
+        }
+        saveScreenArea(QStringLiteral("structure.png"));
+        QApplication::quit();
+        return;
+    }
     saveScreenArea(QStringLiteral("process-before.png"));
     window_.pcMaster()->setCurrentIndex(MainWindow::TabSetup);
     auto* single = window_.settingsPage()->findChild<QRadioButton*>(QStringLiteral("rbSingle"));
@@ -105,6 +124,14 @@ void ScreenshotTour::tour() {
         multi->click();
         saveScreenArea(QStringLiteral("settings-multi.png"));
         window_.acCancelExecute();
+    }
+    auto* reconcile = window_.settingsPage()->findChild<QPushButton*>(QStringLiteral("btnMatchPO"));
+    auto* scroll = window_.settingsPage()->findChild<QScrollArea*>();
+    if (reconcile && scroll) {
+        scroll->ensureWidgetVisible(reconcile);
+        saveScreenArea(QStringLiteral("settings-reconcile.png"));
+        scroll->ensureWidgetVisible(
+            window_.settingsPage()->findChild<QWidget*>(QStringLiteral("dteCutoverDate")));
     }
     window_.pcMaster()->setCurrentIndex(MainWindow::TabProcess);
     // The progress window as the supplier index step shows it; a run's own steps are too

@@ -12,8 +12,9 @@ class MainWindow;
 // Takes the README's pictures of the running program (asked for with the environment
 // variable TERVANOMYOB_SCREENSHOT_DIR by `make screenshots`): on a link folder without
 // settings the settings message; otherwise the Process page, the settings page in single-
-// and multi-user access, the progress window during a run and the Process page after it, and,
-// when TERVANOMYOB_UPDATE_SITE names a site offering a newer release, the update dialog.
+// and multi-user access, its reconciliation boxes, the progress window during a run and the
+// Process page after it, and, when TERVANOMYOB_UPDATE_SITE names a site offering a newer
+// release, the update dialog; with the developer switch the MYOB structure tab alone.
 // Message boxes are answered with their default button; the program quits at the end.
 class ScreenshotTour final : public QObject {
     Q_OBJECT

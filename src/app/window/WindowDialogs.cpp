@@ -1,7 +1,9 @@
 #include "app/window/WindowDialogs.h"
 
+#include <QDesktopServices>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QUrl>
 
 namespace tervano {
 
@@ -38,6 +40,25 @@ QString QtWindowDialogs::chooseOpenFile(QWidget* parent, const QString& caption,
         return {};
     }
     return dialog.selectedFiles().first();
+}
+
+QStringList QtWindowDialogs::chooseOpenFiles(QWidget* parent, const QString& caption,
+                                             const QString& startFolder, const QString& filter,
+                                             const QString& selectedFilter, bool several) {
+    QFileDialog dialog(parent, caption, startFolder, filter);
+    dialog.setFileMode(several ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    if (!selectedFilter.isEmpty()) {
+        dialog.selectNameFilter(selectedFilter);
+    }
+    if (dialog.exec() != QDialog::Accepted) {
+        return {};
+    }
+    return dialog.selectedFiles();
+}
+
+void QtWindowDialogs::openDocument(const QString& path) {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
 } // namespace tervano

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -22,6 +23,13 @@ public:
     virtual QString chooseOpenFile(QWidget* parent, const QString& caption,
                                    const QString& startFolder, const QString& filter,
                                    const QString& defaultSuffix) = 0;
+    // The chosen files (one at most unless several), or nothing when the user cancelled.
+    // filter in Qt's form; selectedFilter, one of its entries, is the one offered first.
+    virtual QStringList chooseOpenFiles(QWidget* parent, const QString& caption,
+                                        const QString& startFolder, const QString& filter,
+                                        const QString& selectedFilter, bool several) = 0;
+    // Opens a file with the desktop's program for it.
+    virtual void openDocument(const QString& path) = 0;
 };
 
 // Qt's message boxes and file dialogs.
@@ -34,6 +42,10 @@ public:
                          const QString& startFolder) override;
     QString chooseOpenFile(QWidget* parent, const QString& caption, const QString& startFolder,
                            const QString& filter, const QString& defaultSuffix) override;
+    QStringList chooseOpenFiles(QWidget* parent, const QString& caption, const QString& startFolder,
+                                const QString& filter, const QString& selectedFilter,
+                                bool several) override;
+    void openDocument(const QString& path) override;
 };
 
 } // namespace tervano

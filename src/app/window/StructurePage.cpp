@@ -1,0 +1,166 @@
+#include "app/window/StructurePage.h"
+
+#include "app/window/WindowDialogs.h"
+#include "common/LinkError.h"
+#include "diagnostics/BatchInspection.h"
+#include "diagnostics/MyobStructure.h"
+#include "myob/MYOBConnection.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlQueryModel>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace tervano {
+
+StructurePage::StructurePage(MYOBConnection& myob, WindowDialogs& dialogs, QString linkFolder,
+                             StructurePageActions actions, QWidget* parent)
+    : QWidget(parent), myob_(myob), dialogs_(dialogs), linkFolder_(std::move(linkFolder)),
+      actions_(std::move(actions)) {
+    ListBox2_ = new QListWidget;
+    ListBox2_->setObjectName(QStringLiteral("ListBox2"));
+    ListBox2_->setSortingEnabled(true);
+    ListBox1_ = new QListWidget;
+    ListBox1_->setObjectName(QStringLiteral("ListBox1"));
+    ListBox1_->setSortingEnabled(true);
+    connect(ListBox1_, &QListWidget::itemClicked, this, &StructurePage::tableClicked);
+    qryGLCodes_ = new QSqlQueryModel(this);
+    DBGrid6_ = new QTableView;
+    DBGrid6_->setObjectName(QStringLiteral("DBGrid6"));
+    DBGrid6_->setModel(qryGLCodes_);
+    DBGrid6_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+
+    auto* lists = new QHBoxLayout;
+    lists->addWidget(ListBox2_, 1);
+    lists->addWidget(ListBox1_, 1);
+    lists->addWidget(DBGrid6_, 3);
+
+    buttonPanel_ = new QWidget;
+    buttonPanel_->setObjectName(QStringLiteral("pnlStructureButtons"));
+    auto* buttons = new QGridLayout(buttonPanel_);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    const QList<QPushButton*> made = {
+        addButton(QStringLiteral("btnGetTables"), QStringLiteral("Get Tables"),
+                  &StructurePage::btnGetTablesClick),
+        addButton(QStringLiteral("btnViewTable"), QStringLiteral("View Selected Table"),
+                  &StructurePage::btnViewTableClick),
+        addButton(QStringLiteral("btnFieldSize"), QStringLiteral("Size and Type of field ?"),
+                  &StructurePage::btnFieldSizeClick),
+        addButton(QStringLiteral("btnClip"), QStringLiteral("Clip"), &StructurePage::btnClipClick),
+    };
+    const auto actionButton = [this](const QString& name, const QString& text,
+                                     const std::function<void()>& action) {
+        auto* button = new QPushButton(text);
+        button->setObjectName(name);
+        connect(button, &QPushButton::clicked, this, [action] {
+            if (action) {
+                action();
+            }
+        });
+        return button;
+    };
+    QList<QPushButton*> all = made;
+    all << actionButton(QStringLiteral("btnSaveFieldNames"), QStringLiteral("Save Field Names"),
+                        [this] { btnSaveFieldNamesClick(); })
+        << actionButton(QStringLiteral("btnFillTempDB"), QStringLiteral("Fill Temp DB"),
+                        actions_.fillTempDb)
+        << actionButton(QStringLiteral("btnCVSJ"), QStringLiteral("CVS-J"),
+                        actions_.matchFileJournals)
+        << actionButton(QStringLiteral("btnCVSP"), QStringLiteral("CVS-P"),
+                        actions_.matchFilePurchases);
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        buttons->addWidget(all.at(i), static_cast<int>(i / 4), static_cast<int>(i % 4));
+    }
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(lists, 1);
+    layout->addWidget(buttonPanel_);
+}
+
+QPushButton* StructurePage::addButton(const QString& name, const QString& text,
+                                      void (StructurePage::*handler)()) {
+    auto* button = new QPushButton(text);
+    button->setObjectName(name);
+    connect(button, &QPushButton::clicked, this, handler);
+    return button;
+}
+
+QString StructurePage::selectedTable() const {
+    const QListWidgetItem* item = ListBox1_->currentItem();
+    return item != nullptr && item->isSelected() ? item->text() : QString();
+}
+
+QString StructurePage::selectedField() const {
+    const QListWidgetItem* item = ListBox2_->currentItem();
+    return item != nullptr && item->isSelected() ? item->text() : QString();
+}
+
+void StructurePage::btnGetTablesClick() {
+    ListBox1_->clear();
+    ListBox1_->addItems(MyobStructure(myob_).TableNames());
+}
+
+void StructurePage::tableClicked() {
+    if (!myob_.isOpen()) {
+        return;
+    }
+    ListBox2_->clear();
+    ListBox2_->addItems(MyobStructure(myob_).FieldNames(selectedTable()));
+}
+
+void StructurePage::btnViewTableClick() {
+    const QString statement = MyobStructure(myob_).SelectStatement(selectedTable());
+    if (statement.isEmpty()) {
+        return; // no table selected: nothing to show
+    }
+    // The model fetches rows as the grid scrolls to them, so a large table is never read
+    // whole.
+    qryGLCodes_->setQuery(QSqlQuery(statement, myob_.database()));
+    if (qryGLCodes_->lastError().isValid()) {
+        dialogs_.error(this, qryGLCodes_->lastError().text());
+    }
+}
+
+void StructurePage::btnFieldSizeClick() {
+    const QString field = selectedField();
+    if (field.isEmpty()) {
+        return;
+    }
+    btnViewTableClick();
+    const QString text = MyobStructure(myob_).SizeAndType(selectedTable(), field);
+    if (!text.isEmpty()) {
+        dialogs_.information(this, text);
+    }
+}
+
+void StructurePage::btnClipClick() {
+    const QString field = selectedField();
+    if (!field.isEmpty()) {
+        QApplication::clipboard()->setText(field);
+    }
+}
+
+QString StructurePage::btnSaveFieldNamesClick() {
+    QStringList names;
+    for (int i = 0; i < ListBox2_->count(); ++i) {
+        names.append(ListBox2_->item(i)->text());
+    }
+    const QString path = QDir(linkFolder_).filePath(QStringLiteral("FieldNames.txt"));
+    try {
+        WriteTextLines(path, names);
+    } catch (const LinkError& error) {
+        dialogs_.error(this, error.message());
+        return {};
+    }
+    return path;
+}
+
+} // namespace tervano

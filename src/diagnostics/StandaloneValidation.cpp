@@ -1,0 +1,27 @@
+#include "diagnostics/StandaloneValidation.h"
+
+#include "checks/AlreadyPosted.h"
+#include "checks/Validation.h"
+#include "common/DateText.h"
+#include "journal/JournalComposer.h"
+#include "myob/MYOBLink.h"
+#include "staging/BatchFile.h"
+#include "staging/TransactionStatus.h"
+
+namespace tervano {
+
+void ValidateBatchFile(const QString& batchPath, StagingDatabase& staging, MYOBLink& myob,
+                       SupplierIndexes& suppliers, const MappingResolver& resolver,
+                       const QDate& cutover, UserInterface& ui) {
+    const DateText dates;
+    AlreadyPostedDetection posted(staging, myob.connection(), dates, cutover, suppliers);
+    JournalComposer composer(
+        staging, myob.importQuery(), resolver, myob.MYOBEdition(), false,
+        [&posted](const QString& supplier) { return posted.GetSupplierCardID(supplier); }, dates);
+    TransactionStatus status(staging, dates);
+    StagedBatch staged;
+    BatchValidation(staging, posted, composer, status, ui)
+        .ValidateBatch(Batch::AtPath(batchPath), true, staged);
+}
+
+} // namespace tervano

@@ -1,0 +1,197 @@
+#include "reconcile/Reconciliation.h"
+
+#include "common/AnsiCodec.h"
+#include "common/CsvText.h"
+#include "common/LinkError.h"
+#include "common/UserInterface.h"
+#include "reconcile/MatchRules.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace tervano {
+
+namespace {
+
+const QString kNothingMissing = QStringLiteral("No missing records were found");
+const QString kNotFoundNote = QStringLiteral(" [Record not found in MYOB export]");
+
+// Hides the progress window however the matching is left.
+struct ProgressHider {
+    UserInterface& ui;
+    ~ProgressHider() { ui.HideProgress(); }
+};
+
+QStringList readLines(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw LinkError(QStringLiteral("The file %1 cannot be read: %2")
+                            .arg(QDir::toNativeSeparators(path), file.errorString()));
+    }
+    QString text = decodeAnsi(file.readAll());
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (text.endsWith(QLatin1Char('\n'))) {
+        text.chop(1);
+    }
+    return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+}
+
+void writeLines(const QString& path, const QStringList& lines) {
+    QSaveFile file(path);
+    QByteArray bytes;
+    for (const QString& line : lines) {
+        bytes += encodeAnsi(line) + "\r\n";
+    }
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        throw LinkError(QStringLiteral("The file %1 cannot be written: %2")
+                            .arg(QDir::toNativeSeparators(path), file.errorString()));
+    }
+}
+
+QString matchSuffix(ReconcileKind kind) {
+    return kind == ReconcileKind::Purchases ? QStringLiteral("_POMATCH.csv")
+                                            : QStringLiteral("_MATCH.csv");
+}
+
+} // namespace
+
+Reconciliation::Reconciliation(UserInterface& ui, QString outputFolder, BatchRun runBatch,
+                               OpenDocument openDocument)
+    : ui_(ui), outputFolder_(std::move(outputFolder)), runBatch_(std::move(runBatch)),
+      openDocument_(std::move(openDocument)) {}
+
+QString Reconciliation::MatchFilePath(const QString& batchPath, ReconcileKind kind) const {
+    return QDir(outputFolder_).filePath(QFileInfo(batchPath).fileName() + matchSuffix(kind));
+}
+
+QString Reconciliation::ExceptionsFilePath(const QString& matchFilePath, ReconcileKind kind) const {
+    QString name = QFileInfo(matchFilePath).fileName();
+    name.remove(matchSuffix(kind), Qt::CaseInsensitive);
+    return QDir(outputFolder_)
+        .filePath(name + (kind == ReconcileKind::Purchases ? QStringLiteral("_POAUTOMATCH.csv")
+                                                           : QStringLiteral("_AUTOMATCH.csv")));
+}
+
+bool Reconciliation::CheckExport(const ReconcileRequest& request, const QStringList& exportLines) {
+    memoColumn_ = 0;
+    if (exportLines.isEmpty()) {
+        // Nothing can be found in an empty export; every line is reported missing.
+        return true;
+    }
+    const QString& header = exportLines.first();
+    if (!header.contains(QLatin1Char(','))) {
+        ui_.ShowError(
+            QStringLiteral("The MYOB export file you have selected is not in CSV format"));
+        return false;
+    }
+    if (request.kind == ReconcileKind::Purchases) {
+        return true;
+    }
+    if (!header.contains(QStringLiteral("Date,Memo"))) {
+        ui_.ShowError(QStringLiteral("The MYOB export file you have selected does not contain the "
+                                     "required fields Date and Memo or is missing the field "
+                                     "headings"));
+        return false;
+    }
+    const QStringList fields = SplitCsvLine(header);
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        if (fields.at(i).toUpper() == QStringLiteral("MEMO")) {
+            memoColumn_ = static_cast<int>(i) + 1;
+            return true;
+        }
+    }
+    ui_.ShowError(QStringLiteral("Unable to locate Memo field using field headings"));
+    return false;
+}
+
+QStringList Reconciliation::MissingLines(ReconcileKind kind, const QStringList& matchLines,
+                                         const QList<QStringList>& exportFields) {
+    QStringList missing;
+    ui_.ShowProgress(QStringLiteral("Processing..."), static_cast<int>(matchLines.size()), false);
+    const ProgressHider hider{ui_};
+    for (qsizetype i = 1; i < matchLines.size(); ++i) {
+        ui_.StepProgress(static_cast<int>(i) + 1);
+        const QString& line = matchLines.at(i);
+        if (line.trimmed().isEmpty()) {
+            continue;
+        }
+        const QStringList fields = SplitCsvLine(line);
+        bool found = false;
+        for (const QStringList& exported : exportFields) {
+            if (MatchLineFound(kind, fields, exported, memoColumn_)) {
+                found = true;
+                break;
+            }
+        }
+        if (!found) {
+            missing.append(line + kNotFoundNote);
+        }
+    }
+    return missing;
+}
+
+void Reconciliation::Run(const ReconcileRequest& request) {
+    if (request.batchFiles.isEmpty()) {
+        return;
+    }
+    const QStringList exportLines = readLines(request.exportFile);
+    if (!CheckExport(request, exportLines)) {
+        return;
+    }
+    // The export's header takes part like any other line.
+    QList<QStringList> exportFields;
+    exportFields.reserve(exportLines.size());
+    for (const QString& line : exportLines) {
+        exportFields.append(SplitCsvLine(line));
+    }
+
+    const bool single = request.batchFiles.size() == 1;
+    QStringList autoMatchSummary;
+    MatchRecorder recorder(request.kind);
+    for (const QString& batchPath : request.batchFiles) {
+        recorder.Clear();
+        runBatch_(batchPath, recorder);
+        const QStringList& matchLines = recorder.MatchLines();
+        if (matchLines.join(QString()).trimmed().isEmpty() || !recorder.MatchListHasData()) {
+            continue;
+        }
+        const QString matchFile = MatchFilePath(batchPath, request.kind);
+        writeLines(matchFile, matchLines);
+        if (request.matchFileOnly) {
+            continue;
+        }
+        // Compared as the file holds them, so that what is reported is what was written.
+        const QStringList missing = MissingLines(request.kind, readLines(matchFile), exportFields);
+        if (missing.isEmpty()) {
+            if (single) {
+                ui_.ShowInformation(kNothingMissing);
+            }
+            continue;
+        }
+        const QString exceptionsFile = ExceptionsFilePath(matchFile, request.kind);
+        writeLines(exceptionsFile, missing);
+        const QString shown = QDir::toNativeSeparators(exceptionsFile);
+        if (single) {
+            if (ui_.AskYesNo(QStringLiteral("Auto Match file created: ") + shown +
+                             QStringLiteral("\nwould you like to view it now?")) &&
+                openDocument_) {
+                openDocument_(exceptionsFile);
+            }
+        } else {
+            autoMatchSummary.append(QStringLiteral("Auto Match file created: ") + shown);
+        }
+    }
+    if (!single && !request.matchFileOnly) {
+        if (autoMatchSummary.isEmpty()) {
+            ui_.ShowInformation(kNothingMissing);
+        } else {
+            ui_.ShowInformation(QString::number(autoMatchSummary.size()) +
+                                QStringLiteral(" _AUTOMATCH files were created in: \n") +
+                                QDir::toNativeSeparators(outputFolder_));
+        }
+    }
+}
+
+} // namespace tervano
