@@ -31,6 +31,10 @@ public:
                            const QString&) override {
         return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
     }
+    QString chooseSaveFile(QWidget*, const QString&, const QString&, const QString&,
+                           const QString&) override {
+        return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
+    }
 };
 
 // A demo link folder made by scripts/demo-folder.sh, with the process environment pointed at

@@ -17,6 +17,7 @@ namespace tervano {
 class DialogUserInterface;
 class EditTable;
 class LinkSession;
+class MappingPage;
 class PostingRun;
 class ProgressGridModel;
 class SettingsPage;
@@ -56,6 +57,7 @@ public:
 
     QTabWidget* pcMaster() const { return pcMaster_; }
     SettingsPage* settingsPage() const { return settingsPage_; }
+    MappingPage* mappingPage() const { return mappingPage_; }
     QTimer& tmrUpdate() { return tmrUpdate_; }
 
 protected:
@@ -71,6 +73,8 @@ private:
     void pcMasterChange(int index);
     void tmrUpdateTimer();
     void updateRecordButtons();
+    // After a record button acted on a mapping table: the grids show the table again.
+    void recordActionDone();
     void refreshProcessPage();
     void runPumped(int position);
     void setRunning(bool running);
@@ -89,6 +93,7 @@ private:
     QTableView* gridProgress_ = nullptr;
     ProgressGridModel* progressModel_ = nullptr;
     SettingsPage* settingsPage_ = nullptr;
+    MappingPage* mappingPage_ = nullptr;
 
     QPushButton* btnClose_ = nullptr;
     QPushButton* btnProcess_ = nullptr;

@@ -12,7 +12,8 @@ class MainWindow;
 // Takes the README's pictures of the running program (asked for with the environment
 // variable TERVANOMYOB_SCREENSHOT_DIR by `make screenshots`): on a link folder without
 // settings the settings message; otherwise the Process page, the settings page in single-
-// and multi-user access, the progress window during a run and the Process page after it.
+// and multi-user access, the progress window during a run and the Process page after it, then
+// the Mapping tab with its marks, the lookup dialog and an import preview.
 // Message boxes are answered with their default button; the program quits at the end.
 class ScreenshotTour final : public QObject {
     Q_OBJECT
@@ -22,6 +23,8 @@ public:
 private:
     void tick();
     void tour();
+    // The Mapping tab with its marks, a lookup over MYOB's accounts and an import preview.
+    void mappingTour();
     // The screen under the main window, with whatever floats over it.
     void saveScreenArea(const QString& name);
     void settle(int ms);

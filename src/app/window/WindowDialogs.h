@@ -22,6 +22,10 @@ public:
     virtual QString chooseOpenFile(QWidget* parent, const QString& caption,
                                    const QString& startFolder, const QString& filter,
                                    const QString& defaultSuffix) = 0;
+    // The file to write, or empty when the user cancelled.
+    virtual QString chooseSaveFile(QWidget* parent, const QString& caption,
+                                   const QString& startFolder, const QString& filter,
+                                   const QString& defaultSuffix) = 0;
 };
 
 // Qt's message boxes and file dialogs.
@@ -33,6 +37,8 @@ public:
     QString chooseFolder(QWidget* parent, const QString& caption,
                          const QString& startFolder) override;
     QString chooseOpenFile(QWidget* parent, const QString& caption, const QString& startFolder,
+                           const QString& filter, const QString& defaultSuffix) override;
+    QString chooseSaveFile(QWidget* parent, const QString& caption, const QString& startFolder,
                            const QString& filter, const QString& defaultSuffix) override;
 };
 
