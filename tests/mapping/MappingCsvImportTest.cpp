@@ -54,6 +54,7 @@ QList<QStringList> rowsOf(const QList<QVariantMap>& maps) {
 MYOBCodeCatalogue demoCatalogue() {
     MYOBCodeCatalogue catalogue;
     catalogue.addAccount("4-1000", false, false);
+    catalogue.addAccount("1-1300", false, false);
     catalogue.addAccount("4-0000", true, false);
     catalogue.addAccount("1-1900", false, true);
     catalogue.addJob("J100", false, false);

@@ -268,8 +268,9 @@ TEST(MappingPage, TaxCodeLookupListsVATCodesOnAnEditionTwoCompanyFile) {
     EXPECT_TRUE(seen.firstColumn.contains("S"));
     EXPECT_EQ(program.taxCodes().text(program.taxCodes().FindCode("S15"), "MYOBCode"), "Z");
     // The demo's GST codes are unknown to this file and are marked so.
-    EXPECT_EQ(program.cell(MappingPage::PageTaxCodes, "N", 1).data(Qt::ToolTipRole),
-              "MYOB has no VAT code N-T");
+    EXPECT_EQ(program.cell(MappingPage::PageTaxCodes, "E", 1).data(Qt::ToolTipRole),
+              "MYOB has no VAT code FRE");
+    EXPECT_FALSE(program.cell(MappingPage::PageTaxCodes, "N", 1).data(Qt::ToolTipRole).isValid());
 }
 
 namespace {
@@ -291,7 +292,9 @@ void checkTyping(const char* argument) {
         }
         // A typed job goes into the row's edit, posted when the row is left.
         QAbstractItemModel* model = program.grid(MappingPage::PageAccounts)->model();
-        ASSERT_TRUE(model->setData(program.cell(MappingPage::PageAccounts, "DEBTORS", 2), "J100"));
+        const QModelIndex job = program.cell(MappingPage::PageAccounts, "DEBTORS", 2);
+        program.grid(MappingPage::PageAccounts)->setCurrentIndex(job);
+        ASSERT_TRUE(model->setData(job, "J100"));
         EXPECT_EQ(program.accounts().state(), MappingTable::State::Edit);
         program.grid(MappingPage::PageAccounts)
             ->setCurrentIndex(program.cell(MappingPage::PageAccounts, "CREDITORS", 0));
@@ -425,7 +428,9 @@ TEST(MappingPage, CsvRoundTripChangesNothingAndAnImportNeverWritesItsRejectedRow
     const QByteArray imported = test::readBytes(taxmap);
     program.dialogs.fileAnswers = {mixed};
     QTest::mouseClick(program.page->findChild<QPushButton*>("btnImportTaxCodes"), Qt::LeftButton);
-    ASSERT_EQ(program.dialogs.errorsShown.size(), 1);
+    ASSERT_EQ(program.dialogs.errorsShown.size(), 1)
+        << program.dialogs.errorsShown.join("|").toStdString()
+        << program.page->summary(MappingPage::PageTaxCodes)->text().toStdString();
     EXPECT_TRUE(program.dialogs.errorsShown.first().startsWith("Nothing was imported."));
     EXPECT_EQ(test::readBytes(taxmap), imported);
 }
