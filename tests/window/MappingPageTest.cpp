@@ -14,6 +14,7 @@
 #include "app/window/MainWindow.h"
 #include "app/window/MappingPage.h"
 #include "mapping/MappingLookups.h"
+#include "posting/ProgressGrid.h"
 #include "support/SandboxCompany.h"
 #include "tablefile/TableFile.h"
 
@@ -433,4 +434,26 @@ TEST(MappingPage, CsvRoundTripChangesNothingAndAnImportNeverWritesItsRejectedRow
         << program.page->summary(MappingPage::PageTaxCodes)->text().toStdString();
     EXPECT_TRUE(program.dialogs.errorsShown.first().startsWith("Nothing was imported."));
     EXPECT_EQ(test::readBytes(taxmap), imported);
+}
+
+TEST(MappingPage, ACostCentreMappedThroughTheLookupIsPostedByTheNextRun) {
+    DemoLinkFolder folder;
+    ProgramUnderTest program(folder.dir());
+    program.enterMapping();
+    LookupSeen seen;
+    answerLookups(*program.page, seen, "4-1000", true);
+    program.clickLookupButton(MappingPage::PageAccounts,
+                              program.cell(MappingPage::PageAccounts, "SALES-WEB", 1));
+    program.action("acSave")->trigger();
+    ASSERT_EQ(storedColumn(folder.file("accmap.cfg"), "MYOBCode", "SALES-WEB"),
+              QStringList{"4-1000"});
+
+    program.window.pcMaster()->setCurrentIndex(MainWindow::TabProcess);
+    ASSERT_EQ(program.window.pcMaster()->currentIndex(), MainWindow::TabProcess);
+    program.window.btnProcessClick();
+    ASSERT_GT(program.run.grid().rowCount(), 0);
+    for (const ProgressRow& row : program.run.grid().rows()) {
+        EXPECT_TRUE(row.errorList.isEmpty())
+            << row.module.toStdString() << ": " << row.errorList.toStdString();
+    }
 }
