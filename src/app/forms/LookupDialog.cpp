@@ -97,7 +97,6 @@ TfrmqryLookup::TfrmqryLookup(const QString& caption, QWidget* parent)
     grid_->setWordWrap(false);
     grid_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     grid_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
-    grid_->verticalHeader()->setFixedWidth(18); // the row indicator
     grid_->verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
     connect(grid_, &QTableView::doubleClicked, this, &QDialog::accept);
 

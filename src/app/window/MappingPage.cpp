@@ -276,15 +276,19 @@ MappingPage::Grid& MappingPage::makeGrid(Page page, MappingTable& table, const Q
     importButton->setObjectName(QStringLiteral("btnImport") + suffix);
     connect(importButton, &QPushButton::clicked, this, [this, page] { importCsv(page); });
 
+    // The summary gets a line of its own: with refused codes it is longer than the buttons
+    // leave room for.
+    grid.summary->setWordWrap(true);
     auto* strip = new QHBoxLayout;
-    strip->addWidget(grid.summary, 1);
     strip->addWidget(grid.onlyUnmapped);
+    strip->addStretch();
     strip->addSpacing(8);
     strip->addWidget(exportButton);
     strip->addWidget(importButton);
     auto* sheet = new QWidget;
     sheet->setObjectName(QStringLiteral("ts") + suffix);
     auto* layout = new QVBoxLayout(sheet);
+    layout->addWidget(grid.summary);
     layout->addLayout(strip);
     layout->addWidget(grid.view, 1);
     static const char* const titles[] = {"Accounts", "Tax Codes", "Terms"};
