@@ -27,9 +27,10 @@ public:
     explicit TfrmqryLookup(const QString& caption, QWidget* parent = nullptr);
     ~TfrmqryLookup() override;
 
-    // Lists a table that lives elsewhere (counts the hidden record number as the first field
-    // position, as the lookup tables have it) or, with ownRows, a copy the dialog keeps.
+    // Lists one of the ERP's lookup tables, which lives elsewhere; its hidden record number
+    // counts as the first field position of the column lists.
     void listTable(const MemTable& table);
+    // Lists rows the dialog keeps (a MYOB statement's); positions start at their first field.
     void listRows(MemTable rows);
     // BuildLookupColumns: hides the columns whose ColumnSpec item is "F", captions them from
     // Captions, and widens the dialog to the columns (within its limits). Only once.
