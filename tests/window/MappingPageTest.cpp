@@ -90,8 +90,8 @@ struct LookupSeen {
     QStringList firstColumn;
 };
 
-// Answers the next lookups: picks the row whose first shown column is choice (none: the first
-// row) and presses OK, or Cancel when accept is false.
+// Answers the next lookups: types choice into the list (which searches its first shown
+// column as the user types) and presses Enter to choose it, or Escape to close without a choice.
 void answerLookups(MappingPage& page, LookupSeen& seen, const QString& choice, bool accept) {
     page.setBeforeLookupShow([&seen, choice, accept](TfrmqryLookup& dialog) {
         ++seen.shown;
@@ -109,13 +109,12 @@ void answerLookups(MappingPage& page, LookupSeen& seen, const QString& choice, b
             }
         }
         for (int row = 0; row < grid->model()->rowCount(); ++row) {
-            const QModelIndex index = grid->model()->index(row, firstShown);
-            seen.firstColumn.append(index.data().toString());
-            if (index.data().toString() == choice) {
-                grid->setCurrentIndex(index);
-            }
+            seen.firstColumn.append(grid->model()->index(row, firstShown).data().toString());
         }
-        QTimer::singleShot(0, &dialog, [&dialog, accept] {
+        QTimer::singleShot(0, &dialog, [&dialog, choice, accept, firstShown] {
+            QTest::keyClicks(dialog.grid(), choice);
+            EXPECT_EQ(dialog.grid()->currentIndex().siblingAtColumn(firstShown).data().toString(),
+                      choice);
             QTest::keyClick(dialog.grid(), accept ? Qt::Key_Return : Qt::Key_Escape);
         });
     });
@@ -174,6 +173,13 @@ TEST(MappingPage, EnteringSeedsEveryCostCentreOnceShowsAccountsFirstAndTheJobCol
     ASSERT_EQ(shown->rowCount(), unmapped);
     EXPECT_LT(shown->index(0, 0).data().toString(), shown->index(1, 0).data().toString());
     program.page->findChild<QCheckBox*>("chkOnlyUnmappedAccounts")->setChecked(false);
+
+    // Typing searches the column; it never edits a column that takes no typing.
+    QTableView* view = program.grid(MappingPage::PageAccounts);
+    view->setCurrentIndex(program.cell(MappingPage::PageAccounts, "ASSY-VAR", 0));
+    QTest::keyClicks(view, "SALES-W");
+    EXPECT_EQ(view->currentIndex().data().toString(), "SALES-WEB");
+    EXPECT_EQ(program.accounts().state(), MappingTable::State::Browse);
 
     // A second entry adds nothing, nor does a code that differs only in letter case; Accounts
     // is shown again.
@@ -247,6 +253,16 @@ TEST(MappingPage, MYOBAccountLookupListsPostableAccountsAndItsChoiceIsSavedCance
     QTest::keyClick(view, Qt::Key_F3);
     EXPECT_EQ(seen.shown, before);
     EXPECT_TRUE(program.dialogs.informationShown.contains(lookups::NoLookupMessage()));
+
+    // A statement MYOB cannot run shows its message and changes nothing.
+    program.session.myob().connection().Close();
+    program.clickLookupButton(MappingPage::PageAccounts,
+                              program.cell(MappingPage::PageAccounts, "SALES-AKL", 1));
+    EXPECT_EQ(seen.shown, before);
+    EXPECT_EQ(program.dialogs.errorsShown, QStringList{"MYOB is not connected"});
+    EXPECT_EQ(program.accounts().text(program.accounts().FindCode("SALES-AKL"), "MYOBCode"),
+              "4-1000");
+    EXPECT_EQ(program.accounts().state(), MappingTable::State::Browse);
 }
 
 TEST(MappingPage, TaxCodeLookupListsVATCodesOnAnEditionTwoCompanyFile) {
