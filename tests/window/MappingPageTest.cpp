@@ -473,3 +473,31 @@ TEST(MappingPage, ACostCentreMappedThroughTheLookupIsPostedByTheNextRun) {
             << row.module.toStdString() << ": " << row.errorList.toStdString();
     }
 }
+
+TEST(MappingPage, ALookupOnAnEmptyTaxCodePageMakesItsFirstRowAndDeletingItLeavesAnEmptyFile) {
+    DemoLinkFolder folder;
+    ASSERT_TRUE(QFile::remove(folder.file("taxmap.cfg")));
+    ProgramUnderTest program(folder.dir());
+    program.enterMapping();
+    program.page->pcMapping()->setCurrentIndex(MappingPage::PageTaxCodes);
+    ASSERT_EQ(program.taxCodes().rowCount(), 0);
+    EXPECT_FALSE(program.action("acDelete")->isEnabled());
+
+    LookupSeen seen;
+    answerLookups(*program.page, seen, "S15", true);
+    QTest::keyClick(program.grid(MappingPage::PageTaxCodes), Qt::Key_F3);
+    EXPECT_EQ(seen.caption, "Select Tax Code");
+    EXPECT_EQ(seen.headers, (QStringList{"Tax Code", "Description"}));
+    ASSERT_EQ(program.taxCodes().rowCount(), 1);
+    EXPECT_EQ(program.taxCodes().state(), MappingTable::State::Insert);
+    program.action("acSave")->trigger();
+    EXPECT_EQ(storedColumn(folder.file("taxmap.cfg"), "TervanoCode"), QStringList{"S15"});
+
+    program.dialogs.answer = true;
+    ASSERT_TRUE(program.action("acDelete")->isEnabled());
+    program.action("acDelete")->trigger();
+    EXPECT_EQ(program.taxCodes().rowCount(), 0);
+    EXPECT_TRUE(QFile::exists(folder.file("taxmap.cfg")));
+    EXPECT_TRUE(storedColumn(folder.file("taxmap.cfg"), "TervanoCode").isEmpty());
+    EXPECT_EQ(program.grid(MappingPage::PageTaxCodes)->model()->rowCount(), 0);
+}
