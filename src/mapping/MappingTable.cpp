@@ -148,6 +148,24 @@ void MappingTable::AddRows(const QList<QVariantMap>& rows) {
     save();
 }
 
+void MappingTable::ReplaceRows(const QList<QVariantMap>& rows) {
+    requireOpen();
+    Cancel();
+    MemTable replaced(table_.fields());
+    for (const QVariantMap& values : rows) {
+        const int row = replaced.appendRow();
+        for (auto it = values.cbegin(); it != values.cend(); ++it) {
+            replaced.setValue(row, it.key(), it.value());
+        }
+    }
+    if (sortedByCode_) {
+        sortByCode(replaced, CodeField);
+    }
+    SaveTableFile(replaced, filePath_);
+    table_ = std::move(replaced);
+    setCurrentRow(0);
+}
+
 void MappingTable::save() const {
     if (isOpen()) {
         SaveTableFile(table_, filePath_);

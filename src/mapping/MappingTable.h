@@ -61,6 +61,9 @@ public:
 
     // Appends posted rows (field name to value) and writes the file once.
     void AddRows(const QList<QVariantMap>& rows);
+    // Replaces every row (an open edit is dropped) and writes the file once. When the file
+    // cannot be written the table keeps its rows as they were and LinkError is thrown.
+    void ReplaceRows(const QList<QVariantMap>& rows);
 
 private:
     void requireOpen() const;

@@ -7,6 +7,8 @@
 #include <QDate>
 #include <QDateTime>
 #include <QSqlError>
+#include <QSqlField>
+#include <QSqlRecord>
 #include <limits>
 
 namespace tervano {
@@ -261,6 +263,28 @@ QVariant MYOBQuery::FieldValue(const QString& field) const {
         return {};
     }
     return query_->value(field);
+}
+
+QStringList MYOBQuery::FieldNames() const {
+    QStringList names;
+    if (open_ && query_) {
+        const QSqlRecord record = query_->record();
+        for (int field = 0; field < record.count(); ++field) {
+            names.append(record.fieldName(field));
+        }
+    }
+    return names;
+}
+
+QList<QMetaType> MYOBQuery::FieldTypes() const {
+    QList<QMetaType> types;
+    if (open_ && query_) {
+        const QSqlRecord record = query_->record();
+        for (int field = 0; field < record.count(); ++field) {
+            types.append(record.field(field).metaType());
+        }
+    }
+    return types;
 }
 
 void MYOBQuery::Close() {

@@ -3,6 +3,7 @@
 #include "myob/MYOBConnection.h"
 
 #include <QList>
+#include <QMetaType>
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
@@ -55,6 +56,9 @@ public:
     void Open();
     bool Next();
     QVariant FieldValue(const QString& field) const;
+    // The names and value types of an open select's columns, in order.
+    QStringList FieldNames() const;
+    QList<QMetaType> FieldTypes() const;
     bool IsOpen() const { return open_; }
 
     void Close() override;

@@ -6,7 +6,7 @@
 
 #include "app/ConnectionTest.h"
 #include "app/EditState.h"
-#include "app/window/MemTableModel.h"
+#include "app/forms/MemTableModel.h"
 #include "app/window/ProgressGridModel.h"
 #include "myob/MYOBDrivers.h"
 

@@ -45,6 +45,10 @@ public:
         return filesAnswers.isEmpty() ? QStringList() : filesAnswers.takeFirst();
     }
     void openDocument(const QString& path) override { documentsOpened.append(path); }
+    QString chooseSaveFile(QWidget*, const QString&, const QString&, const QString&,
+                           const QString&) override {
+        return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
+    }
 };
 
 // A demo link folder made by scripts/demo-folder.sh, with the process environment pointed at

@@ -6,6 +6,7 @@
 #include "app/PostingRun.h"
 #include "app/window/DialogUserInterface.h"
 #include "app/window/ErrorListDelegate.h"
+#include "app/window/MappingPage.h"
 #include "app/window/ProgressGridModel.h"
 #include "app/window/SettingsPage.h"
 #include "app/window/StructurePage.h"
@@ -50,9 +51,15 @@ MainWindow::MainWindow(LinkSession& session, PostingRun& run, WindowDialogs& dia
     pcMaster_ = new QTabWidget;
     pcMaster_->setObjectName(QStringLiteral("pcMaster"));
     pcMaster_->addTab(makeProcessPage(), QStringLiteral("Process"));
-    auto* mapping = new QWidget; // the mapping grids come with their own issue
-    mapping->setObjectName(QStringLiteral("tsMapping"));
-    pcMaster_->addTab(mapping, QStringLiteral("Mapping"));
+    mappingPage_ = new MappingPage(session_, dialogs_);
+    connect(mappingPage_, &MappingPage::edited, this, &MainWindow::updateRecordButtons);
+    connect(mappingPage_, &MappingPage::editTableChanged, this, [this] {
+        if (currentTab_ == TabMapping) {
+            currentEditTable_ = mappingPage_->currentEditTable();
+            updateRecordButtons();
+        }
+    });
+    pcMaster_->addTab(mappingPage_, QStringLiteral("Mapping"));
     SettingsPageOptions options;
     options.listDrivers = [this] { return session_.services().ListMYOBDrivers(); };
     options.freeDriverText = session_.modes().FullDebug;
@@ -312,6 +319,10 @@ void MainWindow::pcMasterCurrentChanged(int index) {
 }
 
 bool MainWindow::pcMasterPageChanging(int from) {
+    if (from == TabMapping) {
+        // Leaving the grids posts the row being edited; one that cannot be saved keeps the tab.
+        return mappingPage_->postOpenEdit();
+    }
     // Leaving the settings only with settings that allow a run.
     return from != TabSetup || session_.settings().MissingItem().isEmpty();
 }
@@ -325,6 +336,17 @@ void MainWindow::pcMasterChange(int index) {
     if (index == TabSetup) {
         currentEditTable_ = &session_.settings();
         pnlDBButtons_->show();
+    } else if (index == TabMapping) {
+        mappingPage_->enter();
+        currentEditTable_ = mappingPage_->currentEditTable();
+        pnlDBButtons_->show();
+    }
+    updateRecordButtons();
+}
+
+void MainWindow::recordActionDone() {
+    if (currentTab_ == TabMapping) {
+        mappingPage_->refresh();
     }
     updateRecordButtons();
 }
@@ -348,8 +370,12 @@ void MainWindow::updateRecordButtons() {
 
 void MainWindow::acAddExecute() {
     if (currentEditTable_ && !run_.running() && currentEditTable_->editState().buttons(0).add) {
-        currentEditTable_->Append();
-        updateRecordButtons();
+        try {
+            currentEditTable_->Append();
+        } catch (const LinkError& error) {
+            dialogs_.error(this, error.message());
+        }
+        recordActionDone();
     }
 }
 
@@ -368,7 +394,7 @@ void MainWindow::acSaveExecute() {
         settingsPage_->load();
         refreshProcessPage();
     }
-    updateRecordButtons();
+    recordActionDone();
 }
 
 void MainWindow::acCancelExecute() {
@@ -379,7 +405,7 @@ void MainWindow::acCancelExecute() {
     if (currentEditTable_ == &session_.settings()) {
         settingsPage_->load();
     }
-    updateRecordButtons();
+    recordActionDone();
 }
 
 void MainWindow::acDeleteExecute() {
@@ -388,9 +414,13 @@ void MainWindow::acDeleteExecute() {
         return;
     }
     if (dialogs_.question(this, QStringLiteral("Are you sure you wish to delete this Record?"))) {
-        currentEditTable_->DeleteCurrent();
+        try {
+            currentEditTable_->DeleteCurrent();
+        } catch (const LinkError& error) {
+            dialogs_.error(this, error.message());
+        }
     }
-    updateRecordButtons();
+    recordActionDone();
 }
 
 void MainWindow::btnProcessClick() {

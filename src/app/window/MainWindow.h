@@ -21,6 +21,7 @@ class BatchInspection;
 class DialogUserInterface;
 class EditTable;
 class LinkSession;
+class MappingPage;
 class PostingRun;
 class ProgressGridModel;
 class SettingsPage;
@@ -76,6 +77,7 @@ public:
     QTabWidget* pcMaster() const { return pcMaster_; }
     SettingsPage* settingsPage() const { return settingsPage_; }
     StructurePage* structurePage() const { return structurePage_; }
+    MappingPage* mappingPage() const { return mappingPage_; }
     QTimer& tmrUpdate() { return tmrUpdate_; }
 
 protected:
@@ -92,6 +94,8 @@ private:
     void tmrUpdateTimer();
     bool updateCheckWaiting() const;
     void updateRecordButtons();
+    // After a record button acted on a mapping table: the grids show the table again.
+    void recordActionDone();
     void refreshProcessPage();
     void runPumped(int position);
     void setRunning(bool running);
@@ -118,6 +122,7 @@ private:
     StructurePage* structurePage_ = nullptr;
     std::unique_ptr<BatchInspection> inspection_; // keeps what "load Jou" read
     bool journalsLoaded_ = false;
+    MappingPage* mappingPage_ = nullptr;
 
     QPushButton* btnClose_ = nullptr;
     QPushButton* btnProcess_ = nullptr;

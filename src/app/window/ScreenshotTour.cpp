@@ -1,15 +1,20 @@
 #include "app/window/ScreenshotTour.h"
 
+#include "app/forms/LookupDialog.h"
 #include "app/forms/UpdateDialog.h"
 #include "app/window/DialogUserInterface.h"
 #include "app/window/MainWindow.h"
+#include "app/window/MappingPage.h"
 #include "app/window/SettingsPage.h"
 #include "app/window/StructurePage.h"
+#include "common/LinkError.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPixmap>
@@ -18,6 +23,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QTabWidget>
+#include <QTableView>
 #include <QThread>
 #include <cstdio>
 
@@ -143,12 +149,83 @@ void ScreenshotTour::tour() {
     ui_.HideProgress();
     window_.btnProcessClick();
     saveScreenArea(QStringLiteral("process-after.png"));
+    mappingTour();
     if (qEnvironmentVariableIsSet("TERVANOMYOB_UPDATE_SITE")) {
         // The update dialog as a check on demand shows it, from the site the script serves.
         window_.pcMaster()->setCurrentIndex(MainWindow::TabSetup);
         window_.btnUpdatesClick();
     }
     QApplication::quit();
+}
+
+void ScreenshotTour::mappingTour() {
+    MappingPage& page = *window_.mappingPage();
+    // After the run, so that the posted batches are those of the demo: three mappings that
+    // MYOB refuses (a header, an inactive and a missing account) to show their marks.
+    try {
+        page.table(MappingPage::PageAccounts)
+            .AddRows({{{QStringLiteral("TervanoCode"), QStringLiteral("HEAD-OFFICE")},
+                       {QStringLiteral("MYOBCode"), QStringLiteral("4-0000")}},
+                      {{QStringLiteral("TervanoCode"), QStringLiteral("OLD-CLEARING")},
+                       {QStringLiteral("MYOBCode"), QStringLiteral("1-1900")}},
+                      {{QStringLiteral("TervanoCode"), QStringLiteral("LEGACY-RENT")},
+                       {QStringLiteral("MYOBCode"), QStringLiteral("6-9999")}}});
+    } catch (const LinkError& error) {
+        std::fprintf(stderr, "mapping rows not added: %s\n", error.what());
+    }
+    window_.pcMaster()->setCurrentIndex(MainWindow::TabMapping);
+    QTableView* grid = page.grid(MappingPage::PageAccounts);
+    // The row of the refused header account in view, with its tooltip showing.
+    const QModelIndex header =
+        grid->model()
+            ->match(grid->model()->index(0, 0), Qt::DisplayRole, QStringLiteral("HEAD-OFFICE"))
+            .value(0);
+    if (header.isValid()) {
+        grid->scrollTo(header);
+    }
+    saveScreenArea(QStringLiteral("mapping-accounts.png"));
+    page.findChild<QCheckBox*>(QStringLiteral("chkOnlyUnmappedAccounts"))->setChecked(true);
+    saveScreenArea(QStringLiteral("mapping-only-unmapped.png"));
+    page.findChild<QCheckBox*>(QStringLiteral("chkOnlyUnmappedAccounts"))->setChecked(false);
+
+    page.setBeforeLookupShow([this](TfrmqryLookup& dialog) {
+        QTimer::singleShot(200, &dialog, [this, &dialog] {
+            saveScreenArea(QStringLiteral("lookup-accounts.png"));
+            dialog.reject();
+        });
+    });
+    const QModelIndex web =
+        grid->model()
+            ->match(grid->model()->index(0, 0), Qt::DisplayRole, QStringLiteral("SALES-WEB"))
+            .value(0);
+    if (web.isValid()) {
+        grid->setCurrentIndex(web.siblingAtColumn(1));
+        page.lookupCell(MappingPage::PageAccounts, web.siblingAtColumn(1));
+    }
+    page.setBeforeLookupShow({});
+
+    // An import with a new row, a change and three rows it refuses, previewed and cancelled.
+    const QString csv = QDir(page.linkFolder()).filePath(QStringLiteral("accounts.csv"));
+    QFile file(csv);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write("TervanoCode,MYOBCode,MYOBJob\r\n"
+                   "SALES-WEB,4-1000,J100\r\n"
+                   "SALES-AKL,4-1000,\r\n"
+                   "FREIGHT-REC,4-2000,\r\n"
+                   "REPAIRS,6-9000,\r\n"
+                   "\"BANK-MAIN, SECOND\",1-1100,\r\n"
+                   "GRNI,2-1200,J100\r\n"
+                   "GRNI,2-1200,\r\n");
+        file.close();
+    }
+    page.setBeforePreviewShow([this](QDialog& dialog) {
+        QTimer::singleShot(200, &dialog, [this, &dialog] {
+            saveScreenArea(QStringLiteral("mapping-import-preview.png"));
+            dialog.reject();
+        });
+    });
+    page.importCsvFile(MappingPage::PageAccounts, csv);
+    page.setBeforePreviewShow({});
 }
 
 } // namespace tervano

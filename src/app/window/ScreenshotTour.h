@@ -13,8 +13,9 @@ class MainWindow;
 // variable TERVANOMYOB_SCREENSHOT_DIR by `make screenshots`): on a link folder without
 // settings the settings message; otherwise the Process page, the settings page in single-
 // and multi-user access, its reconciliation boxes, the progress window during a run and the
-// Process page after it, and, when TERVANOMYOB_UPDATE_SITE names a site offering a newer
-// release, the update dialog; with the developer switch the MYOB structure tab alone.
+// Process page after it, then the Mapping tab with its marks, the lookup dialog and an import
+// preview, and, when TERVANOMYOB_UPDATE_SITE names a site offering a newer release, the update
+// dialog; with the developer switch the MYOB structure tab alone.
 // Message boxes are answered with their default button; the program quits at the end.
 class ScreenshotTour final : public QObject {
     Q_OBJECT
@@ -24,6 +25,8 @@ public:
 private:
     void tick();
     void tour();
+    // The Mapping tab with its marks, a lookup over MYOB's accounts and an import preview.
+    void mappingTour();
     // The screen under the main window, with whatever floats over it.
     void saveScreenArea(const QString& name);
     void settle(int ms);

@@ -61,4 +61,17 @@ void QtWindowDialogs::openDocument(const QString& path) {
     QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
+QString QtWindowDialogs::chooseSaveFile(QWidget* parent, const QString& caption,
+                                        const QString& startFolder, const QString& filter,
+                                        const QString& defaultSuffix) {
+    QFileDialog dialog(parent, caption, startFolder, filter);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(defaultSuffix);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return {};
+    }
+    return dialog.selectedFiles().first();
+}
+
 } // namespace tervano

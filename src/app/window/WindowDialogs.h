@@ -30,6 +30,10 @@ public:
                                         const QString& selectedFilter, bool several) = 0;
     // Opens a file with the desktop's program for it.
     virtual void openDocument(const QString& path) = 0;
+    // The file to write, or empty when the user cancelled.
+    virtual QString chooseSaveFile(QWidget* parent, const QString& caption,
+                                   const QString& startFolder, const QString& filter,
+                                   const QString& defaultSuffix) = 0;
 };
 
 // Qt's message boxes and file dialogs.
@@ -46,6 +50,8 @@ public:
                                 const QString& filter, const QString& selectedFilter,
                                 bool several) override;
     void openDocument(const QString& path) override;
+    QString chooseSaveFile(QWidget* parent, const QString& caption, const QString& startFolder,
+                           const QString& filter, const QString& defaultSuffix) override;
 };
 
 } // namespace tervano

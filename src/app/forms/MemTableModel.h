@@ -4,17 +4,27 @@
 
 #include <QAbstractTableModel>
 #include <QStringList>
+#include <functional>
 
 namespace tervano {
 
 // A table model over an in-memory table that lives elsewhere (settings, mappings, lookups):
 // one column per field, headed by the field's name unless captions are given. Read-only
 // columns by default; setColumnEditable lets a grid write through setData, which stores the
-// value converted to the field's type.
+// value converted to the field's type, or hands it to the writer when one is set (a table
+// with edit rules of its own, such as a mapping table, takes its edits that way).
 class MemTableModel final : public QAbstractTableModel {
     Q_OBJECT
 public:
+    // Stores a value; false when it was not taken.
+    using Writer = std::function<bool(int row, int column, const QVariant& value)>;
+
     explicit MemTableModel(MemTable& table, QObject* parent = nullptr);
+    // Over a table the model may not change itself: edits go only through a writer.
+    explicit MemTableModel(const MemTable& table, QObject* parent = nullptr);
+
+    const MemTable& table() const { return table_; }
+    void setWriter(Writer writer) { writer_ = std::move(writer); }
 
     void setCaptions(const QStringList& captions);
     void setColumnEditable(int column, bool editable);
@@ -30,7 +40,9 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
 private:
-    MemTable& table_;
+    const MemTable& table_;
+    MemTable* writable_ = nullptr;
+    Writer writer_;
     QStringList captions_;
     QList<bool> editable_;
 };

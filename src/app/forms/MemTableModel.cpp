@@ -1,8 +1,12 @@
-#include "app/window/MemTableModel.h"
+#include "app/forms/MemTableModel.h"
 
 namespace tervano {
 
 MemTableModel::MemTableModel(MemTable& table, QObject* parent)
+    : QAbstractTableModel(parent), table_(table), writable_(&table),
+      editable_(table.fieldCount(), false) {}
+
+MemTableModel::MemTableModel(const MemTable& table, QObject* parent)
     : QAbstractTableModel(parent), table_(table), editable_(table.fieldCount(), false) {}
 
 void MemTableModel::setCaptions(const QStringList& captions) {
@@ -81,7 +85,15 @@ bool MemTableModel::setData(const QModelIndex& index, const QVariant& value, int
     } else if (role != Qt::EditRole) {
         return false;
     }
-    table_.setValue(index.row(), index.column(), stored);
+    if (writer_) {
+        if (!writer_(index.row(), index.column(), stored)) {
+            return false;
+        }
+    } else if (writable_ != nullptr) {
+        writable_->setValue(index.row(), index.column(), stored);
+    } else {
+        return false;
+    }
     Q_EMIT dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole, Qt::CheckStateRole});
     return true;
 }

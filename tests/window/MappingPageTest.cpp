@@ -1,0 +1,503 @@
+// The Mapping tab driven through its widgets against a demo link folder: seeding, lookups over
+// the ERP's lists and MYOB's tables, typing rules, marks of unmapped and refused codes, and
+// CSV export and import with their preview.
+
+#include "WindowTestSupport.h"
+
+#include "app/LinkSession.h"
+#include "app/MappingEditTable.h"
+#include "app/PostingRun.h"
+#include "app/RunModes.h"
+#include "app/forms/ImportPreviewDialog.h"
+#include "app/forms/LookupDialog.h"
+#include "app/window/DialogUserInterface.h"
+#include "app/window/MainWindow.h"
+#include "app/window/MappingPage.h"
+#include "mapping/MappingLookups.h"
+#include "posting/ProgressGrid.h"
+#include "support/SandboxCompany.h"
+#include "tablefile/TableFile.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace tervano;
+using test::DemoLinkFolder;
+using test::RecordingDialogs;
+
+namespace {
+
+struct ProgramUnderTest {
+    explicit ProgramUnderTest(const QString& linkFolder, const QString& argument = {})
+        : session(RunModes::FromArguments({QStringLiteral("tervanomyob"), argument}), linkFolder,
+                  ui, log),
+          run(session), window(session, run, dialogs) {
+        window.attach(ui);
+        window.show();
+        EXPECT_TRUE(QTest::qWaitFor([this] { return window.formShown(); }, 20000));
+        page = window.mappingPage();
+    }
+
+    void enterMapping() {
+        window.pcMaster()->setCurrentIndex(MainWindow::TabProcess);
+        window.pcMaster()->setCurrentIndex(MainWindow::TabMapping);
+    }
+    MappingTable& accounts() { return session.mapping().accounts(); }
+    MappingTable& taxCodes() { return session.mapping().taxCodes(); }
+    QTableView* grid(MappingPage::Page which) { return page->grid(which); }
+    // The grid's cell of the table row with this ERP code.
+    QModelIndex cell(MappingPage::Page which, const QString& code, int column) {
+        QAbstractItemModel* model = grid(which)->model();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            if (model->index(row, 0).data().toString() == code) {
+                return model->index(row, column);
+            }
+        }
+        ADD_FAILURE() << "no row " << code.toStdString();
+        return {};
+    }
+    void clickLookupButton(MappingPage::Page which, const QModelIndex& index) {
+        QTableView* view = grid(which);
+        QTest::qWait(20); // a page just shown is laid out first
+        const QPoint at = LookupButtonDelegate::buttonRect(view->visualRect(index)).center();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    }
+    QAction* action(const char* name) {
+        return window.findChild<QAction*>(QString::fromLatin1(name));
+    }
+
+    RecordingDialogs dialogs;
+    DialogUserInterface ui{dialogs};
+    BackgroundLog log;
+    LinkSession session;
+    PostingRun run;
+    MainWindow window;
+    MappingPage* page = nullptr;
+};
+
+// What a lookup dialog listed, and how the test answered it.
+struct LookupSeen {
+    int shown = 0;
+    QString caption;
+    QStringList headers;
+    QStringList firstColumn;
+};
+
+// Answers the next lookups: types choice into the list (which searches its first shown
+// column as the user types) and presses Enter to choose it, or Escape to close without a choice.
+void answerLookups(MappingPage& page, LookupSeen& seen, const QString& choice, bool accept) {
+    page.setBeforeLookupShow([&seen, choice, accept](TfrmqryLookup& dialog) {
+        ++seen.shown;
+        seen.caption = dialog.windowTitle();
+        seen.headers.clear();
+        seen.firstColumn.clear();
+        QTableView* grid = dialog.grid();
+        int firstShown = 0;
+        while (grid->isColumnHidden(firstShown)) {
+            ++firstShown;
+        }
+        for (int column = 0; column < grid->model()->columnCount(); ++column) {
+            if (!grid->isColumnHidden(column)) {
+                seen.headers.append(grid->model()->headerData(column, Qt::Horizontal).toString());
+            }
+        }
+        for (int row = 0; row < grid->model()->rowCount(); ++row) {
+            seen.firstColumn.append(grid->model()->index(row, firstShown).data().toString());
+        }
+        QTimer::singleShot(0, &dialog, [&dialog, choice, accept, firstShown] {
+            QTest::keyClicks(dialog.grid(), choice);
+            EXPECT_EQ(dialog.grid()->currentIndex().siblingAtColumn(firstShown).data().toString(),
+                      choice);
+            QTest::keyClick(dialog.grid(), accept ? Qt::Key_Return : Qt::Key_Escape);
+        });
+    });
+}
+
+QStringList storedColumn(const QString& path, const QString& field, const QString& code = {}) {
+    MemTable stored(path.endsWith("accmap.cfg") ? CodeMapping::AccountMappingFields()
+                                                : CodeMapping::TaxCodeMappingFields());
+    LoadTableFile(stored, path);
+    QStringList values;
+    for (int row = 0; row < stored.rowCount(); ++row) {
+        if (code.isEmpty() || stored.text(row, "TervanoCode") == code) {
+            values.append(stored.text(row, field));
+        }
+    }
+    return values;
+}
+
+} // namespace
+
+TEST(MappingPage, EnteringSeedsEveryCostCentreOnceShowsAccountsFirstAndTheJobColumnByUseJobNo) {
+    DemoLinkFolder folder;
+    ProgramUnderTest program(folder.dir());
+    const MemTable& costCentres = program.session.mapping().lookups().costCentres();
+    int missing = 0;
+    for (int row = 0; row < costCentres.rowCount(); ++row) {
+        missing += program.accounts().FindCode(costCentres.text(row, "CostCentreCode")) < 0;
+    }
+    ASSERT_GT(missing, 1);
+    const int rows = program.accounts().rowCount() + missing;
+    const int unmapped = UnmappedCount(program.accounts()) + missing;
+
+    program.enterMapping();
+    EXPECT_EQ(program.page->pcMapping()->currentIndex(), MappingPage::PageAccounts);
+    EXPECT_EQ(program.accounts().rowCount(), rows);
+    for (int row = 0; row < costCentres.rowCount(); ++row) {
+        EXPECT_GE(program.accounts().FindCode(costCentres.text(row, "CostCentreCode")), 0);
+    }
+    const QStringList stored =
+        storedColumn(folder.file("accmap.cfg"), QStringLiteral("TervanoCode"));
+    EXPECT_EQ(stored.size(), rows);
+    EXPECT_TRUE(std::is_sorted(stored.cbegin(), stored.cend()));
+    // Every seeded row waits for its MYOB code.
+    EXPECT_EQ(program.page->summary(MappingPage::PageAccounts)->text(),
+              QStringLiteral("%1 of %2 cost centres not mapped").arg(unmapped).arg(rows));
+    EXPECT_EQ(program.grid(MappingPage::PageAccounts)->model()->headerData(0, Qt::Horizontal),
+              "Tervano Code");
+    EXPECT_FALSE(program.page->pcMapping()->isTabVisible(MappingPage::PageTerms));
+    // The record buttons act on the visible page.
+    EXPECT_TRUE(program.action("acAdd")->isEnabled());
+    EXPECT_TRUE(program.action("acDelete")->isEnabled());
+
+    // Only unmapped: the other rows go, the order stays.
+    program.page->findChild<QCheckBox*>("chkOnlyUnmappedAccounts")->setChecked(true);
+    QAbstractItemModel* shown = program.grid(MappingPage::PageAccounts)->model();
+    ASSERT_EQ(shown->rowCount(), unmapped);
+    EXPECT_LT(shown->index(0, 0).data().toString(), shown->index(1, 0).data().toString());
+    program.page->findChild<QCheckBox*>("chkOnlyUnmappedAccounts")->setChecked(false);
+
+    // Typing searches the column; it never edits a column that takes no typing.
+    QTableView* view = program.grid(MappingPage::PageAccounts);
+    view->setCurrentIndex(program.cell(MappingPage::PageAccounts, "ASSY-VAR", 0));
+    QTest::keyClicks(view, "SALES-W");
+    EXPECT_EQ(view->currentIndex().data().toString(), "SALES-WEB");
+    EXPECT_EQ(program.accounts().state(), MappingTable::State::Browse);
+
+    // A second entry adds nothing, nor does a code that differs only in letter case; Accounts
+    // is shown again.
+    program.accounts().setCurrentRow(program.accounts().FindCode("SALES-WEB"));
+    program.accounts().SetField("TervanoCode", "sales-web");
+    program.accounts().Post();
+    program.page->pcMapping()->setCurrentIndex(MappingPage::PageTaxCodes);
+    program.enterMapping();
+    EXPECT_EQ(program.accounts().rowCount(), rows);
+    EXPECT_EQ(program.page->pcMapping()->currentIndex(), MappingPage::PageAccounts);
+
+    // The job column follows UseJobNo (on in the demo) each time the tab is entered.
+    EXPECT_FALSE(program.grid(MappingPage::PageAccounts)->isColumnHidden(2));
+    program.window.pcMaster()->setCurrentIndex(MainWindow::TabSetup);
+    program.session.settings().SetField("UseJobNo", false);
+    program.session.settings().Post();
+    program.window.pcMaster()->setCurrentIndex(MainWindow::TabMapping);
+    EXPECT_TRUE(program.grid(MappingPage::PageAccounts)->isColumnHidden(2));
+}
+
+TEST(MappingPage, MYOBAccountLookupListsPostableAccountsAndItsChoiceIsSavedCancelChangesNothing) {
+    DemoLinkFolder folder;
+    ProgramUnderTest program(folder.dir());
+    program.enterMapping();
+    LookupSeen seen;
+
+    // Cancel after choosing a row leaves the row as it was.
+    answerLookups(*program.page, seen, "4-2000", false);
+    program.clickLookupButton(MappingPage::PageAccounts,
+                              program.cell(MappingPage::PageAccounts, "SALES-WEB", 1));
+    EXPECT_EQ(seen.shown, 1);
+    EXPECT_EQ(program.accounts().text(program.accounts().FindCode("SALES-WEB"), "MYOBCode"), "");
+    EXPECT_EQ(program.accounts().state(), MappingTable::State::Browse);
+
+    answerLookups(*program.page, seen, "4-2000", true);
+    program.clickLookupButton(MappingPage::PageAccounts,
+                              program.cell(MappingPage::PageAccounts, "SALES-WEB", 1));
+    EXPECT_EQ(seen.caption, "Select an Account");
+    EXPECT_EQ(seen.headers, (QStringList{"Account Number", "Account Name"}));
+    // Detail and bank accounts only, no inactive one, ordered by number.
+    EXPECT_EQ(seen.firstColumn,
+              (QStringList{"1-1100", "1-1200", "1-1300", "1-1400", "2-1200", "2-1310", "2-1330",
+                           "3-1000", "4-1000", "4-2000", "5-1000", "5-2000", "6-1000", "6-2000",
+                           "8-1000", "9-1000"}));
+    const int row = program.accounts().FindCode("SALES-WEB");
+    EXPECT_EQ(program.accounts().text(row, "MYOBCode"), "4-2000");
+    EXPECT_TRUE(program.action("acSave")->isEnabled());
+    EXPECT_FALSE(program.action("acAdd")->isEnabled());
+    EXPECT_TRUE(
+        storedColumn(folder.file("accmap.cfg"), "MYOBCode", "SALES-WEB").value(0).isEmpty());
+    program.action("acSave")->trigger();
+    EXPECT_EQ(storedColumn(folder.file("accmap.cfg"), "MYOBCode", "SALES-WEB"),
+              QStringList{"4-2000"});
+
+    // F3 on the job cell lists MYOB's jobs.
+    QTableView* view = program.grid(MappingPage::PageAccounts);
+    view->setCurrentIndex(program.cell(MappingPage::PageAccounts, "SALES-WEB", 2));
+    answerLookups(*program.page, seen, "J200", true);
+    QTest::keyClick(view, Qt::Key_F3);
+    EXPECT_EQ(seen.caption, "Select a Job");
+    EXPECT_EQ(program.accounts().text(row, "MYOBJob"), "J200");
+    program.action("acCancel")->trigger();
+    EXPECT_EQ(program.accounts().text(row, "MYOBJob"), "");
+
+    // Without a cost centre lookup file the ERP lookup opens nothing and says why.
+    QFile::remove(folder.file("costcentre.lup"));
+    program.session.OpenLinks();
+    program.enterMapping();
+    const int before = seen.shown;
+    view->setCurrentIndex(program.cell(MappingPage::PageAccounts, "SALES-WEB", 0));
+    QTest::keyClick(view, Qt::Key_F3);
+    EXPECT_EQ(seen.shown, before);
+    EXPECT_TRUE(program.dialogs.informationShown.contains(lookups::NoLookupMessage()));
+
+    // A statement MYOB cannot run shows its message and changes nothing.
+    program.session.myob().connection().Close();
+    program.clickLookupButton(MappingPage::PageAccounts,
+                              program.cell(MappingPage::PageAccounts, "SALES-AKL", 1));
+    EXPECT_EQ(seen.shown, before);
+    EXPECT_EQ(program.dialogs.errorsShown, QStringList{"MYOB is not connected"});
+    EXPECT_EQ(program.accounts().text(program.accounts().FindCode("SALES-AKL"), "MYOBCode"),
+              "4-1000");
+    EXPECT_EQ(program.accounts().state(), MappingTable::State::Browse);
+}
+
+TEST(MappingPage, TaxCodeLookupListsVATCodesOnAnEditionTwoCompanyFile) {
+    DemoLinkFolder folder;
+    ASSERT_TRUE(QFile::remove(folder.file("demo.myo")));
+    const auto made =
+        test::runProgram(test::binPath("myob-sandbox"),
+                         {"create", folder.file("demo.myo"), "--edition", "2", "--demo"});
+    ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
+    ProgramUnderTest program(folder.dir());
+    ASSERT_EQ(program.session.myob().MYOBEdition(), 2);
+    program.enterMapping();
+    program.page->pcMapping()->setCurrentIndex(MappingPage::PageTaxCodes);
+    LookupSeen seen;
+    answerLookups(*program.page, seen, "Z", true);
+    program.clickLookupButton(MappingPage::PageTaxCodes,
+                              program.cell(MappingPage::PageTaxCodes, "S15", 1));
+    EXPECT_EQ(seen.caption, "Select VAT Code");
+    EXPECT_EQ(seen.headers, (QStringList{"VAT Code", "Description"}));
+    EXPECT_TRUE(seen.firstColumn.contains("S"));
+    EXPECT_EQ(program.taxCodes().text(program.taxCodes().FindCode("S15"), "MYOBCode"), "Z");
+    // The demo's GST codes are unknown to this file and are marked so.
+    EXPECT_EQ(program.cell(MappingPage::PageTaxCodes, "E", 1).data(Qt::ToolTipRole),
+              "MYOB has no VAT code FRE");
+    EXPECT_FALSE(program.cell(MappingPage::PageTaxCodes, "N", 1).data(Qt::ToolTipRole).isValid());
+}
+
+namespace {
+
+// Each program in a process of its own: the ODBC settings are read once per process.
+void checkTyping(const char* argument) {
+    {
+        DemoLinkFolder folder;
+        ProgramUnderTest program(folder.dir(), QString::fromLatin1(argument));
+        program.enterMapping();
+        const bool fullDebug = QByteArray(argument) == "FULLDEBUG";
+        for (int column = 0; column < 3; ++column) {
+            const QModelIndex index = program.cell(MappingPage::PageAccounts, "DEBTORS", column);
+            EXPECT_EQ(bool(index.flags() & Qt::ItemIsEditable), column == 2 || fullDebug) << column;
+        }
+        for (int column = 0; column < 2; ++column) {
+            EXPECT_FALSE(program.cell(MappingPage::PageTaxCodes, "S15", column).flags() &
+                         Qt::ItemIsEditable);
+        }
+        // A typed job goes into the row's edit, posted when the row is left.
+        QAbstractItemModel* model = program.grid(MappingPage::PageAccounts)->model();
+        const QModelIndex job = program.cell(MappingPage::PageAccounts, "DEBTORS", 2);
+        program.grid(MappingPage::PageAccounts)->setCurrentIndex(job);
+        ASSERT_TRUE(model->setData(job, "J100"));
+        EXPECT_EQ(program.accounts().state(), MappingTable::State::Edit);
+        program.grid(MappingPage::PageAccounts)
+            ->setCurrentIndex(program.cell(MappingPage::PageAccounts, "CREDITORS", 0));
+        QTest::qWait(10);
+        EXPECT_EQ(program.accounts().state(), MappingTable::State::Browse);
+        EXPECT_EQ(storedColumn(folder.file("accmap.cfg"), "MYOBJob", "DEBTORS"),
+                  QStringList{"J100"});
+    }
+}
+
+} // namespace
+
+TEST(MappingPage, AccountCodesTakeNoTypingWithoutFullDebug) {
+    checkTyping("");
+}
+
+TEST(MappingPage, FullDebugLetsTheAccountCodesTakeTyping) {
+    checkTyping("FULLDEBUG");
+}
+
+TEST(MappingPage, MarksHeaderInactiveAndMissingAccountsWithTheirReasons) {
+    DemoLinkFolder folder;
+    test::SandboxCompany company(test::SandboxCompany::ExistingFile{folder.file("demo.myo")});
+    company.sql("update Accounts set AccountTypeID='H' where AccountNumber='5-2000';"
+                "update Accounts set IsInactive='Y' where AccountNumber='6-1000';"
+                "delete from Accounts where AccountNumber='1-1200'");
+    ProgramUnderTest program(folder.dir());
+    program.enterMapping();
+    ASSERT_TRUE(program.page->codesChecked());
+    const struct {
+        const char* code;
+        const char* reason;
+    } marked[] = {
+        {"PURCH-FREIGHT", "Account 5-2000 is a header account; MYOB posts only to detail accounts"},
+        {"OFFICE-EXP", "Account 6-1000 is inactive in MYOB"},
+        {"UNDEPOSITED", "MYOB has no account 1-1200"},
+    };
+    for (const auto& row : marked) {
+        const QModelIndex index = program.cell(MappingPage::PageAccounts, row.code, 1);
+        EXPECT_EQ(index.data(Qt::ToolTipRole).toString(), row.reason) << row.code;
+        EXPECT_EQ(index.data(Qt::BackgroundRole), QVariant(MappingMarksModel::RefusedColour));
+    }
+    const QModelIndex fine = program.cell(MappingPage::PageAccounts, "DEBTORS", 1);
+    EXPECT_FALSE(fine.data(Qt::ToolTipRole).isValid());
+    EXPECT_FALSE(fine.data(Qt::BackgroundRole).isValid());
+    EXPECT_EQ(program.cell(MappingPage::PageAccounts, "SALES-WEB", 1).data(Qt::BackgroundRole),
+              QVariant(MappingMarksModel::UnmappedColour));
+    EXPECT_TRUE(program.page->summary(MappingPage::PageAccounts)
+                    ->text()
+                    .endsWith("; 3 MYOB codes that MYOB would refuse (marked red)"));
+}
+
+TEST(MappingPage, CsvRoundTripChangesNothingAndAnImportNeverWritesItsRejectedRows) {
+    DemoLinkFolder folder;
+    ProgramUnderTest program(folder.dir());
+    program.enterMapping();
+    program.page->pcMapping()->setCurrentIndex(MappingPage::PageTaxCodes);
+    const QString taxmap = folder.file("taxmap.cfg");
+    const QByteArray before = test::readBytes(taxmap);
+
+    const QString exported = folder.file("taxes.csv");
+    program.dialogs.fileAnswers = {exported};
+    QTest::mouseClick(program.page->findChild<QPushButton*>("btnExportTaxCodes"), Qt::LeftButton);
+    EXPECT_EQ(test::readBytes(exported),
+              "TervanoCode,MYOBCode\r\nS15,GST\r\nZ,FRE\r\nE,FRE\r\nN,N-T\r\n");
+
+    QString counts;
+    bool importEnabled = true;
+    QStringList rejected;
+    program.page->setBeforePreviewShow([&](QDialog& dialog) {
+        counts = dialog.findChild<QLabel*>("lblCounts")->text();
+        importEnabled = dialog.findChild<QPushButton*>("btnImport")->isEnabled();
+        rejected.clear();
+        if (auto* grid = dialog.findChild<QTableView*>("gridRejected")) {
+            for (int row = 0; row < grid->model()->rowCount(); ++row) {
+                rejected.append(grid->model()->index(row, 1).data().toString() + ": " +
+                                grid->model()->index(row, 2).data().toString());
+            }
+        }
+        QTimer::singleShot(0, &dialog, [&dialog] { dialog.reject(); });
+    });
+    program.dialogs.fileAnswers = {exported};
+    QTest::mouseClick(program.page->findChild<QPushButton*>("btnImportTaxCodes"), Qt::LeftButton);
+    EXPECT_EQ(counts, "0 new, 0 changed, 4 unchanged, 0 rejected.");
+    EXPECT_FALSE(importEnabled);
+    EXPECT_EQ(test::readBytes(taxmap), before);
+
+    // One unknown MYOB code, one code too long for its column, one ERP code twice, one good row.
+    const QString mixed = folder.file("mixed.csv");
+    test::writeBytes(mixed, "MYOBCode,TervanoCode\r\n"
+                            "XYZ,S15\r\n"
+                            "GST,TOOLONGCODE1\r\n"
+                            "FRE,E\r\n"
+                            "CAP,e\r\n"
+                            "CAP,\"N\"\r\n");
+    for (const bool confirm : {false, true}) {
+        program.page->setBeforePreviewShow([&, confirm](QDialog& dialog) {
+            counts = dialog.findChild<QLabel*>("lblCounts")->text();
+            auto* preview = static_cast<ImportPreviewDialog*>(&dialog);
+            rejected.clear();
+            for (const auto& row : preview->preview().rejected) {
+                rejected.append(row.code + ": " + row.reasons.join("; "));
+            }
+            QTimer::singleShot(0, &dialog, [&dialog, confirm] {
+                if (confirm) {
+                    QTest::mouseClick(dialog.findChild<QPushButton*>("btnImport"), Qt::LeftButton);
+                } else {
+                    dialog.reject();
+                }
+            });
+        });
+        program.dialogs.fileAnswers = {mixed};
+        QTest::mouseClick(program.page->findChild<QPushButton*>("btnImportTaxCodes"),
+                          Qt::LeftButton);
+        EXPECT_EQ(counts, "0 new, 1 changed, 0 unchanged, 4 rejected.");
+        EXPECT_EQ(rejected, (QStringList{"S15: MYOB has no tax code XYZ",
+                                         "TOOLONGCODE1: TervanoCode is 12 characters long; the "
+                                         "column takes 10",
+                                         "E: the ERP code E is listed 2 times in the file",
+                                         "e: the ERP code e is listed 2 times in the file"}));
+        if (!confirm) {
+            EXPECT_EQ(test::readBytes(taxmap), before);
+        }
+    }
+    EXPECT_EQ(storedColumn(taxmap, "TervanoCode"), (QStringList{"S15", "Z", "E", "N"}));
+    EXPECT_EQ(storedColumn(taxmap, "MYOBCode"), (QStringList{"GST", "FRE", "FRE", "CAP"}));
+    EXPECT_EQ(program.taxCodes().text(3, "MYOBCode"), "CAP");
+
+    // A damaged file is refused whole.
+    test::writeBytes(mixed, "TervanoCode,MYOBCode\r\nS15,\"GST\r\n");
+    const QByteArray imported = test::readBytes(taxmap);
+    program.dialogs.fileAnswers = {mixed};
+    QTest::mouseClick(program.page->findChild<QPushButton*>("btnImportTaxCodes"), Qt::LeftButton);
+    ASSERT_EQ(program.dialogs.errorsShown.size(), 1)
+        << program.dialogs.errorsShown.join("|").toStdString()
+        << program.page->summary(MappingPage::PageTaxCodes)->text().toStdString();
+    EXPECT_TRUE(program.dialogs.errorsShown.first().startsWith("Nothing was imported."));
+    EXPECT_EQ(test::readBytes(taxmap), imported);
+}
+
+TEST(MappingPage, ACostCentreMappedThroughTheLookupIsPostedByTheNextRun) {
+    DemoLinkFolder folder;
+    ProgramUnderTest program(folder.dir());
+    program.enterMapping();
+    LookupSeen seen;
+    answerLookups(*program.page, seen, "4-1000", true);
+    program.clickLookupButton(MappingPage::PageAccounts,
+                              program.cell(MappingPage::PageAccounts, "SALES-WEB", 1));
+    program.action("acSave")->trigger();
+    ASSERT_EQ(storedColumn(folder.file("accmap.cfg"), "MYOBCode", "SALES-WEB"),
+              QStringList{"4-1000"});
+
+    program.window.pcMaster()->setCurrentIndex(MainWindow::TabProcess);
+    ASSERT_EQ(program.window.pcMaster()->currentIndex(), MainWindow::TabProcess);
+    program.window.btnProcessClick();
+    ASSERT_GT(program.run.grid().rowCount(), 0);
+    for (const ProgressRow& row : program.run.grid().rows()) {
+        EXPECT_TRUE(row.errorList.isEmpty())
+            << row.module.toStdString() << ": " << row.errorList.toStdString();
+    }
+}
+
+TEST(MappingPage, ALookupOnAnEmptyTaxCodePageMakesItsFirstRowAndDeletingItLeavesAnEmptyFile) {
+    DemoLinkFolder folder;
+    ASSERT_TRUE(QFile::remove(folder.file("taxmap.cfg")));
+    ProgramUnderTest program(folder.dir());
+    program.enterMapping();
+    program.page->pcMapping()->setCurrentIndex(MappingPage::PageTaxCodes);
+    ASSERT_EQ(program.taxCodes().rowCount(), 0);
+    EXPECT_FALSE(program.action("acDelete")->isEnabled());
+
+    LookupSeen seen;
+    answerLookups(*program.page, seen, "S15", true);
+    QTest::keyClick(program.grid(MappingPage::PageTaxCodes), Qt::Key_F3);
+    EXPECT_EQ(seen.caption, "Select Tax Code");
+    EXPECT_EQ(seen.headers, (QStringList{"Tax Code", "Description"}));
+    ASSERT_EQ(program.taxCodes().rowCount(), 1);
+    EXPECT_EQ(program.taxCodes().state(), MappingTable::State::Insert);
+    program.action("acSave")->trigger();
+    EXPECT_EQ(storedColumn(folder.file("taxmap.cfg"), "TervanoCode"), QStringList{"S15"});
+
+    program.dialogs.answer = true;
+    ASSERT_TRUE(program.action("acDelete")->isEnabled());
+    program.action("acDelete")->trigger();
+    EXPECT_EQ(program.taxCodes().rowCount(), 0);
+    EXPECT_TRUE(QFile::exists(folder.file("taxmap.cfg")));
+    EXPECT_TRUE(storedColumn(folder.file("taxmap.cfg"), "TervanoCode").isEmpty());
+    EXPECT_EQ(program.grid(MappingPage::PageTaxCodes)->model()->rowCount(), 0);
+}
