@@ -28,14 +28,10 @@ using test::RecordingDialogs;
 
 namespace {
 
-struct ProgramUnderTest {
+struct ProgramUnderTest : test::WindowProgram {
     explicit ProgramUnderTest(const QString& linkFolder, const QString& argument = {})
-        : session(RunModes::FromArguments({QStringLiteral("tervanomyob"), argument}), linkFolder,
-                  ui, log),
-          run(session), window(session, run, dialogs) {
-        window.attach(ui);
-        window.show();
-        EXPECT_TRUE(QTest::qWaitFor([this] { return window.formShown(); }, 20000));
+        : WindowProgram(linkFolder, argument) {
+        show();
     }
 
     void click(const char* name) const {
@@ -43,13 +39,6 @@ struct ProgramUnderTest {
         ASSERT_NE(button, nullptr) << name;
         button->click();
     }
-
-    RecordingDialogs dialogs;
-    DialogUserInterface ui{dialogs};
-    BackgroundLog log;
-    LinkSession session;
-    PostingRun run;
-    MainWindow window;
 };
 
 QStringList textLines(const QString& path) {

@@ -38,18 +38,8 @@ using test::RecordingDialogs;
 namespace {
 
 // The program as main() wires it, with the dialogs answered by the test.
-struct ProgramUnderTest {
-    explicit ProgramUnderTest(const QString& linkFolder, const QString& argument = {})
-        : session(RunModes::FromArguments({QStringLiteral("tervanomyob"), argument}), linkFolder,
-                  ui, log),
-          run(session), window(session, run, dialogs) {
-        window.attach(ui);
-    }
-
-    void show() {
-        window.show();
-        EXPECT_TRUE(QTest::qWaitFor([this] { return window.formShown(); }, 20000));
-    }
+struct ProgramUnderTest : test::WindowProgram {
+    using WindowProgram::WindowProgram;
 
     template <typename T> T* find(const char* name) const {
         T* child = window.findChild<T*>(QString::fromLatin1(name));
@@ -58,13 +48,6 @@ struct ProgramUnderTest {
     }
     QAction* action(const char* name) const { return find<QAction>(name); }
     int tab() const { return window.pcMaster()->currentIndex(); }
-
-    RecordingDialogs dialogs;
-    DialogUserInterface ui{dialogs};
-    BackgroundLog log;
-    LinkSession session;
-    PostingRun run;
-    MainWindow window;
 };
 
 const QString kCompleteMessage = QStringLiteral("Please complete Configuration Settings (%1)");

@@ -34,14 +34,10 @@ using test::RecordingDialogs;
 
 namespace {
 
-struct ProgramUnderTest {
+struct ProgramUnderTest : test::WindowProgram {
     explicit ProgramUnderTest(const QString& linkFolder, const QString& argument = {})
-        : session(RunModes::FromArguments({QStringLiteral("tervanomyob"), argument}), linkFolder,
-                  ui, log),
-          run(session), window(session, run, dialogs) {
-        window.attach(ui);
-        window.show();
-        EXPECT_TRUE(QTest::qWaitFor([this] { return window.formShown(); }, 20000));
+        : WindowProgram(linkFolder, argument) {
+        show();
         page = window.mappingPage();
     }
 
@@ -72,13 +68,6 @@ struct ProgramUnderTest {
     QAction* action(const char* name) {
         return window.findChild<QAction*>(QString::fromLatin1(name));
     }
-
-    RecordingDialogs dialogs;
-    DialogUserInterface ui{dialogs};
-    BackgroundLog log;
-    LinkSession session;
-    PostingRun run;
-    MainWindow window;
     MappingPage* page = nullptr;
 };
 

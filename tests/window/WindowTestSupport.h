@@ -1,9 +1,17 @@
 #pragma once
 
+#include "app/BackgroundLog.h"
+#include "app/LinkSession.h"
+#include "app/PostingRun.h"
+#include "app/RunModes.h"
+#include "app/window/DialogUserInterface.h"
+#include "app/window/MainWindow.h"
 #include "app/window/WindowDialogs.h"
 #include "support/TestSupport.h"
 
 #include <QStringList>
+#include <QTest>
+#include <gtest/gtest.h>
 
 namespace tervano::test {
 
@@ -63,6 +71,30 @@ public:
 
 private:
     TempFolder temp_;
+};
+
+// The program as main() wires it, with the dialogs answered by the test; argument is the
+// command line's first argument (FULLDEBUG, say).
+struct WindowProgram {
+    explicit WindowProgram(const QString& linkFolder, const QString& argument = {})
+        : session(RunModes::FromArguments({QStringLiteral("tervanomyob"), argument}), linkFolder,
+                  ui, log),
+          run(session), window(session, run, dialogs) {
+        window.attach(ui);
+    }
+
+    // Shows the window and waits for its first show's work (settings, links) to end.
+    void show() {
+        window.show();
+        EXPECT_TRUE(QTest::qWaitFor([this] { return window.formShown(); }, 20000));
+    }
+
+    RecordingDialogs dialogs;
+    DialogUserInterface ui{dialogs};
+    BackgroundLog log;
+    LinkSession session;
+    PostingRun run;
+    MainWindow window;
 };
 
 } // namespace tervano::test
