@@ -55,9 +55,10 @@ counts() {
 }
 
 # Runs the background job, prints its log and keeps it as NAME_LABEL.log (runs within one
-# minute would write the same name); returns the job's exit status.
+# minute would write the same name); fails unless the job ends with the expected exit status
+# (0: every batch succeeded or nothing was pending; 1: a batch was acknowledged as failed).
 run_link() {
-    local label="$1" marker="$demo/.run-started" status=0
+    local label="$1" expected="$2" marker="$demo/.run-started" status=0
     touch "$marker"
     (
         # shellcheck source=/dev/null
@@ -76,7 +77,7 @@ run_link() {
     else
         heading "No background log was written"
     fi
-    return "$status"
+    [ "$status" -eq "$expected" ]
 }
 
 # BATCHSTATUS and the invalid rows of one acknowledgement file, read from tablefile's JSON.
@@ -105,7 +106,7 @@ section "Demo link folder"
 bash scripts/demo-folder.sh --force "$demo" "$bindir"
 
 section "First run: tervanomyob BACKGROUND"
-run_link first || problems+=("the first run ended with an error status")
+run_link first 1 || problems+=("the first run did not end with exit status 1 (batch 102 failed)")
 
 heading "Acknowledgement files (processed/)"
 acks=("$demo"/processed/*.dat)
@@ -169,7 +170,7 @@ cp "$demo"/pending/History/*.dat "$demo/pending/"
 for batch in "$demo"/pending/*.dat; do
     echo "  ${batch#"$demo"/}"
 done
-run_link second || problems+=("the second run ended with an error status")
+run_link second 0 || problems+=("the second run did not end with exit status 0")
 heading "Counts after the second run"
 counts
 [ "$(counts)" = "$first_counts" ] || problems+=("the second run changed what the company file holds")
@@ -184,7 +185,7 @@ done
 echo "  Expected: the link finds each transaction's tag in the company file (\"Record exists in"
 echo "  MYOB\"), so the transactions stay \"Ready to Send\" and the batches are acknowledged as"
 echo "  failed with only the unmapped sales invoice listed; supplier cards are updated, not added."
-run_link third || problems+=("the third run ended with an error status")
+run_link third 1 || problems+=("the third run did not end with exit status 1 (found in MYOB)")
 heading "Acknowledgement files of the third run"
 for ack in "$demo"/processed/ACC_20[123].dat; do
     if [ -e "$ack" ]; then acknowledgement "$ack"; fi
