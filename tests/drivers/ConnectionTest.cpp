@@ -115,17 +115,9 @@ TEST(DriverConnection, InjectedConnectionFaultsFireOnTheirCount) {
 
 TEST(DriverConnection, PlainOdbcReadsLongValuesInPiecesAndScrollsAStaticCursor) {
     DriverCompanyFile company;
-    SQLHENV env = SQL_NULL_HENV;
-    SQLHDBC dbc = SQL_NULL_HDBC;
-    SQLHSTMT stmt = SQL_NULL_HSTMT;
-    ASSERT_EQ(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env), SQL_SUCCESS);
-    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-    ASSERT_EQ(SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc), SQL_SUCCESS);
-    std::string text = company.connectionString().toStdString();
-    ASSERT_TRUE(
-        SQL_SUCCEEDED(SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(text.data()),
-                                       SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT)));
-    ASSERT_EQ(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt), SQL_SUCCESS);
+    PlainOdbcStatement statement(company.connectionString());
+    ASSERT_TRUE(statement.ok());
+    SQLHSTMT stmt = statement.handle();
     SQLSetStmtAttr(stmt, SQL_ATTR_CURSOR_TYPE, reinterpret_cast<SQLPOINTER>(SQL_CURSOR_STATIC), 0);
     std::string sql = "select AccountName, ParentAccountID, null from Accounts where "
                       "AccountNumber in ('1-1100', '1-1200') order by AccountNumber";
@@ -165,26 +157,13 @@ TEST(DriverConnection, PlainOdbcReadsLongValuesInPiecesAndScrollsAStaticCursor) 
     EXPECT_EQ(SQLGetData(stmt, 3, SQL_C_CHAR, nothing, sizeof(nothing), &indicator), SQL_SUCCESS);
     EXPECT_EQ(indicator, SQL_NULL_DATA);
     EXPECT_EQ(SQLFetchScroll(stmt, SQL_FETCH_ABSOLUTE, 3), SQL_NO_DATA);
-
-    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
-    SQLDisconnect(dbc);
-    SQLFreeHandle(SQL_HANDLE_DBC, dbc);
-    SQLFreeHandle(SQL_HANDLE_ENV, env);
 }
 
 TEST(DriverParameters, SmallintAndRealBoundWithTheDefaultCTypeArriveWithTheirValue) {
     DriverCompanyFile company;
-    SQLHENV env = SQL_NULL_HENV;
-    SQLHDBC dbc = SQL_NULL_HDBC;
-    SQLHSTMT stmt = SQL_NULL_HSTMT;
-    ASSERT_EQ(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env), SQL_SUCCESS);
-    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-    ASSERT_EQ(SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc), SQL_SUCCESS);
-    std::string text = company.connectionString().toStdString();
-    ASSERT_TRUE(
-        SQL_SUCCEEDED(SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(text.data()),
-                                       SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT)));
-    ASSERT_EQ(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt), SQL_SUCCESS);
+    PlainOdbcStatement statement(company.connectionString());
+    ASSERT_TRUE(statement.ok());
+    SQLHSTMT stmt = statement.handle();
     std::string sql = "select ?, ?";
     ASSERT_EQ(SQLPrepare(stmt, reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS), SQL_SUCCESS);
     // SQL_C_DEFAULT means SQL_C_SSHORT (2 bytes) for SMALLINT and SQL_C_FLOAT (4 bytes) for
@@ -212,11 +191,6 @@ TEST(DriverParameters, SmallintAndRealBoundWithTheDefaultCTypeArriveWithTheirVal
     EXPECT_EQ(whole, -1234);
     EXPECT_EQ(SQLGetData(stmt, 2, SQL_C_DOUBLE, &number, 0, &indicator), SQL_SUCCESS);
     EXPECT_EQ(number, 2.5);
-
-    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
-    SQLDisconnect(dbc);
-    SQLFreeHandle(SQL_HANDLE_DBC, dbc);
-    SQLFreeHandle(SQL_HANDLE_ENV, env);
 }
 
 } // namespace

@@ -129,6 +129,38 @@ std::string diagnostics(SQLSMALLINT type, SQLHANDLE handle) {
 
 } // namespace
 
+PlainOdbcStatement::PlainOdbcStatement(const QString& connectionString) {
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env_))) {
+        return;
+    }
+    SQLSetEnvAttr(env_, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, env_, &dbc_))) {
+        return;
+    }
+    std::string text = connectionString.toStdString();
+    connected_ =
+        SQL_SUCCEEDED(SQLDriverConnect(dbc_, nullptr, reinterpret_cast<SQLCHAR*>(text.data()),
+                                       SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT));
+    if (connected_ && !SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &stmt_))) {
+        stmt_ = nullptr;
+    }
+}
+
+PlainOdbcStatement::~PlainOdbcStatement() {
+    if (stmt_ != nullptr) {
+        SQLFreeHandle(SQL_HANDLE_STMT, stmt_);
+    }
+    if (connected_) {
+        SQLDisconnect(dbc_);
+    }
+    if (dbc_ != nullptr) {
+        SQLFreeHandle(SQL_HANDLE_DBC, dbc_);
+    }
+    if (env_ != nullptr) {
+        SQLFreeHandle(SQL_HANDLE_ENV, env_);
+    }
+}
+
 std::string odbcConnectError(const std::string& connectionString) {
     SQLHENV env = SQL_NULL_HENV;
     SQLHDBC dbc = SQL_NULL_HDBC;

@@ -58,6 +58,25 @@ private:
     QString openError_;
 };
 
+// A statement on a plain ODBC connection (SQLDriverConnect through the driver manager, no Qt);
+// the handles are freed however the test ends. ok() says whether every step succeeded.
+class PlainOdbcStatement {
+public:
+    explicit PlainOdbcStatement(const QString& connectionString);
+    ~PlainOdbcStatement();
+    PlainOdbcStatement(const PlainOdbcStatement&) = delete;
+    PlainOdbcStatement& operator=(const PlainOdbcStatement&) = delete;
+
+    bool ok() const { return stmt_ != nullptr; }
+    void* handle() const { return stmt_; }
+
+private:
+    void* env_ = nullptr;
+    void* dbc_ = nullptr;
+    bool connected_ = false;
+    void* stmt_ = nullptr;
+};
+
 // Connects through the driver manager with plain ODBC calls (SQLDriverConnect, the A form);
 // returns the diagnostic text of a failure, empty when the connection opened.
 std::string odbcConnectError(const std::string& connectionString);
