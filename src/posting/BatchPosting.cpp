@@ -191,13 +191,10 @@ BatchPosting::Outcome BatchPosting::Post(const Batch& batch) {
         result_.alreadyInMYOB = state.alreadyInMYOB;
         result_.refused = state.refused;
     };
-    // The module's share of the batch's counts, for the tally.
+    // The module's share of the batch's posted transactions, for the tally.
     const auto tallyModule = [tally, &state](const BatchPostingState& before) {
         if (tally != nullptr) {
-            ModuleTally& module = tally->currentModule();
-            module.posted = state.posted - before.posted;
-            module.alreadyInMYOB = state.alreadyInMYOB - before.alreadyInMYOB;
-            module.refused = state.refused - before.refused;
+            tally->currentModule().posted = state.posted - before.posted;
         }
     };
     for (qsizetype i = 0; i < loadedModules.size(); ++i) {

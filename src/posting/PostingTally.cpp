@@ -82,6 +82,16 @@ void PostingTally::TransactionRefused(const QString& keyText, const QString& mes
         refused.key = key.keyValue;
         refused.date = number == module::Suppliers ? QString() : key.dateText;
     }
+    // A purchase is refused once per row it has; the report counts transactions.
+    for (const RefusedTransaction& earlier : std::as_const(refused_)) {
+        if (earlier.batchNumber == refused.batchNumber && earlier.module == refused.module &&
+            earlier.key == refused.key && earlier.date == refused.date &&
+            earlier.message == refused.message) {
+            return;
+        }
+    }
+    ++(message == status::RecordExistsInMYOB ? currentModule().alreadyInMYOB
+                                             : currentModule().refused);
     refused_.append(refused);
 }
 
@@ -91,6 +101,7 @@ void PostingTally::RowsRefused(int rows, const QString& message) {
     refused.module = currentModule().module;
     refused.key = rows == 1 ? QStringLiteral("(1 row)") : QStringLiteral("(%1 rows)").arg(rows);
     refused.message = message;
+    currentModule().refused += rows;
     refused_.append(refused);
 }
 

@@ -43,7 +43,8 @@ class PostingTally {
 public:
     // A module of the batch begins; later calls belong to it.
     void BeginModule(const QString& batchNumber, const QString& table);
-    // The module's counts, taken from the batch's running counts at its start and end.
+    // The module in hand, whose posted and before-cutover counts its caller sets; the refused
+    // ones count here, a transaction once however many of its rows were refused.
     ModuleTally& currentModule();
 
     // A journal line just written to (or, in a preview, composed for) MYOB.
@@ -54,7 +55,8 @@ public:
     void TransactionCommitted();
     // The transaction's lines did not: dropped.
     void TransactionDropped();
-    // A transaction refused; keyText is the key value + "," + date text, or a purchase number.
+    // A transaction refused ("Record exists in MYOB": found in MYOB already); keyText is the
+    // key value + "," + date text, or a purchase number.
     void TransactionRefused(const QString& keyText, const QString& message);
     // Rows that form no transaction, refused together.
     void RowsRefused(int rows, const QString& message);

@@ -68,6 +68,16 @@ public:
         PostingReport report;
         QString path;
     };
+    // The program opened and closed: what its first start takes over is taken.
+    void open() const {
+        test::RecordingUserInterface ui;
+        BackgroundLog log;
+        LinkSession session(RunModes::FromArguments({QStringLiteral("tervanomyob")}), dir(), ui,
+                            log);
+        session.FormShow();
+        session.myob().connection().Close();
+    }
+
     // One run (or preview) as the window starts it.
     Outcome run(bool preview = false) const {
         test::RecordingUserInterface ui;
@@ -152,8 +162,10 @@ TEST(PostingReport, TheDemoRunReportsWhatTheCompanyFileHoldsAndEscapesMYOBsNames
     const PostingReport& report = outcome.report;
 
     ASSERT_EQ(report.run.batches.size(), 3);
-    EXPECT_EQ(report.run.batches.at(1).number, QStringLiteral("102"));
-    EXPECT_TRUE(report.run.batches.at(1).batchFailed);
+    for (const BatchResult& batch : report.run.batches) {
+        EXPECT_EQ(batch.batchFailed, batch.number == QStringLiteral("102"))
+            << batch.number.toStdString();
+    }
     EXPECT_TRUE(refusedWith(report, QStringLiteral("102"), kUnmapped));
     EXPECT_GT(sum(report, &ModuleTally::posted), 0);
 
@@ -246,6 +258,7 @@ TEST(PostingReport, RunsInTheSameSecondGetReportsOfTheirOwnAndTheOldestGoBeyond2
 
 TEST(PostingReport, APreviewChangesNothingListsTheRefusalsAndPredictsTheRun) {
     DemoFolder folder;
+    folder.open(); // takes the ERP's lookup files over from the pending folder
     const QByteArray companyBefore = test::readBytes(folder.file(QStringLiteral("demo.myo")));
     const QStringList pendingBefore = folder.snapshot(QStringLiteral("pending"));
     const QStringList processedBefore = folder.snapshot(QStringLiteral("processed"));
@@ -271,5 +284,6 @@ TEST(PostingReport, APreviewChangesNothingListsTheRefusalsAndPredictsTheRun) {
         const ModuleTally& did = real.report.tally.modules().at(i);
         EXPECT_EQ(would.posted, did.posted) << did.module.toStdString();
         EXPECT_EQ(would.refused, did.refused) << did.module.toStdString();
+        EXPECT_EQ(would.alreadyInMYOB, did.alreadyInMYOB) << did.module.toStdString();
     }
 }

@@ -467,6 +467,10 @@ void MainWindow::btnPreviewClick() {
     }
 }
 
+ReportViewer* MainWindow::reportViewer() const {
+    return reportViewer_.data();
+}
+
 ReportViewer* MainWindow::btnViewReportClick() {
     const PostingReport& report = run_.lastReport();
     if (!report.started.isValid()) {

@@ -57,7 +57,8 @@ public:
     void btnPreviewClick();
     // "View report": the last run's (or preview's) report in the viewer; returns the viewer.
     ReportViewer* btnViewReportClick();
-    ReportViewer* reportViewer() const { return reportViewer_; }
+    // The viewer open now, if any.
+    ReportViewer* reportViewer() const;
     void acAddExecute();
     void acSaveExecute();
     void acCancelExecute();
