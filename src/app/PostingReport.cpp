@@ -218,10 +218,10 @@ QString PostingReportHtml(const PostingReport& report, const QLocale& locale) {
         html += QStringLiteral("</table>\n");
     }
 
-    html +=
-        report.preview
-            ? QStringLiteral("<h2>Journal lines by MYOB account (would be posted)</h2>\n")
-            : QStringLiteral("<h2>Journal lines by MYOB account (as MYOB accepted them)</h2>\n");
+    html += report.preview ? QStringLiteral("<h2><a name=\"accounts\"></a>Journal lines by MYOB "
+                                            "account (would be posted)</h2>\n")
+                           : QStringLiteral("<h2><a name=\"accounts\"></a>Journal lines by MYOB "
+                                            "account (as MYOB accepted them)</h2>\n");
     if (report.tally.accounts().isEmpty()) {
         html += QStringLiteral("<p>No journal line was posted.</p>\n");
     } else {
@@ -248,8 +248,10 @@ QString PostingReportHtml(const PostingReport& report, const QLocale& locale) {
             ? QStringLiteral("<p class=\"ok\">Check: the debits equal the credits.</p>\n")
             : QStringLiteral("<p class=\"bad\">Check: the debits do NOT equal the credits.</p>\n");
 
-    html += report.preview ? QStringLiteral("<h2>Transactions that would be refused</h2>\n")
-                           : QStringLiteral("<h2>Refused transactions</h2>\n");
+    html += report.preview
+                ? QStringLiteral(
+                      "<h2><a name=\"refused\"></a>Transactions that would be refused</h2>\n")
+                : QStringLiteral("<h2><a name=\"refused\"></a>Refused transactions</h2>\n");
     if (report.tally.refused().isEmpty()) {
         html += QStringLiteral("<p>None.</p>\n");
     } else {

@@ -52,7 +52,7 @@ ReportViewer::ReportViewer(const QString& title, const QString& html, WindowDial
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(browser_, 1);
     layout->addWidget(buttons);
-    resize(860, 680);
+    resize(860, 740);
 }
 
 void ReportViewer::print() {

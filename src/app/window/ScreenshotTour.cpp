@@ -25,6 +25,7 @@
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTextBrowser>
 #include <QThread>
 #include <cstdio>
 
@@ -152,6 +153,7 @@ void ScreenshotTour::tour() {
     // The preview of the demo batches, then the run and its report.
     window_.btnPreviewClick();
     if (ReportViewer* viewer = window_.reportViewer()) {
+        viewer->browser()->scrollToAnchor(QStringLiteral("accounts"));
         saveScreenArea(QStringLiteral("report-preview.png"), viewer);
         viewer->close();
     }
@@ -159,6 +161,8 @@ void ScreenshotTour::tour() {
     saveScreenArea(QStringLiteral("process-after.png"));
     if (ReportViewer* viewer = window_.btnViewReportClick()) {
         saveScreenArea(QStringLiteral("report-viewer.png"), viewer);
+        viewer->browser()->scrollToAnchor(QStringLiteral("accounts"));
+        saveScreenArea(QStringLiteral("report-viewer-accounts.png"), viewer);
         viewer->close();
     }
     mappingTour();
