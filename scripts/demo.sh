@@ -194,12 +194,24 @@ heading "Counts after the third run"
 counts
 [ "$(counts)" = "$first_counts" ] || problems+=("the third run changed what the company file holds")
 
+section "Posting reports (Reports/)"
+reports=("$demo"/Reports/PostingReport_*.html)
+if [ -e "${reports[0]}" ]; then
+    for report in "${reports[@]}"; do
+        echo "  ${report#"$demo"/}"
+    done
+    echo "  Open one in a browser, or with \"View report\" in the window after a run."
+else
+    echo "  none"
+fi
+[ "${#reports[@]}" -eq 3 ] && [ -e "${reports[0]}" ] || problems+=("expected one posting report per run in Reports/")
+
 section "Result"
 echo "  Link folder: ${demo#"$PWD"/} (company file ${demo#"$PWD"/}/demo.myo)"
 echo "  Run by hand: . ${demo#"$PWD"/}/env.sh && ${bindir#"$PWD"/}/tervanomyob"
 if [ ${#problems[@]} -eq 0 ]; then
     echo "  As expected: three batches acknowledged, the unmapped line failed in ACC_102.dat,"
-    echo "  the second and third runs posted nothing."
+    echo "  the second and third runs posted nothing; each run left its report in Reports/."
     exit 0
 fi
 for problem in "${problems[@]}"; do

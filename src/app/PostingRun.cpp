@@ -1,28 +1,63 @@
 #include "app/PostingRun.h"
 
+#include "app/ConnectionTest.h"
 #include "app/LinkFolderLock.h"
 #include "app/LinkSession.h"
+#include "app/ReportArchive.h"
+#include "app/RunMessages.h"
 #include "checks/TaxCodeChecks.h"
 #include "common/DateText.h"
 #include "common/LinkError.h"
 #include "common/ScopedFlag.h"
 #include "common/UserInterface.h"
+#include "myob/MYOBDrivers.h"
+#include "platform/FileVersion.h"
 #include "posting/BatchPosting.h"
+#include "posting/PostingTally.h"
 #include "staging/BatchFile.h"
 #include "staging/BatchLoader.h"
 #include "staging/PendingQueue.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlQuery>
 #include <QTemporaryFile>
 #include <optional>
 
 namespace tervano {
 
+namespace {
+
+// MYOB's account names by account number, as the company file holds them; the journal lines
+// carry the number without the separator, so that form is looked up too.
+QHash<QString, QString> ReadAccountNames(MYOBConnection& myob) {
+    QHash<QString, QString> names;
+    if (!myob.isOpen()) {
+        return names;
+    }
+    QSqlQuery query(myob.database());
+    if (!query.exec(QStringLiteral("select AccountNumber, AccountName from Accounts"))) {
+        return names; // the report goes without names rather than not at all
+    }
+    while (query.next()) {
+        const QString number = query.value(0).toString().trimmed();
+        const QString name = query.value(1).toString().trimmed();
+        names.insert(number, name);
+        QString digits = number;
+        digits.remove(QRegularExpression(QStringLiteral("[^0-9]")));
+        if (!digits.isEmpty() && !names.contains(digits)) {
+            names.insert(digits, name);
+        }
+    }
+    return names;
+}
+
+} // namespace
+
 PostingRun::PostingRun(LinkSession& session) : session_(session) {}
 
-bool PostingRun::StartRun() {
-    UserInterface& ui = session_.ui();
+bool PostingRun::StartRun(UserInterface& ui) {
     if (!session_.OpenLinks() || !session_.stagingDatabase().isOpen()) {
         return false; // reported by the opening; a database that failed to open ends the run
     }
@@ -32,7 +67,7 @@ bool PostingRun::StartRun() {
         ui.AddToBackgroundLog(QStringLiteral("Started processing at: ") +
                               DateText().renderDateTime(QDateTime::currentDateTime()));
     }
-    if (!reconcileMode_ && !CheckRunFolders()) {
+    if (!reconcileMode_ && !CheckRunFolders(ui)) {
         return false;
     }
     if (CheckTaxCodeAccounts(session_.myob().connection(), ui)) {
@@ -44,8 +79,7 @@ bool PostingRun::StartRun() {
     return true;
 }
 
-bool PostingRun::CheckRunFolders() {
-    UserInterface& ui = session_.ui();
+bool PostingRun::CheckRunFolders(UserInterface& ui) {
     const QString pendingFolder = session_.settings().InPath();
     if (pendingFolder.isEmpty() || !QFileInfo(pendingFolder).isDir()) {
         ui.ShowError(QStringLiteral("The pending folder %1 does not exist; no batch file can be "
@@ -80,39 +114,98 @@ bool PostingRun::CheckRunFolders() {
 
 void PostingRun::ProcessPendingBatches(bool reconcileMode, const QString& filePath,
                                        MatchRecorder* matchLines) {
+    Run(reconcileMode ? Kind::Reconciliation : Kind::Posting, filePath, matchLines);
+}
+
+void PostingRun::PreviewPendingBatches() {
+    Run(Kind::Preview, QString(), nullptr);
+}
+
+void PostingRun::Run(Kind kind, const QString& filePath, MatchRecorder* matchLines) {
     if (running_) {
         return; // one run at a time: a second start from inside the first does nothing
     }
     const ScopedFlag flag(running_);
     report_ = RunReport{};
-    UserInterface& ui = session_.ui();
+    const QDateTime started = QDateTime::currentDateTime();
+    const bool reconcileMode = kind != Kind::Posting;
+    RunMessages ui(session_.ui(), kind == Kind::Preview);
+    PostingTally tally;
     // Before anything is opened: a second program must not touch the staging database, the
     // batches or the acknowledgements that the first one works on.
     const LinkFolderLockHold hold(session_.runLock());
     if (!hold.held()) {
         report_.ending = RunReport::Ending::Refused;
-        ui.ShowError(kAnotherRunInProgress);
+        session_.ui().ShowError(kAnotherRunInProgress); // said even by a preview
         return;
     }
+    if (kind != Kind::Reconciliation) {
+        lastReport_ = PostingReport{};
+        lastReportPath_.clear();
+    }
     reconcileMode_ = reconcileMode;
-    bool started = false;
+    preview_ = kind == Kind::Preview;
+    bool runStarted = false;
     try {
-        started = StartRun();
+        runStarted = StartRun(ui);
     } catch (const LinkError& error) {
         ui.ShowError(error.message());
     }
-    if (!started) {
+    if (!runStarted) {
         // Re-enabled at once: a stopped run leaves nothing that "Process" must wait for.
         session_.UpdatePendingCount();
         processEnabled_ = session_.pendingCount().processEnabled;
-        return;
+    } else {
+        EndRun(PostBatches(kind, filePath, matchLines, ui, tally));
     }
-    EndRun(PostBatches(reconcileMode, filePath, matchLines));
+    if (kind != Kind::Reconciliation) {
+        MakeReport(kind == Kind::Preview, started, tally, ui);
+    }
 }
 
-bool PostingRun::PostBatches(bool reconcileMode, const QString& filePath,
-                             MatchRecorder* matchLines) {
-    UserInterface& ui = session_.ui();
+void PostingRun::MakeReport(bool preview, const QDateTime& started, const PostingTally& tally,
+                            const RunMessages& messages) {
+    const LinkSettings& settings = session_.settings();
+    MYOBConnection& myob = session_.myob().connection();
+    PostingReport report;
+    report.preview = preview;
+    report.started = started;
+    report.ended = QDateTime::currentDateTime();
+    report.mode = session_.ui().isBackground() ? QStringLiteral("background (unattended)")
+                                               : QStringLiteral("window");
+    report.linkFolder = QDir::toNativeSeparators(session_.linkFolder());
+    report.companyFile = settings.CompanyFile();
+    report.myobEdition =
+        myob.isOpen() ? MYOBEditionText(myob.MYOBEdition()) : QStringLiteral("(not connected)");
+    report.driverName = settings.DriverName();
+    report.driverVersion = ShowDriverVersion(settings.DriverName(), QString());
+    report.programVersion = GetFileVersionText(QString());
+    report.cutover = settings.Cutover();
+    report.run = report_;
+    report.tally = tally;
+    report.accountNames = ReadAccountNames(myob);
+    report.messages = messages.errors();
+    lastReport_ = report;
+    lastReportPath_.clear();
+    if (preview) {
+        return;
+    }
+    QString problem;
+    lastReportPath_ = ReportArchive(QDir(session_.linkFolder()).filePath(QStringLiteral("Reports")))
+                          .Write(PostingReportHtml(report), started, &problem);
+    report_.reportFile = lastReportPath_;
+    if (lastReportPath_.isEmpty()) {
+        // The run itself is done; a report that cannot be written does not undo it.
+        session_.ui().AddToBackgroundLog(problem);
+        if (!session_.ui().isBackground()) {
+            session_.ui().ShowError(problem);
+        }
+    }
+}
+
+bool PostingRun::PostBatches(Kind kind, const QString& filePath, MatchRecorder* matchLines,
+                             UserInterface& ui, PostingTally& tally) {
+    const bool reconcileMode = kind != Kind::Posting;
     std::optional<BatchPosting> posting;
     // The batch that the run ended in, with the step it had reached.
     const auto endedIn = [this, &posting](const QString& why) {
@@ -126,7 +219,7 @@ bool PostingRun::PostBatches(bool reconcileMode, const QString& filePath,
         control_.StopIfRequested(); // asked for while the links were opened
         grid_.clear();
         QList<Batch> batches;
-        if (reconcileMode) {
+        if (kind == Kind::Reconciliation) {
             batches.append(Batch::AtPath(filePath));
         } else {
             const QString pendingFolder = session_.settings().InPath();
@@ -141,8 +234,8 @@ bool PostingRun::PostBatches(bool reconcileMode, const QString& filePath,
                                 session_.mapping().resolver(settings.UseJobNo()), ui,
                                 settings.Cutover(), settings.InPath(), settings.OutPath(),
                                 QDir(session_.linkFolder()).filePath(QStringLiteral("Runs")),
-                                session_.modes().DebugLogMode, reconcileMode, control_,
-                                matchLines},
+                                session_.modes().DebugLogMode, reconcileMode, control_, matchLines,
+                                kind == Kind::Preview, &tally},
             grid_);
         for (const Batch& batch : std::as_const(batches)) {
             const BatchPosting::Outcome outcome = posting->Post(batch);
@@ -187,6 +280,9 @@ void PostingRun::EndRun(bool completed) {
     }
     session_.UpdatePendingCount();
     processEnabled_ = session_.pendingCount().processEnabled;
+    if (preview_) {
+        return; // a preview is no run
+    }
     try {
         session_.settings().SetLastRun();
     } catch (const LinkError& error) {

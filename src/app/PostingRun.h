@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/PostingReport.h"
 #include "app/RunReport.h"
 #include "posting/ProgressGrid.h"
 #include "posting/RunControl.h"
@@ -12,11 +13,18 @@ namespace tervano {
 
 class LinkSession;
 class MatchRecorder;
+class PostingTally;
+class RunMessages;
+class UserInterface;
 
 // A posting run: every batch file waiting in the pending folder, one after the other, is
 // posted (see BatchPosting). The run reopens the links and checks MYOB's tax codes and the tax
 // code mapping before the first batch; at its end it logs its completion, refreshes the
 // pending count and stores the time of the run.
+//
+// Every posting run writes its report into the link folder's Reports folder; a preview
+// composes and checks the pending batches as a run would, writes nothing anywhere and keeps
+// its report for the window to show.
 class PostingRun {
 public:
     explicit PostingRun(LinkSession& session);
@@ -26,6 +34,10 @@ public:
     // lines going to matchLines.
     void ProcessPendingBatches(bool reconcileMode = false, const QString& filePath = {},
                                MatchRecorder* matchLines = nullptr);
+    // Every pending batch in reconcile mode, checked as a posting run checks it: nothing is
+    // written to MYOB, no acknowledgement is written and no file is moved. Its report is
+    // lastReport(), marked as a preview.
+    void PreviewPendingBatches();
 
     const ProgressGrid& grid() const { return grid_; }
     // Whether "Process" may be clicked: false while a run is on; after a run as the pending
@@ -35,26 +47,40 @@ public:
     bool ReconcileMode() const { return reconcileMode_; }
     // How the last run ended and what became of its batches.
     const RunReport& report() const { return report_; }
+    // The posting report of the last run or preview, and where the last run's went (empty
+    // for a preview, or when it could not be written).
+    const PostingReport& lastReport() const { return lastReport_; }
+    const QString& lastReportPath() const { return lastReportPath_; }
     // The stop request and the lock retries of every later run.
     void setControl(RunControl control) { control_ = std::move(control); }
 
 private:
+    enum class Kind { Posting, Reconciliation, Preview };
+
+    void Run(Kind kind, const QString& filePath, MatchRecorder* matchLines);
     // Opens the links, logs the start and checks the tax codes; false stops the run.
-    bool StartRun();
+    bool StartRun(UserInterface& ui);
     void EndRun(bool completed);
     // The batches themselves; false when the run ended before the last one.
-    bool PostBatches(bool reconcileMode, const QString& filePath, MatchRecorder* matchLines);
+    bool PostBatches(Kind kind, const QString& filePath, MatchRecorder* matchLines,
+                     UserInterface& ui, PostingTally& tally);
+    // The report of the run just ended; written into the Reports folder unless a preview.
+    void MakeReport(bool preview, const QDateTime& started, const PostingTally& tally,
+                    const RunMessages& messages);
     // The folders a posting run needs before anything is posted: the pending folder, its
     // history folder (created when missing) and a processed folder that can be written.
     // Reports what is wrong and returns false.
-    bool CheckRunFolders();
+    bool CheckRunFolders(UserInterface& ui);
 
     LinkSession& session_;
     ProgressGrid grid_;
     bool processEnabled_ = true;
     bool running_ = false;
     bool reconcileMode_ = false;
+    bool preview_ = false;
     RunReport report_;
+    PostingReport lastReport_;
+    QString lastReportPath_;
     RunControl control_;
 };
 

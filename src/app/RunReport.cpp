@@ -115,7 +115,8 @@ QStringList RunReport::SummaryLines(const QString& logFile) const {
     lines << QStringLiteral("Total: %1 batches; ").arg(batches.size()) +
                  Counts(posted, alreadyInMYOB, refused) + QStringLiteral("; run ") + ended +
                  QStringLiteral("; exit status %1; log ").arg(ExitStatus()) +
-                 (logFile.isEmpty() ? QStringLiteral("(none)") : logFile);
+                 (logFile.isEmpty() ? QStringLiteral("(none)") : logFile) +
+                 (reportFile.isEmpty() ? QString() : QStringLiteral("; report ") + reportFile);
     return lines;
 }
 

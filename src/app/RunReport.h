@@ -21,12 +21,13 @@ struct RunReport {
     };
     Ending ending = Ending::NotStarted;
     QList<BatchResult> batches;
-    QString error; // the error that ended the run, when one did
+    QString error;      // the error that ended the run, when one did
+    QString reportFile; // the run's posting report, when one was written
 
     // 0 every batch acknowledged "Batch Succeeded" (or none pending); 1 a batch failed or
     // stayed pending; 2 the run could not start or stopped early; 3 an error escaped the run.
     int ExitStatus() const;
-    // One line per batch and a total line naming the log file.
+    // One line per batch and a total line naming the log file (and the report).
     QStringList SummaryLines(const QString& logFile) const;
 };
 

@@ -10,14 +10,17 @@
 #include "myob/MYOBLink.h"
 #include "posting/MatchRecorder.h"
 #include "posting/ModulePoster.h"
+#include "posting/PostingTally.h"
 #include "staging/BatchDisposition.h"
 #include "staging/BatchFile.h"
 #include "staging/BatchLoader.h"
 #include "staging/BatchRunRecord.h"
 #include "staging/PendingQueue.h"
+#include "staging/StagingDatabase.h"
 #include "staging/TransactionStatus.h"
 
 #include <QFile>
+#include <QSqlQuery>
 #include <QThread>
 #include <optional>
 
@@ -48,6 +51,24 @@ void pauseBeforeDisposal(const Batch& batch) {
     for (int waited = 0; waited < 3000 && QFile::exists(marker); ++waited) {
         QThread::msleep(20);
     }
+}
+
+// The transactions of a staged module dated before the cutover date, which posting leaves out
+// without a word; supplier records have no date and are always posted.
+int countBeforeCutover(const StagingDatabase& staging, const QString& table, const QDate& cutover) {
+    const ModuleInfo* module = FindModule(table);
+    if (!cutover.isValid() || module == nullptr || module->number == module::Suppliers) {
+        return 0;
+    }
+    // The table and key names are the catalogue's own, never the batch file's.
+    const QString key = module->keyFieldName();
+    QSqlQuery query =
+        staging.select(QStringLiteral("select count(*) from (select distinct ") + key +
+                           QStringLiteral(", TRANSACTIONDATE from ") + module->tableName() +
+                           QStringLiteral(" where TRANSACTIONDATE < :CUTOVER and ") + key +
+                           QStringLiteral(" is not null)"),
+                       {{QStringLiteral("CUTOVER"), cutover}});
+    return query.next() ? query.value(0).toInt() : 0;
 }
 
 } // namespace
@@ -142,22 +163,26 @@ BatchPosting::Outcome BatchPosting::Post(const Batch& batch) {
     enterStep(QStringLiteral("reading MYOB's suppliers"));
     posted.ReadSupplierIndexes(ui);
 
+    const bool preview = reconcileMode && context_.preview;
+    PostingTally* tally = context_.tally;
+    // A preview composes as a posting does, record tags included, so that it finds what MYOB
+    // holds already.
     JournalComposer composer(
         staging, context_.myob.importQuery(), context_.resolver, context_.myob.MYOBEdition(),
-        reconcileMode,
+        reconcileMode && !preview,
         [&posted](const QString& supplier) { return posted.GetSupplierCardID(supplier); }, dates);
     TransactionStatus status(staging, dates);
     std::optional<MatchRecorder> unrecorded;
     MatchRecorder* recorder = nullptr;
-    if (reconcileMode) {
+    if (reconcileMode && !preview) {
         recorder = context_.matchRecorder;
         if (recorder == nullptr) {
             recorder = &unrecorded.emplace(ReconcileKind::Journals, dates);
         }
     }
     ModulePoster poster(staging, context_.myob, composer, posted, status, ui, context_.debugLogMode,
-                        runRecord ? &*runRecord : nullptr, context_.control,
-                        recorder);
+                        runRecord ? &*runRecord : nullptr, context_.control, recorder, tally,
+                        preview);
     // The counts follow the posting as it goes, so that a run that ends inside a module still
     // tells how far the batch got.
     const auto takeCounts = [this, &state] {
@@ -166,24 +191,40 @@ BatchPosting::Outcome BatchPosting::Post(const Batch& batch) {
         result_.alreadyInMYOB = state.alreadyInMYOB;
         result_.refused = state.refused;
     };
+    // The module's share of the batch's posted transactions, for the tally.
+    const auto tallyModule = [tally, &state](const BatchPostingState& before) {
+        if (tally != nullptr) {
+            tally->currentModule().posted = state.posted - before.posted;
+        }
+    };
     for (qsizetype i = 0; i < loadedModules.size(); ++i) {
-        enterStep(QStringLiteral("posting ") + GetModuleCaption(loadedModules.at(i)));
+        const QString& table = loadedModules.at(i);
+        enterStep(QStringLiteral("posting ") + GetModuleCaption(table));
+        const BatchPostingState before = state;
+        if (tally != nullptr) {
+            tally->BeginModule(batch.number, table);
+            tally->currentModule().beforeCutover =
+                countBeforeCutover(staging, table, state.cutover);
+        }
         try {
-            poster.PostModule(loadedModules.at(i), grid_.row(gridRowBase + static_cast<int>(i)),
-                              moduleErrors[i], state);
+            poster.PostModule(table, grid_.row(gridRowBase + static_cast<int>(i)), moduleErrors[i],
+                              state);
         } catch (const RunStopRequested&) {
             takeCounts();
+            tallyModule(before);
             result_.step = QStringLiteral("stopped on request while ") + result_.step;
             throw;
         }
         takeCounts();
+        tallyModule(before);
     }
     context_.control.StopIfRequested();
-    enterStep(QStringLiteral("validation"));
-
-    StagedBatch staged{loadedModules, state.streamRetried};
-    BatchValidation(staging, posted, composer, status, ui).ValidateBatch(batch, false, staged);
-    takeCounts();
+    if (!preview) {
+        enterStep(QStringLiteral("validation"));
+        StagedBatch staged{loadedModules, state.streamRetried};
+        BatchValidation(staging, posted, composer, status, ui).ValidateBatch(batch, false, staged);
+        takeCounts();
+    }
     if (reconcileMode) {
         result_.fate = BatchResult::Fate::Reconciled;
     } else {

@@ -12,6 +12,7 @@ namespace tervano {
 struct Batch;
 class MatchRecorder;
 class MYOBLink;
+class PostingTally;
 class StagingDatabase;
 class SupplierIndexes;
 class UserInterface;
@@ -33,6 +34,12 @@ struct BatchPostingContext {
     RunControl control;
     // Receives the composed lines in reconcile mode; without one they are composed and dropped.
     MatchRecorder* matchRecorder = nullptr;
+    // With reconcileMode: compose and check everything as a posting run does (record tags,
+    // already in MYOB, supplier cards) and count what would be posted, for a preview. No
+    // match lines are recorded and no validation follows, since nothing was posted.
+    bool preview = false;
+    // Learns what each module posted (or would) and refused; none is fine.
+    PostingTally* tally = nullptr;
 };
 
 // What became of one batch file, for the run's summary.

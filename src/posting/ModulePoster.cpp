@@ -9,6 +9,7 @@
 #include "journal/JournalComposer.h"
 #include "myob/MYOBLink.h"
 #include "posting/MatchRecorder.h"
+#include "posting/PostingTally.h"
 #include "staging/BatchRunRecord.h"
 #include "staging/StagingDatabase.h"
 #include "staging/TransactionStatus.h"
@@ -33,11 +34,12 @@ struct PostedByThisBatch {};
 ModulePoster::ModulePoster(StagingDatabase& staging, MYOBLink& myob, JournalComposer& composer,
                            const AlreadyPostedDetection& posted, TransactionStatus& status,
                            UserInterface& ui, bool debugLogMode, BatchRunRecord* runRecord,
-                           RunControl control, MatchRecorder* matchRecorder)
+                           RunControl control, MatchRecorder* matchRecorder, PostingTally* tally,
+                           bool preview)
     : staging_(staging), myob_(myob), composer_(composer), posted_(posted), status_(status),
       ui_(ui), debugLogMode_(debugLogMode), runRecord_(runRecord), control_(std::move(control)),
-      matchRecorder_(matchRecorder), reconcileMode_(composer.ReconcileMode()),
-      walk_(composer, posted) {}
+      matchRecorder_(matchRecorder), tally_(tally), preview_(preview),
+      reconcileMode_(composer.ReconcileMode() || preview), walk_(composer, posted) {}
 
 void ModulePoster::PostModule(const QString& table, ProgressRow& row, ModuleErrorList& errors,
                               BatchPostingState& batch) {
@@ -86,9 +88,15 @@ bool ModulePoster::postSide(JournalSide side, const SummedTransaction& transacti
         ui_.StepProgress(progressCount_);
         CheckNullParameters(myob_.importQuery());
         if (reconcileMode_) {
+            if (preview_ && debit && !suppliers && walk_.IsPosted(table_, record)) {
+                throw LinkError(kRecordExists);
+            }
             // Supplier cards are no journal lines; nothing of a reconcile run reaches MYOB.
             if (!suppliers && matchRecorder_ != nullptr) {
                 matchRecorder_->RecordJournalLine(myob_.importQuery());
+            }
+            if (!suppliers && tally_ != nullptr) {
+                tally_->LineWritten(myob_.importQuery());
             }
             wrote = true;
             continue;
@@ -100,6 +108,9 @@ bool ModulePoster::postSide(JournalSide side, const SummedTransaction& transacti
             throw LinkError(kRecordExists);
         }
         myob_.importQuery().ExecSQL();
+        if (!suppliers && tally_ != nullptr) {
+            tally_->LineWritten(myob_.importQuery());
+        }
         wrote = true;
     }
     return wrote;
@@ -155,6 +166,12 @@ void ModulePoster::postSummedTransaction(const QString& item) {
         if (matchRecorder_ != nullptr) {
             matchRecorder_->TransactionCompleted();
         }
+        if (preview_ && wrote) {
+            ++batch_->posted; // would be
+        }
+        if (tally_ != nullptr) {
+            tally_->TransactionCommitted();
+        }
     } else if (myob_.connection().InTransaction()) {
         if (wrote) {
             commit(item);
@@ -174,6 +191,9 @@ void ModulePoster::commit(const QString& key) {
         runRecord_->NotePosting(table_, key);
     }
     myob_.connection().CommitTrans();
+    if (tally_ != nullptr) {
+        tally_->TransactionCommitted();
+    }
 }
 
 void ModulePoster::markRowsWithoutKey() {
@@ -199,6 +219,9 @@ void ModulePoster::markRowsWithoutKey() {
         const int marked = update.numRowsAffected();
         if (marked <= 0) {
             return;
+        }
+        if (tally_ != nullptr) {
+            tally_->RowsRefused(marked, message);
         }
         moduleHadError_ = true;
         moduleErrorCount_ += marked;
@@ -241,6 +264,9 @@ void ModulePoster::finishPurchase(const QString& invoice) {
     }
     if (reconcileMode_) {
         myob_.importQuery().ClearSQL();
+        if (preview_) {
+            ++batch_->posted; // would be
+        }
         return;
     }
     // The purchase is one statement: a try again from its first statement sends it again.
@@ -276,6 +302,10 @@ void ModulePoster::postPurchases() {
     row_->progressMaximum = static_cast<int>(rows.size());
     for (const QSqlRecord& record : rows) {
         const QString invoice = record.value(QStringLiteral("INVOICEBATCHNO")).toString();
+        if (tally_ != nullptr) {
+            tally_->NotePurchaseDate(invoice.trimmed(),
+                                     record.value(QStringLiteral("TRANSACTIONDATE")).toDate());
+        }
         try {
             if (!posted_.IsOnOrAfterCutover(table_, record)) {
                 continue;
@@ -347,10 +377,15 @@ void ModulePoster::postPurchases() {
     }
     if (myob_.connection().InTransaction()) {
         finishPurchase(previousKey);
+    } else if (preview_ && !previousKey.isEmpty()) {
+        finishPurchase(previousKey); // the last purchase of a preview: counted, nothing sent
     }
 }
 
 void ModulePoster::rollBackOpenTransaction() {
+    if (tally_ != nullptr) {
+        tally_->TransactionDropped();
+    }
     if (!myob_.connection().InTransaction()) {
         return;
     }
@@ -364,6 +399,9 @@ void ModulePoster::rollBackOpenTransaction() {
 }
 
 void ModulePoster::RecordPostingError(const QString& message) {
+    if (tally_ != nullptr) {
+        tally_->TransactionRefused(currentKey_, message);
+    }
     moduleHadError_ = true;
     ++moduleErrorCount_;
     ++(message == kRecordExists ? batch_->alreadyInMYOB : batch_->refused);

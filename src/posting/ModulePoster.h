@@ -17,6 +17,7 @@ class BatchRunRecord;
 class JournalComposer;
 class MatchRecorder;
 class MYOBLink;
+class PostingTally;
 class StagingDatabase;
 class TransactionStatus;
 class UserInterface;
@@ -40,12 +41,17 @@ struct BatchPostingState {
 //
 // Given a match recorder, the poster reconciles instead: it composes every line as a posting
 // would, hands it to the recorder and never begins, writes or commits anything in MYOB.
+//
+// A preview writes nothing to MYOB either, but checks every transaction as a posting does
+// (already in MYOB included) and counts what would be posted. A tally, when given, learns
+// every line that reached MYOB (or would) and every refused transaction.
 class ModulePoster {
 public:
     ModulePoster(StagingDatabase& staging, MYOBLink& myob, JournalComposer& composer,
                  const AlreadyPostedDetection& posted, TransactionStatus& status, UserInterface& ui,
                  bool debugLogMode, BatchRunRecord* runRecord, RunControl control = {},
-                 MatchRecorder* matchRecorder = nullptr);
+                 MatchRecorder* matchRecorder = nullptr, PostingTally* tally = nullptr,
+                 bool preview = false);
 
     // Posts the module table; its grid row is row, its distinct errors go to errors.
     void PostModule(const QString& table, ProgressRow& row, ModuleErrorList& errors,
@@ -79,10 +85,12 @@ private:
     TransactionStatus& status_;
     UserInterface& ui_;
     bool debugLogMode_;
-    BatchRunRecord* runRecord_;    // none in reconcile mode
+    BatchRunRecord* runRecord_; // none in reconcile mode
     RunControl control_;
     MatchRecorder* matchRecorder_; // only in reconcile mode
-    bool reconcileMode_;
+    PostingTally* tally_;
+    bool preview_;
+    bool reconcileMode_; // nothing is written to MYOB: a reconciliation or a preview
     TransactionWalk walk_;
 
     // The module in hand.

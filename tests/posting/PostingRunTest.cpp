@@ -219,6 +219,14 @@ TEST(PostingRun, PostsEveryBatchOnceAndARepostedBatchAddsNothing) {
     }
     EXPECT_TRUE(log.last().startsWith(QStringLiteral("Processing Completed at: ")));
     EXPECT_TRUE(folder.pendingBatches().isEmpty());
+    // The summary names the run's posting report, which is there.
+    ASSERT_FALSE(folder.summary().isEmpty());
+    const QString reportMark = QStringLiteral("; report ");
+    const QString total = folder.summary().last();
+    ASSERT_TRUE(total.contains(reportMark)) << total.toStdString();
+    const QString report = total.mid(total.lastIndexOf(reportMark) + reportMark.size());
+    EXPECT_TRUE(report.startsWith(folder.file(QStringLiteral("Reports/")))) << total.toStdString();
+    EXPECT_TRUE(QFile::exists(report)) << report.toStdString();
     EXPECT_EQ(folder.acknowledgement(kBatches[0]), QStringList{QStringLiteral("Batch Succeeded")});
     EXPECT_EQ(folder.acknowledgement(kBatches[1]),
               (QStringList{QStringLiteral("Batch Failed"), kUnmappedLine}));

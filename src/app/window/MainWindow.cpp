@@ -8,6 +8,7 @@
 #include "app/window/ErrorListDelegate.h"
 #include "app/window/MappingPage.h"
 #include "app/window/ProgressGridModel.h"
+#include "app/window/ReportViewer.h"
 #include "app/window/SettingsPage.h"
 #include "app/window/StructurePage.h"
 #include "app/window/WindowDialogs.h"
@@ -20,6 +21,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -179,8 +181,19 @@ QWidget* MainWindow::makeButtonColumn() {
     btnProcess_ = new QPushButton(QStringLiteral("Process"));
     btnProcess_->setObjectName(QStringLiteral("btnProcess"));
     connect(btnProcess_, &QPushButton::clicked, this, &MainWindow::btnProcessClick);
+    btnPreview_ = new QPushButton(QStringLiteral("Preview"));
+    btnPreview_->setObjectName(QStringLiteral("btnPreview"));
+    btnPreview_->setToolTip(
+        QStringLiteral("Check the pending batches as a run would, without posting anything"));
+    connect(btnPreview_, &QPushButton::clicked, this, &MainWindow::btnPreviewClick);
+    btnViewReport_ = new QPushButton(QStringLiteral("View report"));
+    btnViewReport_->setObjectName(QStringLiteral("btnViewReport"));
+    btnViewReport_->setToolTip(QStringLiteral("The report of the last run"));
+    connect(btnViewReport_, &QPushButton::clicked, this, [this] { btnViewReportClick(); });
     layout->addWidget(btnClose_);
     layout->addWidget(btnProcess_);
+    layout->addWidget(btnPreview_);
+    layout->addWidget(btnViewReport_);
 
     auto makeAction = [this](const QString& name, const QString& text, const QKeySequence& key,
                              void (MainWindow::*handler)()) {
@@ -330,6 +343,8 @@ bool MainWindow::pcMasterPageChanging(int from) {
 void MainWindow::pcMasterChange(int index) {
     pnlDBButtons_->hide();
     btnProcess_->setVisible(index == TabProcess);
+    btnPreview_->setVisible(index == TabProcess);
+    btnViewReport_->setVisible(index == TabProcess);
     acAdd_->setVisible(index != TabSetup);
     acDelete_->setVisible(index != TabSetup);
     currentEditTable_ = nullptr;
@@ -439,8 +454,51 @@ void MainWindow::btnProcessClick() {
     }
 }
 
+void MainWindow::btnPreviewClick() {
+    if (run_.running() || updateCheckWaiting()) {
+        return;
+    }
+    setRunning(true);
+    run_.PreviewPendingBatches();
+    setRunning(false);
+    refreshProcessPage();
+    if (run_.lastReport().started.isValid()) {
+        btnViewReportClick();
+    }
+}
+
+ReportViewer* MainWindow::reportViewer() const {
+    return reportViewer_.data();
+}
+
+ReportViewer* MainWindow::btnViewReportClick() {
+    const PostingReport& report = run_.lastReport();
+    if (!report.started.isValid()) {
+        return nullptr;
+    }
+    if (reportViewer_) {
+        reportViewer_->close();
+    }
+    QString title =
+        report.preview ? QStringLiteral("Posting preview") : QStringLiteral("Posting report");
+    if (!run_.lastReportPath().isEmpty()) {
+        title += QStringLiteral(" - ") + QDir::toNativeSeparators(run_.lastReportPath());
+    }
+    reportViewer_ = new ReportViewer(title, PostingReportHtml(report), dialogs_, this);
+    reportViewer_->setAttribute(Qt::WA_DeleteOnClose);
+    reportViewer_->show();
+    return reportViewer_;
+}
+
+void MainWindow::updateRunButtons(bool running) {
+    const bool idle = !running;
+    btnProcess_->setEnabled(idle && session_.pendingCount().processEnabled);
+    btnPreview_->setEnabled(idle && session_.pendingCount().processEnabled);
+    btnViewReport_->setEnabled(idle && run_.lastReport().started.isValid());
+}
+
 void MainWindow::setRunning(bool running) {
-    btnProcess_->setEnabled(!running && session_.pendingCount().processEnabled);
+    updateRunButtons(running);
     settingsPage_->setRunning(running);
     if (running) {
         edtProgress_->setRange(0, 1);
@@ -476,7 +534,7 @@ void MainWindow::refreshProcessPage() {
     if (!label.isEmpty()) {
         lblCount_->setText(label);
     }
-    btnProcess_->setEnabled(!run_.running() && session_.pendingCount().processEnabled);
+    updateRunButtons(run_.running());
     progressModel_->refresh();
 }
 

@@ -3,6 +3,7 @@
 #include "posting/MatchRecorder.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -24,6 +25,7 @@ class LinkSession;
 class MappingPage;
 class PostingRun;
 class ProgressGridModel;
+class ReportViewer;
 class SettingsPage;
 class StructurePage;
 class UpdateCheckRunner;
@@ -51,6 +53,12 @@ public:
 
     // The handlers the buttons and actions call.
     void btnProcessClick();
+    // "Preview": the pending batches checked as a run would, shown as a report; nothing posted.
+    void btnPreviewClick();
+    // "View report": the last run's (or preview's) report in the viewer; returns the viewer.
+    ReportViewer* btnViewReportClick();
+    // The viewer open now, if any.
+    ReportViewer* reportViewer() const;
     void acAddExecute();
     void acSaveExecute();
     void acCancelExecute();
@@ -99,6 +107,8 @@ private:
     void refreshProcessPage();
     void runPumped(int position);
     void setRunning(bool running);
+    // The run buttons of the Process tab as the run and the pending count allow.
+    void updateRunButtons(bool running);
     void addReconcileBoxes();
     // One batch file from the pending folder, or empty when the user cancelled.
     QString chooseBatchFile();
@@ -126,6 +136,9 @@ private:
 
     QPushButton* btnClose_ = nullptr;
     QPushButton* btnProcess_ = nullptr;
+    QPushButton* btnPreview_ = nullptr;
+    QPushButton* btnViewReport_ = nullptr;
+    QPointer<ReportViewer> reportViewer_;
     QWidget* pnlDBButtons_ = nullptr;
     QAction* acAdd_ = nullptr;
     QAction* acSave_ = nullptr;

@@ -5,6 +5,7 @@
 #include "app/window/DialogUserInterface.h"
 #include "app/window/MainWindow.h"
 #include "app/window/MappingPage.h"
+#include "app/window/ReportViewer.h"
 #include "app/window/SettingsPage.h"
 #include "app/window/StructurePage.h"
 #include "common/LinkError.h"
@@ -24,6 +25,7 @@
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTextBrowser>
 #include <QThread>
 #include <cstdio>
 
@@ -46,11 +48,12 @@ void ScreenshotTour::settle(int ms) {
     }
 }
 
-void ScreenshotTour::saveScreenArea(const QString& name) {
+void ScreenshotTour::saveScreenArea(const QString& name, QWidget* over) {
     settle(300);
     const QString path = QDir(folder_).filePath(name);
-    const QRect area = window_.frameGeometry();
-    QScreen* screen = window_.screen();
+    const QWidget& shown = over != nullptr ? *over : static_cast<QWidget&>(window_);
+    const QRect area = shown.frameGeometry();
+    QScreen* screen = shown.screen();
     if (!screen ||
         !screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()).save(path)) {
         std::fprintf(stderr, "screenshot %s could not be written\n", qPrintable(path));
@@ -147,8 +150,21 @@ void ScreenshotTour::tour() {
     ui_.StepProgress(40);
     saveScreenArea(QStringLiteral("progress-window.png"));
     ui_.HideProgress();
+    // The preview of the demo batches, then the run and its report.
+    window_.btnPreviewClick();
+    if (ReportViewer* viewer = window_.reportViewer()) {
+        viewer->browser()->scrollToAnchor(QStringLiteral("accounts"));
+        saveScreenArea(QStringLiteral("report-preview.png"), viewer);
+        viewer->close();
+    }
     window_.btnProcessClick();
     saveScreenArea(QStringLiteral("process-after.png"));
+    if (ReportViewer* viewer = window_.btnViewReportClick()) {
+        saveScreenArea(QStringLiteral("report-viewer.png"), viewer);
+        viewer->browser()->scrollToAnchor(QStringLiteral("accounts"));
+        saveScreenArea(QStringLiteral("report-viewer-accounts.png"), viewer);
+        viewer->close();
+    }
     mappingTour();
     if (qEnvironmentVariableIsSet("TERVANOMYOB_UPDATE_SITE")) {
         // The update dialog as a check on demand shows it, from the site the script serves.

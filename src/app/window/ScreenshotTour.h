@@ -4,6 +4,8 @@
 #include <QString>
 #include <QTimer>
 
+class QWidget;
+
 namespace tervano {
 
 class DialogUserInterface;
@@ -12,11 +14,11 @@ class MainWindow;
 // Takes the README's pictures of the running program (asked for with the environment
 // variable TERVANOMYOB_SCREENSHOT_DIR by `make screenshots`): on a link folder without
 // settings the settings message; otherwise the Process page, the settings page in single-
-// and multi-user access, its reconciliation boxes, the progress window during a run and the
-// Process page after it, then the Mapping tab with its marks, the lookup dialog and an import
-// preview, and, when TERVANOMYOB_UPDATE_SITE names a site offering a newer release, the update
-// dialog; with the developer switch the MYOB structure tab alone.
-// Message boxes are answered with their default button; the program quits at the end.
+// and multi-user access, its reconciliation boxes, the progress window, a preview of the
+// pending batches, the Process page after a run and the run's report, then the Mapping tab with its
+// marks, the lookup dialog and an import preview, and, when TERVANOMYOB_UPDATE_SITE names a site
+// offering a newer release, the update dialog; with the developer switch the MYOB structure tab
+// alone. Message boxes are answered with their default button; the program quits at the end.
 class ScreenshotTour final : public QObject {
     Q_OBJECT
 public:
@@ -27,8 +29,8 @@ private:
     void tour();
     // The Mapping tab with its marks, a lookup over MYOB's accounts and an import preview.
     void mappingTour();
-    // The screen under the main window, with whatever floats over it.
-    void saveScreenArea(const QString& name);
+    // The screen under the main window (or the given window), with whatever floats over it.
+    void saveScreenArea(const QString& name, QWidget* over = nullptr);
     void settle(int ms);
 
     MainWindow& window_;

@@ -1,0 +1,281 @@
+#include "app/PostingReport.h"
+
+#include "common/DateText.h"
+#include "staging/BatchDisposition.h"
+
+#include <QStringBuilder>
+#include <cmath>
+
+namespace tervano {
+
+namespace {
+
+qint64 cents(double amount) {
+    return std::llround(amount * 100.0);
+}
+
+QString escaped(const QString& text) {
+    QString out = text.toHtmlEscaped();
+    // toHtmlEscaped leaves the apostrophe, which an attribute in apostrophes would end.
+    out.replace(QLatin1Char('\''), QStringLiteral("&#39;"));
+    return out;
+}
+
+// A table cell; numeric ones right-aligned.
+QString cell(const QString& text, bool number = false) {
+    return (number ? QStringLiteral("<td class=\"num\">") : QStringLiteral("<td>")) %
+           escaped(text) % QStringLiteral("</td>");
+}
+
+QString headerRow(const QStringList& captions, int firstNumeric) {
+    QString row = QStringLiteral("<tr>");
+    for (qsizetype i = 0; i < captions.size(); ++i) {
+        row += (firstNumeric >= 0 && i >= firstNumeric ? QStringLiteral("<th class=\"num\">")
+                                                       : QStringLiteral("<th>")) %
+               escaped(captions.at(i)) % QStringLiteral("</th>");
+    }
+    return row + QStringLiteral("</tr>\n");
+}
+
+QString fieldRow(const QString& name, const QString& value) {
+    return QStringLiteral("<tr><th>") % escaped(name) % QStringLiteral("</th>") % cell(value) %
+           QStringLiteral("</tr>\n");
+}
+
+QString batchStatus(const BatchResult& batch, bool preview) {
+    using Fate = BatchResult::Fate;
+    switch (batch.fate) {
+    case Fate::Acknowledged:
+        return batch.batchFailed ? kBatchFailed : kBatchSucceeded;
+    case Fate::AcknowledgedStillPending:
+        return (batch.batchFailed ? kBatchFailed : kBatchSucceeded) +
+               QStringLiteral(", but left in the pending folder");
+    case Fate::Skipped:
+        return QStringLiteral("Already processed, skipped");
+    case Fate::LeftPending:
+        return QStringLiteral("Not acknowledged, left pending") +
+               (batch.step.isEmpty() ? QString() : QStringLiteral(" (") + batch.step + u')');
+    case Fate::Deleted:
+        return QStringLiteral("Unreadable, deleted");
+    case Fate::Reconciled:
+        if (preview) {
+            return batch.batchFailed ? QStringLiteral("Would fail")
+                                     : QStringLiteral("Would succeed");
+        }
+        return QStringLiteral("Reconciled");
+    }
+    return {};
+}
+
+QString endingText(const RunReport& run) {
+    QString text;
+    switch (run.ending) {
+    case RunReport::Ending::Completed:
+        text = QStringLiteral("Completed");
+        break;
+    case RunReport::Ending::NotStarted:
+        text = QStringLiteral("Could not start");
+        break;
+    case RunReport::Ending::Refused:
+        text = QStringLiteral("Refused: another run holds the link folder");
+        break;
+    case RunReport::Ending::Stopped:
+        text = QStringLiteral("Stopped on request");
+        break;
+    case RunReport::Ending::EndedByError:
+    case RunReport::Ending::Escaped:
+        text = QStringLiteral("Ended by an error");
+        break;
+    }
+    if (!run.error.isEmpty()) {
+        text += QStringLiteral(": ") + run.error;
+    }
+    return text;
+}
+
+const char* const kStyle = R"(
+body { font-family: "DejaVu Sans", Arial, sans-serif; font-size: 10pt; color: #111; margin: 16px; }
+h1 { font-size: 16pt; margin: 0 0 4px 0; }
+h2 { font-size: 12pt; margin: 18px 0 6px 0; border-bottom: 1px solid #999; }
+p.preview { background: #fff3c4; border: 1px solid #d9b500; padding: 6px; font-weight: bold; }
+table { border-collapse: collapse; margin: 0 0 6px 0; }
+th, td { border: 1px solid #bbb; padding: 2px 6px; text-align: left; vertical-align: top; }
+th { background: #eee; }
+.num { text-align: right; white-space: nowrap; }
+tr.total td { font-weight: bold; background: #f4f4f4; }
+.ok { color: #176317; font-weight: bold; }
+.bad { color: #a11; font-weight: bold; }
+@page { size: A4; margin: 15mm; }
+@media print {
+  body { margin: 0; font-size: 9pt; }
+  h2 { page-break-after: avoid; }
+  tr { page-break-inside: avoid; }
+}
+)";
+
+} // namespace
+
+AccountTotals PostingReport::Totals() const {
+    AccountTotals totals;
+    for (const AccountTotals& account : tally.accounts()) {
+        totals.debit += account.debit;
+        totals.credit += account.credit;
+    }
+    return totals;
+}
+
+bool PostingReport::Balanced() const {
+    const AccountTotals totals = Totals();
+    return cents(totals.debit) == cents(totals.credit);
+}
+
+QString PostingReportHtml(const PostingReport& report, const QLocale& locale) {
+    const DateText dates;
+    const auto money = [&locale](double amount) {
+        return locale.toCurrencyString(static_cast<double>(cents(amount)) / 100.0,
+                                       locale.currencySymbol(), 2);
+    };
+    const QString title =
+        report.preview ? QStringLiteral("Posting preview") : QStringLiteral("Posting report");
+    const QString when = dates.renderDateTime(report.started);
+    QString html;
+    html += QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">\n<title>") %
+            escaped(title + QStringLiteral(" ") + when) % QStringLiteral("</title>\n<style>") %
+            QString::fromLatin1(kStyle) % QStringLiteral("</style>\n</head><body>\n");
+    html += QStringLiteral("<h1>") % escaped(title) % QStringLiteral("</h1>\n");
+    if (report.preview) {
+        html += QStringLiteral(
+            "<p class=\"preview\">Preview: nothing was written to MYOB, no acknowledgement was "
+            "written and no batch file was moved. The figures show what a run would post.</p>\n");
+    }
+
+    html += QStringLiteral("<h2>Run</h2>\n<table>\n");
+    html += fieldRow(QStringLiteral("Started"), when);
+    html += fieldRow(QStringLiteral("Ended"), dates.renderDateTime(report.ended));
+    html += fieldRow(QStringLiteral("Result"), endingText(report.run));
+    html += fieldRow(QStringLiteral("Mode"), report.mode);
+    html += fieldRow(QStringLiteral("Company file"), report.companyFile);
+    html += fieldRow(QStringLiteral("MYOB edition"), report.myobEdition);
+    html +=
+        fieldRow(QStringLiteral("MYOB driver"),
+                 report.driverName + (report.driverVersion.isEmpty()
+                                          ? QString()
+                                          : QStringLiteral(", version ") + report.driverVersion));
+    html += fieldRow(QStringLiteral("Program version"), report.programVersion);
+    html += fieldRow(QStringLiteral("Link folder"), report.linkFolder);
+    html +=
+        fieldRow(QStringLiteral("Cutover date"),
+                 report.cutover.isValid() ? dates.render(report.cutover) : QStringLiteral("none"));
+    html += QStringLiteral("</table>\n");
+
+    html += QStringLiteral("<h2>Batches</h2>\n");
+    if (report.run.batches.isEmpty()) {
+        html += QStringLiteral("<p>No batch file was waiting.</p>\n");
+    } else {
+        html += QStringLiteral("<table>\n") +
+                headerRow({QStringLiteral("Batch"), QStringLiteral("File"),
+                           report.preview ? QStringLiteral("Outcome") : QStringLiteral("Status"),
+                           QStringLiteral("Acknowledgement")},
+                          -1);
+        for (const BatchResult& batch : report.run.batches) {
+            html += QStringLiteral("<tr>") % cell(batch.number) % cell(batch.fileName) %
+                    cell(batchStatus(batch, report.preview)) %
+                    cell(batch.acknowledgement.isEmpty() ? QStringLiteral("none")
+                                                         : batch.acknowledgement) %
+                    QStringLiteral("</tr>\n");
+        }
+        html += QStringLiteral("</table>\n");
+    }
+
+    html += QStringLiteral("<h2>Transactions by module</h2>\n");
+    if (report.tally.modules().isEmpty()) {
+        html += QStringLiteral("<p>No module was posted.</p>\n");
+    } else {
+        html += QStringLiteral("<table>\n") +
+                headerRow(
+                    {QStringLiteral("Batch"), QStringLiteral("Module"),
+                     report.preview ? QStringLiteral("Would be posted") : QStringLiteral("Posted"),
+                     QStringLiteral("Already in MYOB"), QStringLiteral("Refused"),
+                     QStringLiteral("Before the cutover")},
+                    2);
+        ModuleTally sum;
+        for (const ModuleTally& module : report.tally.modules()) {
+            html += QStringLiteral("<tr>") % cell(module.batchNumber) % cell(module.module) %
+                    cell(locale.toString(module.posted), true) %
+                    cell(locale.toString(module.alreadyInMYOB), true) %
+                    cell(locale.toString(module.refused), true) %
+                    cell(locale.toString(module.beforeCutover), true) % QStringLiteral("</tr>\n");
+            sum.posted += module.posted;
+            sum.alreadyInMYOB += module.alreadyInMYOB;
+            sum.refused += module.refused;
+            sum.beforeCutover += module.beforeCutover;
+        }
+        html += QStringLiteral("<tr class=\"total\">") % cell(QStringLiteral("Total")) % cell({}) %
+                cell(locale.toString(sum.posted), true) %
+                cell(locale.toString(sum.alreadyInMYOB), true) %
+                cell(locale.toString(sum.refused), true) %
+                cell(locale.toString(sum.beforeCutover), true) % QStringLiteral("</tr>\n");
+        html += QStringLiteral("</table>\n");
+    }
+
+    html += report.preview ? QStringLiteral("<h2><a name=\"accounts\"></a>Journal lines by MYOB "
+                                            "account (would be posted)</h2>\n")
+                           : QStringLiteral("<h2><a name=\"accounts\"></a>Journal lines by MYOB "
+                                            "account (as MYOB accepted them)</h2>\n");
+    if (report.tally.accounts().isEmpty()) {
+        html += QStringLiteral("<p>No journal line was posted.</p>\n");
+    } else {
+        html +=
+            QStringLiteral("<table>\n") +
+            headerRow({QStringLiteral("Account"), QStringLiteral("Name"), QStringLiteral("Debit"),
+                       QStringLiteral("Credit"), QStringLiteral("Net (debit - credit)")},
+                      2);
+        for (auto it = report.tally.accounts().cbegin(); it != report.tally.accounts().cend();
+             ++it) {
+            html += QStringLiteral("<tr>") % cell(it.key()) %
+                    cell(report.accountNames.value(it.key())) % cell(money(it->debit), true) %
+                    cell(money(it->credit), true) % cell(money(it->debit - it->credit), true) %
+                    QStringLiteral("</tr>\n");
+        }
+        const AccountTotals totals = report.Totals();
+        html += QStringLiteral("<tr class=\"total\">") % cell(QStringLiteral("Total")) % cell({}) %
+                cell(money(totals.debit), true) % cell(money(totals.credit), true) %
+                cell(money(totals.debit - totals.credit), true) % QStringLiteral("</tr>\n");
+        html += QStringLiteral("</table>\n");
+    }
+    html +=
+        report.Balanced()
+            ? QStringLiteral("<p class=\"ok\">Check: the debits equal the credits.</p>\n")
+            : QStringLiteral("<p class=\"bad\">Check: the debits do NOT equal the credits.</p>\n");
+
+    html += report.preview
+                ? QStringLiteral(
+                      "<h2><a name=\"refused\"></a>Transactions that would be refused</h2>\n")
+                : QStringLiteral("<h2><a name=\"refused\"></a>Refused transactions</h2>\n");
+    if (report.tally.refused().isEmpty()) {
+        html += QStringLiteral("<p>None.</p>\n");
+    } else {
+        html += QStringLiteral("<table>\n") +
+                headerRow({QStringLiteral("Batch"), QStringLiteral("Module"), QStringLiteral("Key"),
+                           QStringLiteral("Date"), QStringLiteral("Message")},
+                          -1);
+        for (const RefusedTransaction& refused : report.tally.refused()) {
+            html += QStringLiteral("<tr>") % cell(refused.batchNumber) % cell(refused.module) %
+                    cell(refused.key) % cell(refused.date) % cell(refused.message) %
+                    QStringLiteral("</tr>\n");
+        }
+        html += QStringLiteral("</table>\n");
+    }
+
+    if (!report.messages.isEmpty()) {
+        html += QStringLiteral("<h2>Messages</h2>\n<ul>\n");
+        for (const QString& message : report.messages) {
+            html += QStringLiteral("<li>") % escaped(message) % QStringLiteral("</li>\n");
+        }
+        html += QStringLiteral("</ul>\n");
+    }
+    html += QStringLiteral("</body></html>\n");
+    return html;
+}
+
+} // namespace tervano
