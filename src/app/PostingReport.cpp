@@ -14,6 +14,12 @@ qint64 cents(double amount) {
     return std::llround(amount * 100.0);
 }
 
+// Two decimals in the locale's currency form.
+QString moneyText(const QLocale& locale, double amount) {
+    return locale.toCurrencyString(static_cast<double>(cents(amount)) / 100.0,
+                                   locale.currencySymbol(), 2);
+}
+
 QString escaped(const QString& text) {
     QString out = text.toHtmlEscaped();
     // toHtmlEscaped leaves the apostrophe, which an attribute in apostrophes would end.
@@ -113,6 +119,52 @@ tr.total td { font-weight: bold; background: #f4f4f4; }
 }
 )";
 
+// The service purchases by the account of their lines, freight apart: what MYOB records of
+// them, which is no journal and so outside the debits-equal-credits check.
+QString purchaseTable(const PostingReport& report, const QLocale& locale) {
+    const auto money = [&locale](double amount) { return moneyText(locale, amount); };
+    QString html = report.preview
+                       ? QStringLiteral("<h2><a name=\"purchases\"></a>Purchase lines "
+                                        "by MYOB account (would be posted)</h2>\n")
+                       : QStringLiteral("<h2><a name=\"purchases\"></a>Purchase lines "
+                                        "by MYOB account (as MYOB accepted them)</h2>\n");
+    const PurchaseTotals& freight = report.tally.purchaseFreight();
+    const bool anyFreight = cents(freight.exTax) != 0 || cents(freight.incTax) != 0;
+    if (report.tally.purchaseAccounts().isEmpty() && !anyFreight) {
+        return html + QStringLiteral("<p>No purchase was posted.</p>\n");
+    }
+    html += QStringLiteral(
+        "<p>Service purchases: each line debits its account with its amount ex tax. MYOB itself "
+        "books the tax and the freight to its linked accounts and credits the total with tax to "
+        "its linked creditors account. Purchases are no journal lines and are not part of the "
+        "check above.</p>\n");
+    html += QStringLiteral("<table>\n") +
+            headerRow({QStringLiteral("Account"), QStringLiteral("Name"),
+                       QStringLiteral("Amount ex tax"), QStringLiteral("Tax"),
+                       QStringLiteral("Amount inc tax")},
+                      2);
+    PurchaseTotals sum;
+    const auto row = [&](const QString& account, const QString& name, const PurchaseTotals& t) {
+        sum.exTax += t.exTax;
+        sum.tax += t.tax;
+        sum.incTax += t.incTax;
+        return QStringLiteral("<tr>") % cell(account) % cell(name) % cell(money(t.exTax), true) %
+               cell(money(t.tax), true) % cell(money(t.incTax), true) % QStringLiteral("</tr>\n");
+    };
+    const QMap<QString, PurchaseTotals>& accounts = report.tally.purchaseAccounts();
+    for (auto it = accounts.cbegin(); it != accounts.cend(); ++it) {
+        html += row(it.key(), report.accountNames.value(it.key()), *it);
+    }
+    if (anyFreight) {
+        html += row(QStringLiteral("Freight"), QStringLiteral("(MYOB's linked freight account)"),
+                    freight);
+    }
+    html += QStringLiteral("<tr class=\"total\">") % cell(QStringLiteral("Total")) % cell({}) %
+            cell(money(sum.exTax), true) % cell(money(sum.tax), true) %
+            cell(money(sum.incTax), true) % QStringLiteral("</tr>\n");
+    return html + QStringLiteral("</table>\n");
+}
+
 } // namespace
 
 AccountTotals PostingReport::Totals() const {
@@ -131,10 +183,7 @@ bool PostingReport::Balanced() const {
 
 QString PostingReportHtml(const PostingReport& report, const QLocale& locale) {
     const DateText dates;
-    const auto money = [&locale](double amount) {
-        return locale.toCurrencyString(static_cast<double>(cents(amount)) / 100.0,
-                                       locale.currencySymbol(), 2);
-    };
+    const auto money = [&locale](double amount) { return moneyText(locale, amount); };
     const QString title =
         report.preview ? QStringLiteral("Posting preview") : QStringLiteral("Posting report");
     const QString when = dates.renderDateTime(report.started);
@@ -247,6 +296,8 @@ QString PostingReportHtml(const PostingReport& report, const QLocale& locale) {
         report.Balanced()
             ? QStringLiteral("<p class=\"ok\">Check: the debits equal the credits.</p>\n")
             : QStringLiteral("<p class=\"bad\">Check: the debits do NOT equal the credits.</p>\n");
+
+    html += purchaseTable(report, locale);
 
     html += report.preview
                 ? QStringLiteral(

@@ -71,6 +71,7 @@ void PurchaseStatement::AddRow(const PurchaseRow& row, int edition, StreamRead s
         };
         streamRetried_ = streamRetried;
         lines_ = import::ServicePurchaseHeadLines(edition, streamRetried);
+        amounts_ = PurchaseAmounts{{}, freightCost, freightTax + freightCost, freightTax};
     }
 
     QString line = lines_.constLast() == kValuesLine
@@ -81,6 +82,7 @@ void PurchaseStatement::AddRow(const PurchaseRow& row, int edition, StreamRead s
     header_.totalTax += row.tax;
 
     const double tax = RoundAmount(2, row.tax);
+    amounts_.lines.append({accountText(row.account), row.cost, tax + row.cost, tax});
     QStringList values{
         QuotedValue(CleanText(row.description)),
         accountText(row.account),
@@ -129,6 +131,8 @@ void PurchaseStatement::AddPurchaseTotalsLine() {
 }
 
 QStringList PurchaseStatement::Finish() {
+    finished_ = amounts_;
+    amounts_ = PurchaseAmounts{};
     if (lines_.size() > MaxLinesSentInFull) {
         qsizetype valuesAt = -1;
         for (qsizetype i = 0; i < lines_.size(); ++i) {
@@ -140,6 +144,8 @@ QStringList PurchaseStatement::Finish() {
         if (valuesAt >= 0) {
             lines_.resize(valuesAt + 1);
             AddPurchaseTotalsLine();
+            const PurchaseHeader& h = header_;
+            finished_.lines = {{h.account, h.totalCost, h.totalCost + h.totalTax, h.totalTax}};
         }
     }
     lines_.append(QStringLiteral(")"));
@@ -150,6 +156,7 @@ QStringList PurchaseStatement::Finish() {
 
 void PurchaseStatement::Clear() {
     lines_.clear();
+    amounts_ = PurchaseAmounts{};
 }
 
 } // namespace tervano

@@ -3,6 +3,7 @@
 #include "catalogue/ModuleCatalogue.h"
 
 #include <QDate>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -49,6 +50,23 @@ struct PurchaseHeader {
     QString account;
 };
 
+// What one value line of the statement puts on its account, in the amounts written into it.
+struct PurchaseLineAmounts {
+    QString account; // the account number as written; empty when unmapped
+    double exTax = 0.0;
+    double incTax = 0.0;
+    double tax = 0.0;
+};
+
+// What a finished statement sends: its value lines (one totals line for a very long purchase)
+// and the purchase's freight, which MYOB takes from the first value line only.
+struct PurchaseAmounts {
+    QList<PurchaseLineAmounts> lines;
+    double freightExTax = 0.0;
+    double freightIncTax = 0.0;
+    double freightTax = 0.0;
+};
+
 // The text with every character that is not an ASCII letter or digit replaced by a blank;
 // the length stays.
 QString CleanText(const QString& text);
@@ -81,12 +99,17 @@ public:
     // The finished statement: a purchase of more than MaxLinesSentInFull lines is cut down
     // to its totals line, then the closing ")" is added. The statement is emptied.
     QStringList Finish();
+    // The amounts of the statement Finish returned last, so that what is tallied is what was
+    // sent, totals line or not.
+    const PurchaseAmounts& finishedAmounts() const { return finished_; }
 
     void Clear();
 
 private:
     QStringList lines_;
     PurchaseHeader header_;
+    PurchaseAmounts amounts_; // of the value lines added so far
+    PurchaseAmounts finished_;
     StreamRead streamRetried_ = StreamRead::FirstAttempt;
 };
 

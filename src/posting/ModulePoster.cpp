@@ -267,6 +267,10 @@ void ModulePoster::finishPurchase(const QString& invoice) {
         if (preview_) {
             ++batch_->posted; // would be
         }
+        if (tally_ != nullptr) {
+            tally_->PurchaseSent(composer_.purchase().finishedAmounts());
+            tally_->TransactionCommitted();
+        }
         return;
     }
     // The purchase is one statement: a try again from its first statement sends it again.
@@ -282,6 +286,10 @@ void ModulePoster::finishPurchase(const QString& invoice) {
             control_.PauseAfterLock(attempt, ui_);
             myob_.connection().BeginTrans();
         }
+    }
+    // Noted once MYOB took the statement: a try refused for a lock rolled back the tally too.
+    if (tally_ != nullptr) {
+        tally_->PurchaseSent(composer_.purchase().finishedAmounts());
     }
     // The debug log records the statement at the commit, so it is cleared only after it.
     if (!debugLogMode_) {

@@ -9,6 +9,12 @@ namespace tervano {
 
 namespace {
 
+void add(PurchaseTotals& totals, double exTax, double tax, double incTax) {
+    totals.exTax += exTax;
+    totals.tax += tax;
+    totals.incTax += incTax;
+}
+
 double amountOf(const MYOBQuery& statement, const QString& name) {
     const MYOBParam* param = statement.FindParam(name);
     return param != nullptr && param->value.isValid() ? param->value.toDouble() : 0.0;
@@ -18,7 +24,7 @@ double amountOf(const MYOBQuery& statement, const QString& name) {
 
 void PostingTally::BeginModule(const QString& batchNumber, const QString& table) {
     table_ = table;
-    pending_.clear();
+    dropPending();
     ModuleTally module;
     module.batchNumber = batchNumber;
     module.module = GetModuleCaption(table);
@@ -53,21 +59,40 @@ void PostingTally::NotePurchaseDate(const QString& purchaseNumber, const QDate& 
     purchaseDates_.insert(purchaseNumber, date);
 }
 
+void PostingTally::PurchaseSent(const PurchaseAmounts& amounts) {
+    pendingPurchases_.append(amounts);
+}
+
 void PostingTally::TransactionCommitted() {
     for (const PendingLine& line : std::as_const(pending_)) {
         AccountTotals& totals = accounts_[line.account];
         totals.debit += line.debit;
         totals.credit += line.credit;
     }
-    pending_.clear();
+    for (const PurchaseAmounts& purchase : std::as_const(pendingPurchases_)) {
+        for (const PurchaseLineAmounts& line : purchase.lines) {
+            // A line without an account can only be one of no amount: MYOB refuses the
+            // purchase otherwise.
+            if (!line.account.isEmpty()) {
+                add(purchaseAccounts_[line.account], line.exTax, line.tax, line.incTax);
+            }
+        }
+        add(purchaseFreight_, purchase.freightExTax, purchase.freightTax, purchase.freightIncTax);
+    }
+    dropPending();
 }
 
 void PostingTally::TransactionDropped() {
+    dropPending();
+}
+
+void PostingTally::dropPending() {
     pending_.clear();
+    pendingPurchases_.clear();
 }
 
 void PostingTally::TransactionRefused(const QString& keyText, const QString& message) {
-    pending_.clear();
+    dropPending();
     RefusedTransaction refused;
     refused.batchNumber = currentModule().batchNumber;
     refused.module = currentModule().module;

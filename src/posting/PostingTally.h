@@ -1,5 +1,7 @@
 #pragma once
 
+#include "journal/PurchaseStatement.h"
+
 #include <QDate>
 #include <QHash>
 #include <QList>
@@ -26,6 +28,14 @@ struct AccountTotals {
     double credit = 0.0;
 };
 
+// The service purchase line amounts one MYOB account received (debits all), or the freight
+// of the purchases, in the three amounts MYOB records for them.
+struct PurchaseTotals {
+    double exTax = 0.0;
+    double tax = 0.0;
+    double incTax = 0.0;
+};
+
 // A source transaction that MYOB did not receive, with the reason.
 struct RefusedTransaction {
     QString batchNumber;
@@ -36,9 +46,9 @@ struct RefusedTransaction {
 };
 
 // What a posting run put into MYOB, gathered while it posts: the outcome counts per batch and
-// module, the amounts per MYOB account of the journal lines MYOB accepted, and every refused
-// transaction. A line counts only once its transaction is committed (or, in a preview, composed
-// whole): a transaction that fails or is rolled back leaves nothing in the totals.
+// module, the amounts per MYOB account of the journal and purchase lines MYOB accepted, and every
+// refused transaction. A line counts only once its transaction is committed (or, in a preview,
+// composed whole): a transaction that fails or is rolled back leaves nothing in the totals.
 class PostingTally {
 public:
     // A module of the batch begins; later calls belong to it.
@@ -51,6 +61,9 @@ public:
     void LineWritten(const MYOBQuery& statement);
     // The purchase rows give their date, which the purchase's key does not carry.
     void NotePurchaseDate(const QString& purchaseNumber, const QDate& date);
+    // A service purchase statement just sent to (or, in a preview, finished for) MYOB, in the
+    // amounts it carried.
+    void PurchaseSent(const PurchaseAmounts& amounts);
     // The transaction's lines reached MYOB.
     void TransactionCommitted();
     // The transaction's lines did not: dropped.
@@ -64,9 +77,15 @@ public:
     const QList<ModuleTally>& modules() const { return modules_; }
     // By MYOB account number.
     const QMap<QString, AccountTotals>& accounts() const { return accounts_; }
+    // The lines of the purchases MYOB accepted, by MYOB account number; their freight apart,
+    // since the purchase carries it without an account.
+    const QMap<QString, PurchaseTotals>& purchaseAccounts() const { return purchaseAccounts_; }
+    const PurchaseTotals& purchaseFreight() const { return purchaseFreight_; }
     const QList<RefusedTransaction>& refused() const { return refused_; }
 
 private:
+    void dropPending();
+
     struct PendingLine {
         QString account;
         double debit = 0.0;
@@ -77,6 +96,9 @@ private:
     QList<ModuleTally> modules_;
     QMap<QString, AccountTotals> accounts_;
     QList<PendingLine> pending_;
+    QList<PurchaseAmounts> pendingPurchases_;
+    QMap<QString, PurchaseTotals> purchaseAccounts_;
+    PurchaseTotals purchaseFreight_;
     QList<RefusedTransaction> refused_;
     QHash<QString, QDate> purchaseDates_;
 };

@@ -13,6 +13,7 @@
 #include "myob/MYOBConnection.h"
 #include "myob/MYOBLink.h"
 #include "myob/MYOBQuery.h"
+#include "posting/PostingTally.h"
 #include "posting/ProgressGrid.h"
 #include "staging/BatchFile.h"
 #include "staging/BatchLoader.h"
@@ -24,6 +25,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSqlQuery>
+#include <cmath>
 #include <map>
 #include <memory>
 
@@ -74,6 +76,7 @@ struct PostingRun {
     QList<ProgressRow> rows;
     QList<ModuleErrorList> errors;
     bool batchFailed = false;
+    PostingTally tally;
 
     const ProgressRow& row(int moduleNumber) const {
         return rows.at(modules.indexOf(ModuleAt(moduleNumber).tableName()));
@@ -173,7 +176,8 @@ protected:
             link.MYOBEdition(), false,
             [&posted](const QString& name) { return posted.GetSupplierCardID(name); }, dates);
         TransactionStatus status(staging, dates);
-        ModulePoster poster(staging, link, composer, posted, status, ui, false, nullptr);
+        ModulePoster poster(staging, link, composer, posted, status, ui, false, nullptr, {},
+                            nullptr, &run.tally);
         ProgressGrid grid;
         BatchPostingState state;
         state.batchNumber = batch;
@@ -370,8 +374,12 @@ TEST_F(ModulePosting, OBrienPlumbingArrivesWithItsNameIntact) {
         purchaseLine("INV-55", "O'B-77", s("Disposal"), 10.0),
     };
     for (int i = 0; i < 101; ++i) {
-        purchaseRows.append(
-            purchaseLine("INV-56", "O'B-78", QStringLiteral("Fitting %1").arg(i), 2.0));
+        QJsonObject row =
+            purchaseLine("INV-56", "O'B-78", QStringLiteral("Fitting %1").arg(i), 2.0);
+        if (i % 2 == 1) { // the totals line is on the first row's account
+            row[s("DEBITCOSTCENTRECODE")] = s("REPAIRS");
+        }
+        purchaseRows.append(row);
     }
     exportScenario(QJsonObject{
         {s("tables"),
@@ -417,6 +425,34 @@ TEST_F(ModulePosting, OBrienPlumbingArrivesWithItsNameIntact) {
                         "p.PurchaseID = l.PurchaseID where p.PurchaseNumber = :N"),
                       {{s("N"), s("00INV-55")}}),
         3);
+
+    // The tally holds what MYOB took: the long purchase whole on its first row's account.
+    const auto cents = [](const QString& amount) { return std::llround(amount.toDouble() * 100); };
+    QStringList inCompany;
+    for (const QString& row :
+         company.rows(s("select a.AccountNumber as A, sum(l.TaxExclusiveAmount) as B, "
+                        "sum(l.TaxAmount) as C, sum(l.TaxInclusiveAmount) as D from "
+                        "ServicePurchaseLines l join Accounts a on a.AccountID = l.AccountID "
+                        "group by a.AccountNumber order by a.AccountNumber"),
+                      4)) {
+        const QStringList f = row.split(QLatin1Char('|'));
+        inCompany << QStringLiteral("%1|%2|%3|%4")
+                         .arg(QString(f.at(0)).remove(QLatin1Char('-')))
+                         .arg(cents(f.at(1)))
+                         .arg(cents(f.at(2)))
+                         .arg(cents(f.at(3)));
+    }
+    QStringList tallied;
+    const QMap<QString, PurchaseTotals>& accounts = run.tally.purchaseAccounts();
+    for (auto it = accounts.cbegin(); it != accounts.cend(); ++it) {
+        tallied << QStringLiteral("%1|%2|%3|%4")
+                       .arg(it.key())
+                       .arg(std::llround(it->exTax * 100))
+                       .arg(std::llround(it->tax * 100))
+                       .arg(std::llround(it->incTax * 100));
+    }
+    EXPECT_EQ(tallied, inCompany);
+    EXPECT_EQ(inCompany.size(), 1);
 }
 
 // The record tag and the credit terms come from the staged batch itself.

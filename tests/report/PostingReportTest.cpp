@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QMap>
 #include <QRegularExpression>
+#include <array>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -37,6 +38,23 @@ AccountCents reportCents(const PostingReport& report) {
     for (auto it = report.tally.accounts().cbegin(); it != report.tally.accounts().cend(); ++it) {
         result.insert(it.key(), {cents(it->debit), cents(it->credit)});
     }
+    return result;
+}
+
+// Amount ex tax, tax and amount inc tax cents of the purchase lines by account number, and
+// of the purchases' freight under "Freight".
+using PurchaseCents = QMap<QString, std::array<qint64, 3>>;
+
+PurchaseCents purchaseCents(const PostingReport& report) {
+    PurchaseCents result;
+    const auto add = [&result](const QString& key, const PurchaseTotals& totals) {
+        result.insert(key, {cents(totals.exTax), cents(totals.tax), cents(totals.incTax)});
+    };
+    for (auto it = report.tally.purchaseAccounts().cbegin();
+         it != report.tally.purchaseAccounts().cend(); ++it) {
+        add(it.key(), *it);
+    }
+    add(QStringLiteral("Freight"), report.tally.purchaseFreight());
     return result;
 }
 
@@ -110,6 +128,33 @@ public:
         return result;
     }
 
+    // What the company file's service purchase lines hold per account, and its purchases'
+    // freight (whose tax is the purchases' total tax beyond that of their lines).
+    PurchaseCents companyPurchaseCents() const {
+        PurchaseCents result;
+        for (const QString& row : company_.sql(QStringLiteral(
+                 "select a.AccountNumber, sum(l.TaxExclusiveAmount), sum(l.TaxAmount), "
+                 "sum(l.TaxInclusiveAmount) from ServicePurchaseLines l "
+                 "join Accounts a on a.AccountID = l.AccountID group by a.AccountNumber"))) {
+            const QStringList f = row.split(QLatin1Char('|'));
+            result.insert(digits(f.at(0)), {cents(f.at(1).toDouble()), cents(f.at(2).toDouble()),
+                                            cents(f.at(3).toDouble())});
+        }
+        const QStringList freight =
+            company_
+                .sql(QStringLiteral("select coalesce(sum(TaxExclusiveFreight), 0), "
+                                    "coalesce(sum(TotalTax), 0) - (select "
+                                    "coalesce(sum(TaxAmount), 0) from "
+                                    "ServicePurchaseLines), "
+                                    "coalesce(sum(TaxInclusiveFreight), 0) from Purchases"))
+                .first()
+                .split(QLatin1Char('|'));
+        result.insert(QStringLiteral("Freight"),
+                      {cents(freight.at(0).toDouble()), cents(freight.at(1).toDouble()),
+                       cents(freight.at(2).toDouble())});
+        return result;
+    }
+
     // Every file under the folder with a hash of its bytes.
     QStringList snapshot(const QString& sub) const {
         QStringList files;
@@ -176,12 +221,19 @@ TEST(PostingReport, TheDemoRunReportsWhatTheCompanyFileHoldsAndEscapesMYOBsNames
     EXPECT_EQ(cents(report.Totals().debit), cents(report.Totals().credit));
     EXPECT_GT(cents(report.Totals().debit), 0);
 
+    // The purchases, by the accounts of their lines, and their freight.
+    const PurchaseCents purchasesInCompany = folder.companyPurchaseCents();
+    ASSERT_GT(purchasesInCompany.size(), 1);
+    EXPECT_GT(purchasesInCompany.value(QStringLiteral("Freight")).at(0), 0);
+    EXPECT_EQ(purchaseCents(report), purchasesInCompany);
+
     // The file: in Reports, self-contained, with the refusal and the escaped name.
     ASSERT_FALSE(outcome.path.isEmpty());
     EXPECT_EQ(QFileInfo(outcome.path).absolutePath(),
               QDir(folder.file(QStringLiteral("Reports"))).absolutePath());
     const QString html = QString::fromUtf8(test::readBytes(outcome.path));
     EXPECT_TRUE(html.contains(kUnmapped));
+    EXPECT_TRUE(html.contains(QStringLiteral("Purchase lines by MYOB account")));
     EXPECT_TRUE(html.contains(QStringLiteral("Sales &lt;Retail&gt; &amp; O&#39;Brien")));
     EXPECT_FALSE(html.contains(QStringLiteral("<Retail>")));
     for (const char* outside : {"<script", "src=", "href=", "@import", "url("}) {
@@ -224,6 +276,8 @@ TEST(PostingReport, ARunOverTransactionsMYOBHoldsReportsThemAllAsAlreadyThereWit
     EXPECT_EQ(sum(again, &ModuleTally::alreadyInMYOB),
               sum(first, &ModuleTally::posted) - cardsPosted);
     EXPECT_TRUE(again.tally.accounts().isEmpty());
+    EXPECT_TRUE(again.tally.purchaseAccounts().isEmpty());
+    EXPECT_EQ(cents(again.tally.purchaseFreight().incTax), 0);
     EXPECT_EQ(cents(again.Totals().debit), 0);
     EXPECT_EQ(cents(again.Totals().credit), 0);
     EXPECT_TRUE(refusedWith(again, QStringLiteral("202"), kUnmapped));
@@ -278,6 +332,8 @@ TEST(PostingReport, APreviewChangesNothingListsTheRefusalsAndPredictsTheRun) {
     const DemoFolder::Outcome real = folder.run();
     EXPECT_FALSE(reportCents(real.report).isEmpty());
     EXPECT_EQ(reportCents(preview.report), reportCents(real.report));
+    EXPECT_EQ(purchaseCents(preview.report), purchaseCents(real.report));
+    EXPECT_EQ(purchaseCents(real.report), folder.companyPurchaseCents());
     ASSERT_EQ(preview.report.tally.modules().size(), real.report.tally.modules().size());
     for (qsizetype i = 0; i < real.report.tally.modules().size(); ++i) {
         const ModuleTally& would = preview.report.tally.modules().at(i);
