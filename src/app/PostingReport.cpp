@@ -144,7 +144,8 @@ QString purchaseTable(const PostingReport& report, const QLocale& locale) {
                        QStringLiteral("Amount inc tax")},
                       2);
     PurchaseTotals sum;
-    const auto row = [&](const QString& account, const QString& name, const PurchaseTotals& t) {
+    const auto row = [&](const QString& account, const QString& name,
+                         const PurchaseTotals& t) -> QString {
         sum.exTax += t.exTax;
         sum.tax += t.tax;
         sum.incTax += t.incTax;

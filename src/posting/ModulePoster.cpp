@@ -385,8 +385,8 @@ void ModulePoster::postPurchases() {
     }
     if (myob_.connection().InTransaction()) {
         finishPurchase(previousKey);
-    } else if (preview_ && !previousKey.isEmpty()) {
-        finishPurchase(previousKey); // the last purchase of a preview: counted, nothing sent
+    } else if (reconcileMode_ && !previousKey.isEmpty()) {
+        finishPurchase(previousKey); // the last purchase composed: counted, nothing sent
     }
 }
 
