@@ -5,6 +5,7 @@
 #include "staging/StagingDatabase.h"
 
 #include <QDate>
+#include <QSet>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -19,13 +20,17 @@ QStringList GetTransactionKeys(const StagingDatabase& staging, const QString& ta
     const StagingSelect list = sums::TransactionListStatement(table);
     QSqlQuery rows = staging.select(list.text(), list.parameters);
     const QDate today = QDate::currentDate();
+    // Column positions once per result set: each record() call makes the Firebird driver look
+    // up the catalogue.
+    const QSqlRecord columns = rows.record();
+    const int keyColumn = columns.indexOf(module->keyFieldName());
+    const int dateColumn = columns.indexOf(QStringLiteral("TRANSACTIONDATE"));
     QStringList items;
+    QSet<QString> listed;
     while (rows.next()) {
-        const QSqlRecord record = rows.record();
-        AddTransactionItem(items,
-                           TransactionItemForRow(*module, record.value(module->keyFieldName()),
-                                                 record.value(QStringLiteral("TRANSACTIONDATE")),
-                                                 today, dates));
+        AddTransactionItem(items, listed,
+                           TransactionItemForRow(*module, rows.value(keyColumn),
+                                                 rows.value(dateColumn), today, dates));
     }
     return items;
 }

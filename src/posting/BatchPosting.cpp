@@ -156,8 +156,7 @@ BatchPosting::Outcome BatchPosting::Post(const Batch& batch) {
         }
     }
     ModulePoster poster(staging, context_.myob, composer, posted, status, ui, context_.debugLogMode,
-                        runRecord ? &*runRecord : nullptr, context_.control,
-                        recorder);
+                        runRecord ? &*runRecord : nullptr, context_.control, recorder);
     // The counts follow the posting as it goes, so that a run that ends inside a module still
     // tells how far the batch got.
     const auto takeCounts = [this, &state] {
@@ -207,6 +206,7 @@ BatchPosting::Outcome BatchPosting::Post(const Batch& batch) {
             runRecord->Remove();
         }
     }
+    NotePhase(QStringLiteral("done"));
     return Outcome::Done;
 }
 
