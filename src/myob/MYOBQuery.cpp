@@ -160,13 +160,7 @@ void MYOBQuery::SetParam(const QString& name, const QVariant& value) {
 }
 
 void MYOBQuery::parametersChanged() {
-    // An open select ends; the prepared statement stays for as long as the text comes back
-    // the same (prepared() compares), since a journal line is composed from a cleared text
-    // every time and preparing it anew per line would cost the driver a parse per line.
-    open_ = false;
-    if (query_) {
-        query_->finish();
-    }
+    Close();
     const QList<MYOBParam> previous = params_;
     params_.clear();
     positions_.clear();
@@ -223,9 +217,6 @@ QSqlQuery& MYOBQuery::prepared() {
     MYOBConnection& link = connection();
     if (!link.isOpen()) {
         throw LinkError(QStringLiteral("The MYOB connection is not open"));
-    }
-    if (query_ && query_->lastQuery() != positionalText_) {
-        query_.reset();
     }
     if (!query_) {
         query_.emplace(link.database());
