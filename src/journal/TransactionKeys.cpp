@@ -25,12 +25,16 @@ QStringList GetTransactionKeys(const StagingDatabase& staging, const QString& ta
     const QSqlRecord columns = rows.record();
     const int keyColumn = columns.indexOf(module->keyFieldName());
     const int dateColumn = columns.indexOf(QStringLiteral("TRANSACTIONDATE"));
+    // A column the select does not give reads as null, as QSqlRecord::value(name) gives it.
+    const auto valueAt = [&rows](int column) {
+        return column < 0 ? QVariant() : rows.value(column);
+    };
     QStringList items;
     QSet<QString> listed;
     while (rows.next()) {
-        AddTransactionItem(items, listed,
-                           TransactionItemForRow(*module, rows.value(keyColumn),
-                                                 rows.value(dateColumn), today, dates));
+        AddTransactionItem(
+            items, listed,
+            TransactionItemForRow(*module, valueAt(keyColumn), valueAt(dateColumn), today, dates));
     }
     return items;
 }

@@ -113,9 +113,6 @@ private:
     QString filePath_;
 };
 
-// A statement prepared once and executed any number of times, each execution in a
-// transaction of its own that commits right after it. Throws LinkError with the database's
-// error text when preparing or executing fails; a failed execution leaves nothing behind.
 // Reads the rest of an executed select whole. The record, with its column descriptions, is
 // asked of the driver once per result set and only its values are filled per row: Qt's
 // Firebird driver looks up the catalogue for every NUMERIC column on each record() call.
@@ -153,6 +150,10 @@ private:
     QSqlRecord record_; // the columns, asked for once
 };
 
+// A statement prepared once and executed any number of times, each execution in a
+// transaction of its own that commits right after it (inside a StagingTransaction, in that
+// one). Throws LinkError with the database's error text when preparing or executing fails; a
+// failed execution leaves nothing behind.
 class StagingStatement {
 public:
     StagingStatement(const StagingDatabase& database, const QString& sql);
