@@ -3,8 +3,9 @@
 //
 //   bench_bench_posting run PROGRAM [ARGUMENTS...]
 //       Runs PROGRAM as a child process and prints its wall time, its peak resident memory
-//       (the child's own rusage from wait4, so this process does not count) and its exit
-//       status, as key=value lines.
+//       (the child's own rusage from wait4, so this process does not count), its exit
+//       status, and the monotonic clock at its start and end (to set the phase times of
+//       TERVANOMYOB_PHASE_TIMES against), as key=value lines.
 //   bench_bench_posting plain --from FILE --into FILE --driver NAME [--qt]
 //       Reads every journal line the company file FROM holds and inserts the same lines into
 //       the company file INTO: one prepared insert per import table, parameters bound per
@@ -14,12 +15,23 @@
 //       committing); reading FROM is not. Prints key=value lines, including the number of
 //       journal entries and lines INTO gained, so that the caller can check them.
 //
+//   bench_bench_posting staging --from FILE --into FILE
+//       The raw cost of the staging side: reads every row of the batch tables of the link's
+//       staging database FROM (not timed), creates a fresh staging database INTO (not timed)
+//       and inserts the same rows into it with one prepared insert per table over its
+//       columns, values bound per row, one transaction per table. Timed: opening INTO,
+//       preparing, inserting, committing. Prints key=value lines (rows, seconds).
+//
 //   bench_bench_posting probe FOLDER
 //       The median time of a synchronous 8 KB write (O_DSYNC, as Firebird writes with forced
 //       writes on) into a scratch file in FOLDER: how slow the disk is at the moment, which
 //       decides most of both sides' times on a virtual disk.
 //
 // NAME is the driver as odbcinst.ini registers it, or the absolute path of its library.
+
+#include "staging/BatchFile.h"
+#include "staging/StagingDatabase.h"
+#include "staging/StagingSchemaScript.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -441,6 +453,11 @@ int runProgram(char** argv) {
         return 1;
     }
     const double seconds = secondsSince(start);
+    const auto monotonic = [](std::chrono::steady_clock::time_point at) {
+        return std::chrono::duration<double>(at.time_since_epoch()).count();
+    };
+    std::printf("start_monotonic=%.6f\n", monotonic(start));
+    std::printf("end_monotonic=%.6f\n", monotonic(start) + seconds);
     std::printf("seconds=%.3f\n", seconds);
     std::printf("peak_kb=%ld\n", usage.ru_maxrss);
     std::printf("user_seconds=%.3f\n", static_cast<double>(usage.ru_utime.tv_sec) +
@@ -448,6 +465,90 @@ int runProgram(char** argv) {
     std::printf("system_seconds=%.3f\n", static_cast<double>(usage.ru_stime.tv_sec) +
                                              static_cast<double>(usage.ru_stime.tv_usec) / 1e6);
     std::printf("exit=%d\n", WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+    return 0;
+}
+
+int stagingInsert(int argc, char** argv) {
+    using tervano::StagingDatabase;
+    std::map<std::string, std::string> options;
+    for (int i = 2; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if ((arg == "--from" || arg == "--into") && i + 1 < argc) {
+            options[arg] = argv[++i];
+        } else {
+            throw std::runtime_error("unknown argument " + arg);
+        }
+    }
+    for (const char* required : {"--from", "--into"}) {
+        if (options.count(required) == 0) {
+            throw std::runtime_error(std::string(required) + " is required");
+        }
+    }
+    struct TableRows {
+        QString table;
+        QStringList columns;
+        QList<QSqlRecord> rows;
+    };
+    std::vector<TableRows> tables;
+    qsizetype total = 0;
+    {
+        StagingDatabase from;
+        from.open(QString::fromStdString(options["--from"]));
+        for (const QString& table : tervano::batchContainerTables()) {
+            TableRows read{table, from.columnNames(table), {}};
+            read.rows =
+                from.selectRows(QStringLiteral("select ") + read.columns.join(QLatin1Char(',')) +
+                                QStringLiteral(" from ") + table);
+            if (!read.rows.isEmpty()) {
+                total += read.rows.size();
+                tables.push_back(std::move(read));
+            }
+        }
+    }
+    const QString into = QString::fromStdString(options["--into"]);
+    tervano::CreateStagingDatabase(into);
+
+    const auto start = std::chrono::steady_clock::now();
+    {
+        StagingDatabase database;
+        database.open(into);
+        QSqlDatabase connection = database.connection();
+        for (const TableRows& table : tables) {
+            QStringList placeholders;
+            for (const QString& column : table.columns) {
+                placeholders.append(QLatin1Char(':') + column);
+            }
+            if (!connection.transaction()) {
+                throw std::runtime_error("cannot begin a staging transaction");
+            }
+            {
+                QSqlQuery insert(connection);
+                if (!insert.prepare(QStringLiteral("Insert into ") + table.table +
+                                    QStringLiteral(" (") + table.columns.join(QLatin1Char(',')) +
+                                    QStringLiteral(") Values (") +
+                                    placeholders.join(QLatin1Char(',')) + QLatin1Char(')'))) {
+                    throw std::runtime_error(
+                        StagingDatabase::errorText(insert.lastError()).toStdString());
+                }
+                for (const QSqlRecord& row : table.rows) {
+                    for (int i = 0; i < row.count(); ++i) {
+                        insert.bindValue(i, row.value(i));
+                    }
+                    if (!insert.exec()) {
+                        throw std::runtime_error(
+                            StagingDatabase::errorText(insert.lastError()).toStdString());
+                    }
+                }
+            }
+            if (!connection.commit()) {
+                throw std::runtime_error("cannot commit the staging rows");
+            }
+        }
+        database.close();
+    }
+    const double seconds = secondsSince(start);
+    std::printf("rows=%lld\n", static_cast<long long>(total));
+    std::printf("seconds=%.3f\n", seconds);
     return 0;
 }
 
@@ -513,6 +614,7 @@ int probeDisk(const std::string& folder) {
 void usage() {
     std::fputs("usage: bench_bench_posting run PROGRAM [ARGUMENTS...]\n"
                "       bench_bench_posting plain --from FILE --into FILE --driver NAME [--qt]\n"
+               "       bench_bench_posting staging --from FILE --into FILE\n"
                "       bench_bench_posting probe FOLDER\n",
                stderr);
 }
@@ -531,6 +633,10 @@ int main(int argc, char** argv) {
         }
         if (command == "probe" && argc == 3) {
             return probeDisk(argv[2]);
+        }
+        if (command == "staging") {
+            QCoreApplication app(argc, argv);
+            return stagingInsert(argc, argv);
         }
         if (command == "plain") {
             QCoreApplication app(argc, argv);

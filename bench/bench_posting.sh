@@ -165,9 +165,12 @@ for n in "${size_list[@]}"; do
     echo "== $transactions transactions ($(calc '%.1f' "$batch_size / 1048576") MB batch file)"
     probe_before=$("$bench" probe "$link" | sed -n 's/^sync_write_ms=//p')
     run="$work/run-$n.txt"
+    phase_file="$work/phase-times-$n.txt"
+    : >"$phase_file"
     (
         # shellcheck source=/dev/null
         . "$link/env.sh"
+        export TERVANOMYOB_PHASE_TIMES="$phase_file"
         exec "$bench" run "$bindir/tervanomyob" BACKGROUND
     ) >"$run"
     [ "$(value exit "$run")" = 0 ] || fail "tervanomyob BACKGROUND ended with exit status $(value exit "$run")"
@@ -185,6 +188,38 @@ for n in "${size_list[@]}"; do
     echo "   link:  $(calc '%.2f' "$link_seconds") s (user $(value user_seconds "$run") s," \
         "system $(value system_seconds "$run") s), $entries journal entries, $lines lines," \
         "$(calc '%.0f' "$lines / $link_seconds") lines/s, peak memory $(calc '%.1f' "$peak_kb / 1024") MB"
+    # The steps the link noted, as seconds per phase: start-up (to the history check), load,
+    # checks (what MYOB holds, card checks, suppliers), posting (first module to validation),
+    # validation, disposition (acknowledgement), closing (after the batch to the exit).
+    phases="$work/phases-$n.txt"
+    awk -v start="$(value start_monotonic "$run")" -v end="$(value end_monotonic "$run")" -F'\t' '
+        { at[$1] = $2; if ($1 ~ /^posting / && !("posting" in first)) first["posting"] = $2 }
+        END {
+            printf "startup=%.3f\n", at["history check"] - start
+            printf "load=%.3f\n", at["reading what MYOB holds"] - at["history check"]
+            printf "checks=%.3f\n", first["posting"] - at["reading what MYOB holds"]
+            printf "posting=%.3f\n", at["validation"] - first["posting"]
+            printf "validation=%.3f\n", at["acknowledgement"] - at["validation"]
+            printf "disposition=%.3f\n", at["done"] - at["acknowledgement"]
+            printf "closing=%.3f\n", end - at["done"]
+        }' "$phase_file" >"$phases"
+    for phase in startup load checks posting validation disposition closing; do
+        declare "phase_${phase}=$(value "$phase" "$phases")"
+    done
+    echo "   phases: start-up $phase_startup s, load $phase_load s, checks $phase_checks s," \
+        "posting $phase_posting s, validation $phase_validation s, disposition" \
+        "$phase_disposition s, closing $phase_closing s"
+
+    # The raw staging side: the same staging rows into a fresh staging database.
+    raw="$work/raw-staging-$n.txt"
+    (
+        # shellcheck source=/dev/null
+        . "$link/env.sh"
+        exec "$bench" staging --from "$link/zudavo.fdb" --into "$work/raw-$n.fdb"
+    ) >"$raw"
+    rm -f "$work/raw-$n.fdb"
+    raw_seconds=$(value seconds "$raw")
+    echo "   raw staging insert: $(value rows "$raw") rows in $(calc '%.3f' "$raw_seconds") s"
 
     for kind in odbc qt; do
         plain_file="$work/plain-$kind-$n.myo"
@@ -201,12 +236,16 @@ for n in "${size_list[@]}"; do
     probe_after=$("$bench" probe "$link" | sed -n 's/^sync_write_ms=//p')
     echo "   plain unixODBC loop: $(calc '%.3f' "$odbc_seconds") s," \
         "$(calc '%.0f' "$lines / $odbc_seconds") lines/s; through QODBC: $(calc '%.3f' "$qt_seconds") s"
-    echo "   ratio link/plain: $(calc '%.1f' "$link_seconds / $odbc_seconds")" \
-        "(goal at most 1.5); link/QODBC loop: $(calc '%.1f' "$link_seconds / $qt_seconds")"
+    echo "   end to end / (raw staging insert + QODBC loop):" \
+        "$(calc '%.2f' "$link_seconds / ($raw_seconds + $qt_seconds)") (goal at most 2.0);" \
+        "posting / QODBC loop: $(calc '%.2f' "$phase_posting / $qt_seconds") (goal at most 1.5);" \
+        "validation / posting: $(calc '%.2f' "$phase_validation / $phase_posting") (goal at most 0.5)"
+    echo "   link / plain unixODBC loop: $(calc '%.1f' "$link_seconds / $odbc_seconds")"
     echo "   synchronous 8 KB write in the work folder: $probe_before ms before the link," \
         "$probe_after ms after the plain loops"
     echo "$transactions $entries $lines $link_seconds $peak_kb $odbc_seconds $qt_seconds" \
-        "$probe_before $probe_after" >>"$results"
+        "$probe_before $probe_after $raw_seconds $phase_startup $phase_load $phase_checks" \
+        "$phase_posting $phase_validation $phase_disposition $phase_closing" >>"$results"
     last_n=$transactions
     last_seconds=$link_seconds
     if [ "$keep" -eq 0 ]; then
@@ -217,13 +256,24 @@ done
 echo
 echo "Summary"
 awk '
-    { n[NR] = $1; l[NR] = $3; t[NR] = $4; m[NR] = $5; p[NR] = $6; q[NR] = $7; w[NR] = $8 "/" $9 }
+    { n[NR] = $1; l[NR] = $3; t[NR] = $4; m[NR] = $5; p[NR] = $6; q[NR] = $7; w[NR] = $8 "/" $9
+      r[NR] = $10; su[NR] = $11; ld[NR] = $12; ck[NR] = $13; po[NR] = $14; va[NR] = $15
+      di[NR] = $16; cl[NR] = $17 }
     END {
-        printf "  %12s %8s %10s %10s %10s %10s %8s %9s  %s\n", "transactions", "lines", "link s",
-            "lines/s", "peak MB", "plain s", "ratio", "QODBC s", "sync write ms before/after"
+        printf "  %12s %8s %9s %8s %8s %9s %9s %9s %7s %7s %7s  %s\n", "transactions", "lines",
+            "link s", "lines/s", "peak MB", "raw stg s", "QODBC s", "plain s", "e2e", "post",
+            "valid", "sync write ms before/after"
         for (i = 1; i <= NR; i++)
-            printf "  %12d %8d %10.2f %10.0f %10.1f %10.3f %8.1f %9.3f  %s\n", n[i], l[i], t[i],
-                l[i] / t[i], m[i] / 1024, p[i], t[i] / p[i], q[i], w[i]
+            printf "  %12d %8d %9.2f %8.0f %8.1f %9.3f %9.3f %9.3f %7.2f %7.2f %7.2f  %s\n", n[i],
+                l[i], t[i], l[i] / t[i], m[i] / 1024, r[i], q[i], p[i], t[i] / (r[i] + q[i]),
+                po[i] / q[i], va[i] / po[i], w[i]
+        printf "  (e2e: link / (raw staging insert + QODBC loop), goal at most 2.0; post: posting /"
+        printf " QODBC loop, goal at most 1.5; valid: validation / posting, goal at most 0.5)\n"
+        printf "  phases, s: %12s %8s %8s %8s %8s %10s %11s %8s\n", "transactions", "start-up",
+            "load", "checks", "posting", "validation", "disposition", "closing"
+        for (i = 1; i <= NR; i++)
+            printf "             %12d %8.2f %8.2f %8.2f %8.2f %10.2f %11.2f %8.2f\n", n[i], su[i],
+                ld[i], ck[i], po[i], va[i], di[i], cl[i]
         if (NR < 2) exit
         size = n[NR] / n[1]; time = t[NR] / t[1]
         printf "  growth %d -> %d: %.1fx the batch in %.1fx the time", n[1], n[NR], size, time

@@ -8,10 +8,16 @@
 #include <QString>
 #include <QStringList>
 
+#include <map>
+#include <memory>
+
 namespace tervano {
 
 class AlreadyPostedDetection;
 class JournalComposer;
+class StagingQuery;
+class StagingTransaction;
+struct StagingSelect;
 
 // One source transaction of a summed module: its item in the transaction list, the key value
 // the sums are filtered on, and its date.
@@ -27,6 +33,15 @@ struct SummedTransaction {
 class TransactionWalk {
 public:
     TransactionWalk(JournalComposer& composer, const AlreadyPostedDetection& posted);
+    ~TransactionWalk();
+    TransactionWalk(const TransactionWalk&) = delete;
+    TransactionWalk& operator=(const TransactionWalk&) = delete;
+
+    // While it lives, every staging statement of the walk's caller (the walk's reads and the
+    // marks written on the way) runs in one staging transaction, and the walk prepares each of
+    // its statements once instead of once per transaction. Open one per module; it commits
+    // when it goes.
+    class ModuleSession;
 
     // The module's transactions, one item per key value and date.
     QStringList Transactions(const QString& table) const;
@@ -45,8 +60,27 @@ public:
     bool IsPosted(const QString& table, const QSqlRecord& row) const;
 
 private:
+    QList<QSqlRecord> read(const StagingSelect& statement) const;
+
     JournalComposer& composer_;
     const AlreadyPostedDetection& posted_;
+    ModuleSession* session_ = nullptr;
+};
+
+class TransactionWalk::ModuleSession {
+public:
+    explicit ModuleSession(TransactionWalk& walk);
+    ~ModuleSession();
+    ModuleSession(const ModuleSession&) = delete;
+    ModuleSession& operator=(const ModuleSession&) = delete;
+
+    QList<QSqlRecord> rows(const StagingSelect& statement);
+
+private:
+    TransactionWalk& walk_;
+    std::unique_ptr<StagingTransaction> transaction_;
+    // Declared after the transaction: the statements go before it ends.
+    std::map<QString, std::unique_ptr<StagingQuery>> statements_;
 };
 
 } // namespace tervano

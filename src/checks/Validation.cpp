@@ -152,7 +152,8 @@ void BatchValidation::mark(const QString& table, const QString& message) {
 }
 
 void BatchValidation::validatePurchases(const QString& table) {
-    const TransactionWalk walk(composer_, posted_);
+    TransactionWalk walk(composer_, posted_);
+    const TransactionWalk::ModuleSession session(walk);
     const QList<QSqlRecord> rows = walk.PurchaseRows(table);
     composer_.DiscardPurchase();
     QString purchase;
@@ -186,7 +187,9 @@ void BatchValidation::validateTransactions(const QString& table) {
         return;
     }
     const bool suppliers = ModuleNumber(table) == module::Suppliers;
-    const TransactionWalk walk(composer_, posted_);
+    TransactionWalk walk(composer_, posted_);
+    // The module's reads and marks in one staging transaction (see ModulePoster::PostModule).
+    const TransactionWalk::ModuleSession session(walk);
     for (const QString& item : walk.Transactions(table)) {
         currentKey_ = item;
         try {

@@ -156,6 +156,13 @@ void AddTransactionItem(QStringList& items, const QString& item) {
     }
 }
 
+void AddTransactionItem(QStringList& items, QSet<QString>& listed, const QString& item) {
+    if (!listed.contains(item)) {
+        listed.insert(item);
+        items.append(item);
+    }
+}
+
 TransactionKey SplitTransactionItem(const QString& item) {
     const qsizetype comma = item.lastIndexOf(QLatin1Char(','));
     if (comma < 0) {

@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -70,6 +71,9 @@ QString TransactionItemForRow(const ModuleInfo& module, const QVariant& keyValue
 // letter case are different transactions: the sums filter on the key exactly, so each
 // spelling must be walked, posted and marked on its own.
 void AddTransactionItem(QStringList& items, const QString& item);
+// The same with the items listed so far kept in listed, so that a long list is not searched
+// from its start for every item.
+void AddTransactionItem(QStringList& items, QSet<QString>& listed, const QString& item);
 
 // Takes an item apart into key and date text, both trimmed. The date text never holds a comma,
 // so the item is split at its last comma and a key that holds commas stays whole.

@@ -5,6 +5,7 @@
 #include "staging/StagingDatabase.h"
 
 #include <QDate>
+#include <QSet>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -19,13 +20,21 @@ QStringList GetTransactionKeys(const StagingDatabase& staging, const QString& ta
     const StagingSelect list = sums::TransactionListStatement(table);
     QSqlQuery rows = staging.select(list.text(), list.parameters);
     const QDate today = QDate::currentDate();
+    // Column positions once per result set: each record() call makes the Firebird driver look
+    // up the catalogue.
+    const QSqlRecord columns = rows.record();
+    const int keyColumn = columns.indexOf(module->keyFieldName());
+    const int dateColumn = columns.indexOf(QStringLiteral("TRANSACTIONDATE"));
+    // A column the select does not give reads as null, as QSqlRecord::value(name) gives it.
+    const auto valueAt = [&rows](int column) {
+        return column < 0 ? QVariant() : rows.value(column);
+    };
     QStringList items;
+    QSet<QString> listed;
     while (rows.next()) {
-        const QSqlRecord record = rows.record();
-        AddTransactionItem(items,
-                           TransactionItemForRow(*module, record.value(module->keyFieldName()),
-                                                 record.value(QStringLiteral("TRANSACTIONDATE")),
-                                                 today, dates));
+        AddTransactionItem(
+            items, listed,
+            TransactionItemForRow(*module, valueAt(keyColumn), valueAt(dateColumn), today, dates));
     }
     return items;
 }

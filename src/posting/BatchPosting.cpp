@@ -248,6 +248,7 @@ BatchPosting::Outcome BatchPosting::Post(const Batch& batch) {
             runRecord->Remove();
         }
     }
+    NotePhase(QStringLiteral("done"));
     return Outcome::Done;
 }
 

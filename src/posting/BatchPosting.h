@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/PhaseTimes.h"
 #include "mapping/MappingResolver.h"
 #include "posting/ProgressGrid.h"
 #include "posting/RunControl.h"
@@ -83,7 +84,10 @@ public:
 
 private:
     // Names the step the batch is in, for an error that ends the run there.
-    void enterStep(const QString& step) { result_.step = step; }
+    void enterStep(const QString& step) {
+        result_.step = step;
+        NotePhase(step);
+    }
 
     BatchPostingContext context_;
     BatchResult result_;

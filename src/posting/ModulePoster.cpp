@@ -52,6 +52,11 @@ void ModulePoster::PostModule(const QString& table, ProgressRow& row, ModuleErro
     progressCount_ = 0;
     currentKey_.clear();
     myob_.importQuery().Close();
+    // The module's staging reads and the marks of its failed transactions share one staging
+    // transaction, committed when the module ends. None of it has to outlive a crash: a run
+    // that takes the batch up again loads its staging rows afresh from the batch file, and
+    // what reached MYOB is known from MYOB and the run record, never from the staging rows.
+    const TransactionWalk::ModuleSession session(walk_);
     try {
         markRowsWithoutKey();
         if (ModuleNumber(table) == module::PurchaseInvoices) {

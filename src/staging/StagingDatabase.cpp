@@ -4,6 +4,7 @@
 #include "common/TextHelpers.h"
 #include "common/UserInterface.h"
 #include "staging/StagingSchema.h"
+#include "staging/StagingSchemaScript.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -99,6 +100,13 @@ StagingOpenOutcome StagingDatabase::OpenForLink(const QString& linkFolder, UserI
         return StagingOpenOutcome::Missing;
     }
     try {
+        // A database delivered before the page cache was sized gets it now; it takes effect
+        // with the attachment right after. Opening reports whatever keeps this from working.
+        prepareFirebirdEnvironment();
+        SetStagingPageBuffers(path);
+    } catch (const LinkError&) {
+    }
+    try {
         open(path);
         UpgradeStagingSchema(*this);
     } catch (const LinkError& error) {
@@ -130,6 +138,12 @@ QSqlQuery StagingDatabase::select(const QString& sql, const QVariantMap& paramet
         throw LinkError(errorText(query.lastError()));
     }
     return query;
+}
+
+QList<QSqlRecord> StagingDatabase::selectRows(const QString& sql,
+                                              const QVariantMap& parameters) const {
+    QSqlQuery query = select(sql, parameters);
+    return ReadAllRows(query);
 }
 
 bool StagingDatabase::DomainExists(const QString& name) const {
@@ -200,6 +214,78 @@ QStringList StagingDatabase::columnNames(const QString& table) const {
 QString StagingDatabase::errorText(const QSqlError& error) {
     const QString text = error.databaseText().trimmed();
     return text.isEmpty() ? error.text().trimmed() : text;
+}
+
+namespace {
+
+QList<QSqlRecord> readRows(QSqlQuery& query, QSqlRecord& record) {
+    QList<QSqlRecord> rows;
+    const int columns = record.count();
+    while (query.next()) {
+        for (int i = 0; i < columns; ++i) {
+            record.setValue(i, query.value(i));
+        }
+        rows.append(record);
+    }
+    return rows;
+}
+
+} // namespace
+
+QList<QSqlRecord> ReadAllRows(QSqlQuery& query) {
+    QSqlRecord record = query.record();
+    return readRows(query, record);
+}
+
+StagingTransaction::StagingTransaction(const StagingDatabase& database)
+    : connection_(database.connection()) {
+    if (!database.isOpen()) {
+        throw LinkError(QStringLiteral("The accounting link database is not open"));
+    }
+    // The driver refuses a second transaction on a connection that has one.
+    owned_ = connection_.transaction();
+}
+
+StagingTransaction::~StagingTransaction() {
+    if (owned_ && !connection_.commit()) {
+        // Nothing of it has to outlive the run: the staging rows are loaded again from the
+        // batch file by every run that takes the batch up.
+        connection_.rollback();
+    }
+}
+
+void StagingTransaction::commit() {
+    if (!owned_) {
+        return;
+    }
+    owned_ = false;
+    if (!connection_.commit()) {
+        const QString text = StagingDatabase::errorText(connection_.lastError());
+        connection_.rollback();
+        throw LinkError(text);
+    }
+}
+
+StagingQuery::StagingQuery(const StagingDatabase& database, const QString& sql)
+    : query_(database.connection()) {
+    if (!database.isOpen()) {
+        throw LinkError(QStringLiteral("The accounting link database is not open"));
+    }
+    query_.setForwardOnly(true);
+    if (!query_.prepare(sql)) {
+        throw LinkError(StagingDatabase::errorText(query_.lastError()));
+    }
+}
+
+QList<QSqlRecord> StagingQuery::rows(const QVariantMap& parameters) {
+    bindAll(query_, parameters);
+    if (!query_.exec()) {
+        throw LinkError(StagingDatabase::errorText(query_.lastError()));
+    }
+    if (record_.isEmpty()) {
+        record_ = query_.record();
+    }
+    return readRows(query_, record_);
 }
 
 StagingStatement::StagingStatement(const StagingDatabase& database, const QString& sql)

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -43,11 +44,12 @@ enum class StagingOpenOutcome {
 // The staging database zudavo.fdb: an embedded Firebird database (no server), reached
 // through Qt's QIBASE driver in SQL dialect 3.
 //
-// Every statement the link issues against it runs in a transaction of its own that starts
-// before the statement and commits right after it (execute, StagingStatement). That is the
-// driver's behaviour as long as nobody opens a transaction on the connection; code that
-// needs one transaction over many statements (bulk loads) opens it, prepares its statements
-// inside it, commits it and drops those statements before anything else runs.
+// A statement the link issues against it runs in a transaction of its own that starts before
+// the statement and commits right after it (execute, StagingStatement). That is the driver's
+// behaviour as long as nobody opens a transaction on the connection; code that needs one
+// transaction over many statements (bulk loads, the reads and marks of one module's posting)
+// opens it with StagingTransaction, prepares its statements inside it, and drops those
+// statements before the transaction ends.
 //
 // Each object has a connection of its own, so several databases can be open at once in one
 // process. Queries made on connection() must not outlive the object.
@@ -86,6 +88,9 @@ public:
     // when the query is destroyed. Throws LinkError with the database's error text.
     QSqlQuery select(const QString& sql, const QVariantMap& parameters = {}) const;
 
+    // Runs a select and reads its rows whole (see ReadAllRows).
+    QList<QSqlRecord> selectRows(const QString& sql, const QVariantMap& parameters = {}) const;
+
     // Whether a domain of that name is defined, with or without a check.
     bool DomainExists(const QString& name) const;
     // Whether the name is among the database's tables (letter case ignored).
@@ -108,9 +113,47 @@ private:
     QString filePath_;
 };
 
+// Reads the rest of an executed select whole. The record, with its column descriptions, is
+// asked of the driver once per result set and only its values are filled per row: Qt's
+// Firebird driver looks up the catalogue for every NUMERIC column on each record() call.
+QList<QSqlRecord> ReadAllRows(QSqlQuery& query);
+
+// One transaction of the connection over every statement run while the object lives, from
+// the statements of this object's caller down to the status marks they lead to. Commits when
+// the object goes (or at commit()); when a transaction is already open it adds nothing, and
+// the outer one decides. Statements prepared inside it must be dropped before it ends.
+class StagingTransaction {
+public:
+    explicit StagingTransaction(const StagingDatabase& database);
+    ~StagingTransaction();
+    StagingTransaction(const StagingTransaction&) = delete;
+    StagingTransaction& operator=(const StagingTransaction&) = delete;
+
+    // Commits now; throws LinkError with the database's text when the commit fails.
+    void commit();
+
+private:
+    QSqlDatabase connection_;
+    bool owned_ = false;
+};
+
+// A select prepared once and executed any number of times with other values, each time read
+// whole. Throws LinkError with the database's error text.
+class StagingQuery {
+public:
+    StagingQuery(const StagingDatabase& database, const QString& sql);
+
+    QList<QSqlRecord> rows(const QVariantMap& parameters);
+
+private:
+    QSqlQuery query_;
+    QSqlRecord record_; // the columns, asked for once
+};
+
 // A statement prepared once and executed any number of times, each execution in a
-// transaction of its own that commits right after it. Throws LinkError with the database's
-// error text when preparing or executing fails; a failed execution leaves nothing behind.
+// transaction of its own that commits right after it (inside a StagingTransaction, in that
+// one). Throws LinkError with the database's error text when preparing or executing fails; a
+// failed execution leaves nothing behind.
 class StagingStatement {
 public:
     StagingStatement(const StagingDatabase& database, const QString& sql);

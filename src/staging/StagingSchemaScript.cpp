@@ -59,10 +59,9 @@ void createEmptyDatabase(const QString& path, const StagingLogin& login) {
     }
 }
 
-// Whether the engine waits for every page write to reach the disk. Building the schema
-// commits some fifty statements, each of which would wait for the disk; the finished file
-// is switched back to waiting writes, as a database the link relies on must be.
-void setForcedWrites(const QString& path, const StagingLogin& login, bool forced) {
+// Attaches to the file with the login and the extra parameters, and detaches again: the way
+// settings kept in the database header are changed.
+void attachWith(const QString& path, const StagingLogin& login, const QByteArray& extra) {
     const QByteArray user = login.user.toUtf8().left(255);
     const QByteArray password = login.password.toUtf8().left(255);
     QByteArray parameters;
@@ -73,9 +72,7 @@ void setForcedWrites(const QString& path, const StagingLogin& login, bool forced
     parameters.append(char(isc_dpb_password));
     parameters.append(char(password.size()));
     parameters.append(password);
-    parameters.append(char(isc_dpb_force_write));
-    parameters.append(char(1));
-    parameters.append(char(forced ? 1 : 0));
+    parameters.append(extra);
     const QByteArray file = QFile::encodeName(QDir::toNativeSeparators(path));
     ISC_STATUS_ARRAY status{};
     isc_db_handle database = 0;
@@ -88,6 +85,17 @@ void setForcedWrites(const QString& path, const StagingLogin& login, bool forced
     }
 }
 
+// Whether the engine waits for every page write to reach the disk. Building the schema
+// commits some fifty statements, each of which would wait for the disk; the finished file
+// is switched back to waiting writes, as a database the link relies on must be.
+void setForcedWrites(const QString& path, const StagingLogin& login, bool forced) {
+    QByteArray extra;
+    extra.append(char(isc_dpb_force_write));
+    extra.append(char(1));
+    extra.append(char(forced ? 1 : 0));
+    attachWith(path, login, extra);
+}
+
 QString temporaryPathBeside(const QString& path) {
     const QFileInfo info(path);
     return info.dir().filePath(QStringLiteral(".") + info.fileName() + QLatin1Char('.') +
@@ -96,6 +104,17 @@ QString temporaryPathBeside(const QString& path) {
 }
 
 } // namespace
+
+void SetStagingPageBuffers(const QString& path, const StagingLogin& login) {
+    QByteArray extra;
+    extra.append(char(isc_dpb_set_page_buffers));
+    extra.append(char(4));
+    const quint32 pages = StagingPageBuffers;
+    for (int shift = 0; shift < 32; shift += 8) {
+        extra.append(char((pages >> shift) & 0xFF));
+    }
+    attachWith(path, login, extra);
+}
 
 QStringList StagingSchemaStatements() {
     return splitSqlScript(resourceText(QStringLiteral("staging.sql")));
@@ -177,6 +196,7 @@ void CreateStagingDatabase(const QString& path, StagingShape shape, const Stagin
         }
         database.close();
         setForcedWrites(temporary, login, true);
+        SetStagingPageBuffers(temporary, login);
     } catch (const LinkError&) {
         QFile::remove(temporary);
         throw;

@@ -21,6 +21,17 @@ QStringList OlderShapeStatements();
 // double dash starts a comment to the end of the line. Empty statements are dropped.
 QStringList splitSqlScript(const QString& script);
 
+// The page cache the staging database asks the engine for, in 8 KB pages: room for the
+// staging file of a batch of some 100 000 transactions (the engine's default of 2 048 pages
+// is outgrown by about 30 000, and every page it then evicts during a load waits for the
+// disk). The engine takes memory for the pages only as it fills them.
+inline constexpr int StagingPageBuffers = 16384;
+
+// Keeps StagingPageBuffers in the header of the database file at path; it takes effect when
+// the engine next opens the file. Throws LinkError when the engine refuses.
+void SetStagingPageBuffers(const QString& path,
+                           const StagingLogin& login = StagingLogin::fromEnvironment());
+
 // Writes a new staging database file at path through the Firebird client API (embedded,
 // no server) and runs the schema statements of the shape, each committed on its own. The
 // file is built under a temporary name beside path and moved into place only when

@@ -37,14 +37,19 @@ TEST(TransactionList, ItemsAreKeyCommaDateFromTheRowAndTodayForSuppliers) {
 }
 
 TEST(TransactionList, EverySpellingOfAKeyIsATransactionOfItsOwn) {
+    // The same with the items kept in a set beside the list, as the transaction list is read.
     QStringList items;
+    QStringList itemsWithSet;
+    QSet<QString> listed;
     for (const char* item :
          {"inv-1,12/3/2026", "INV-1,12/3/2026", "inv-1,12/3/2026", "inv-1,13/3/2026"}) {
         AddTransactionItem(items, QString::fromLatin1(item));
+        AddTransactionItem(itemsWithSet, listed, QString::fromLatin1(item));
     }
-    EXPECT_EQ(items,
-              QStringList({QStringLiteral("inv-1,12/3/2026"), QStringLiteral("INV-1,12/3/2026"),
-                           QStringLiteral("inv-1,13/3/2026")}));
+    const QStringList expected{QStringLiteral("inv-1,12/3/2026"), QStringLiteral("INV-1,12/3/2026"),
+                               QStringLiteral("inv-1,13/3/2026")};
+    EXPECT_EQ(items, expected);
+    EXPECT_EQ(itemsWithSet, expected);
 }
 
 TEST(TransactionList, SplitKeepsAKeyWithCommasWhole) {

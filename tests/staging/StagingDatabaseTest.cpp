@@ -4,6 +4,7 @@
 #include "staging/StagingDatabase.h"
 #include "StagingTestSupport.h"
 #include "common/LinkError.h"
+#include "staging/StagingSchemaScript.h"
 #include "support/RecordingUserInterface.h"
 #include "support/TestSupport.h"
 
@@ -68,6 +69,56 @@ TEST_F(StagingDatabaseTest, EveryStatementIsCommittedRightAfterIt) {
                         {QStringLiteral("TRANSACTIONSTATUS")})
                   .value(1),
               QStringLiteral("Transaction Invalid"));
+}
+
+TEST_F(StagingDatabaseTest, ATransactionHoldsItsStatementsUntilItEnds) {
+    StagingDatabase observer;
+    observer.open(path());
+    const QString table = QStringLiteral("FINANCIALSALESCOSTS");
+    const QStringList columns{QStringLiteral("INVOICENUMBER"), QStringLiteral("FINANCIALCOST")};
+    const QString insert = QStringLiteral("insert into FINANCIALSALESCOSTS (INVOICENUMBER, "
+                                          "FINANCIALCOST, SYSUNIQUEID) values (:NO, :COST, :ID)");
+    {
+        StagingTransaction outer(db);
+        {
+            // An inner one adds nothing: the outer transaction decides when all of it ends.
+            StagingTransaction inner(db);
+            db.execute(insert, {{QStringLiteral("NO"), QStringLiteral("I1")},
+                                {QStringLiteral("COST"), 10.5},
+                                {QStringLiteral("ID"), 1}});
+        }
+        db.execute(insert, {{QStringLiteral("NO"), QStringLiteral("I2")},
+                            {QStringLiteral("COST"), 7.25},
+                            {QStringLiteral("ID"), 2}});
+        EXPECT_TRUE(tableRows(observer, table, columns).isEmpty());
+        {
+            // A select prepared once gives each execution's own rows, values of every column
+            // filled per row, the transaction's own changes included.
+            StagingQuery sums(db, QStringLiteral("select INVOICENUMBER, sum(FINANCIALCOST) as "
+                                                 "COST from FINANCIALSALESCOSTS where "
+                                                 "INVOICENUMBER >= :FROM group by INVOICENUMBER"));
+            const QList<QSqlRecord> all =
+                sums.rows({{QStringLiteral("FROM"), QStringLiteral("I")}});
+            ASSERT_EQ(all.size(), 2);
+            EXPECT_EQ(all.at(0).value(QStringLiteral("INVOICENUMBER")).toString(),
+                      QStringLiteral("I1"));
+            EXPECT_DOUBLE_EQ(all.at(0).value(QStringLiteral("COST")).toDouble(), 10.5);
+            EXPECT_DOUBLE_EQ(all.at(1).value(QStringLiteral("COST")).toDouble(), 7.25);
+            const QList<QSqlRecord> last =
+                sums.rows({{QStringLiteral("FROM"), QStringLiteral("I2")}});
+            ASSERT_EQ(last.size(), 1);
+            EXPECT_EQ(last.at(0).value(0).toString(), QStringLiteral("I2"));
+        }
+    }
+    EXPECT_EQ(tableRows(observer, table, columns),
+              QStringList({QStringLiteral("I1|10.5"), QStringLiteral("I2|7.25")}));
+}
+
+TEST_F(StagingDatabaseTest, ANewDatabaseAsksForTheSizedPageCache) {
+    const QList<QSqlRecord> rows =
+        db.selectRows(QStringLiteral("select MON$PAGE_BUFFERS from MON$DATABASE"));
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.first().value(0).toInt(), StagingPageBuffers);
 }
 
 TEST_F(StagingDatabaseTest, FailingStatementCarriesTheDatabaseTextAndLeavesNothing) {
