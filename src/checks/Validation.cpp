@@ -3,8 +3,8 @@
 #include "catalogue/ModuleCatalogue.h"
 #include "checks/AlreadyPosted.h"
 #include "checks/TransactionWalk.h"
+#include "common/ForwardingUserInterface.h"
 #include "common/LinkError.h"
-#include "common/UserInterface.h"
 #include "journal/JournalComposer.h"
 #include "staging/BatchFile.h"
 #include "staging/BatchLoader.h"
@@ -33,33 +33,14 @@ struct ProgressHider {
 // to delete a batch file that cannot be read; a validation reports what it could not read
 // (the error's text and "error with Batch No: ...", the background text of that offer) as
 // an error, and never deletes the file.
-class ReportOnlyUserInterface final : public UserInterface {
+class ReportOnlyUserInterface final : public ForwardingUserInterface {
 public:
-    explicit ReportOnlyUserInterface(UserInterface& ui) : ui_(ui) {}
+    using ForwardingUserInterface::ForwardingUserInterface;
 
-    void ShowInformation(const QString& text) override { ui_.ShowInformation(text); }
-    void ShowError(const QString& text) override { ui_.ShowError(text); }
     bool AskYesNo(const QString& question, const QString& backgroundText) override {
-        ui_.ShowError(backgroundText.isEmpty() ? question : backgroundText);
+        next().ShowError(backgroundText.isEmpty() ? question : backgroundText);
         return false;
     }
-    void AddToBackgroundLog(const QString& text) override { ui_.AddToBackgroundLog(text); }
-    void ShowProgress(const QString& caption, int maximum, bool cancellable) override {
-        ui_.ShowProgress(caption, maximum, cancellable);
-    }
-    void ShowWait(const QString& caption) override { ui_.ShowWait(caption); }
-    bool StepProgress(int position) override { return ui_.StepProgress(position); }
-    void SetProgressCaption(const QString& caption, bool withHint) override {
-        ui_.SetProgressCaption(caption, withHint);
-    }
-    void HideProgress() override { ui_.HideProgress(); }
-    void PumpEvents() override { ui_.PumpEvents(); }
-    void ShowSettingsTab() override { ui_.ShowSettingsTab(); }
-    void RequestQuit() override { ui_.RequestQuit(); }
-    bool isBackground() const override { return ui_.isBackground(); }
-
-private:
-    UserInterface& ui_;
 };
 
 // A mark that could not be written: it ends the run instead of becoming a mark itself.

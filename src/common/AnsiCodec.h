@@ -8,7 +8,9 @@ namespace tervano {
 // The single-byte texts of table files and logs are in the Windows ANSI code page (1252),
 // which the files exchanged with the ERP use. Characters outside it become '?'.
 QString decodeAnsi(const char* data, qsizetype size);
-inline QString decodeAnsi(const QByteArray& bytes) { return decodeAnsi(bytes.constData(), bytes.size()); }
+inline QString decodeAnsi(const QByteArray& bytes) {
+    return decodeAnsi(bytes.constData(), bytes.size());
+}
 QByteArray encodeAnsi(const QString& text);
 
 } // namespace tervano

@@ -32,10 +32,10 @@ struct TypeName {
 };
 
 constexpr TypeName kTypeNames[] = {
-    {FieldType::String, "string"}, {FieldType::Integer, "integer"},
+    {FieldType::String, "string"},   {FieldType::Integer, "integer"},
     {FieldType::Boolean, "boolean"}, {FieldType::Float, "float"},
-    {FieldType::Date, "date"},     {FieldType::DateTime, "datetime"},
-    {FieldType::Blob, "blob"},     {FieldType::Memo, "memo"},
+    {FieldType::Date, "date"},       {FieldType::DateTime, "datetime"},
+    {FieldType::Blob, "blob"},       {FieldType::Memo, "memo"},
 };
 
 } // namespace

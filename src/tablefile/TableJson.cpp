@@ -23,9 +23,9 @@ QJsonValue blobToJson(const QByteArray& bytes) {
             // not a table file after all: shown as raw bytes below
         }
     }
-    return QJsonObject{{QStringLiteral("size"), bytes.size()},
-                       {QStringLiteral("head"),
-                        QString::fromLatin1(bytes.left(kHexHeadBytes).toHex())}};
+    return QJsonObject{
+        {QStringLiteral("size"), bytes.size()},
+        {QStringLiteral("head"), QString::fromLatin1(bytes.left(kHexHeadBytes).toHex())}};
 }
 
 QJsonValue valueToJson(const FieldDef& field, const QVariant& value) {
@@ -69,8 +69,8 @@ QByteArray blobFromJson(const QJsonValue& json, const QString& fieldName) {
     if (object.contains(QStringLiteral("text"))) {
         return object.value(QStringLiteral("text")).toString().toUtf8();
     }
-    throw LinkError(QStringLiteral("Field %1: a blob is given as table, hex, base64 or text")
-                        .arg(fieldName));
+    throw LinkError(
+        QStringLiteral("Field %1: a blob is given as table, hex, base64 or text").arg(fieldName));
 }
 
 QVariant valueFromJson(const FieldDef& field, const QJsonValue& json) {
@@ -81,7 +81,8 @@ QVariant valueFromJson(const FieldDef& field, const QJsonValue& json) {
     case FieldType::Date: {
         const QDate date = QDate::fromString(json.toString(), kDateFormat);
         if (!date.isValid()) {
-            throw LinkError(QStringLiteral("Field %1: not a date: %2").arg(field.name, json.toString()));
+            throw LinkError(
+                QStringLiteral("Field %1: not a date: %2").arg(field.name, json.toString()));
         }
         return date;
     }
@@ -91,8 +92,8 @@ QVariant valueFromJson(const FieldDef& field, const QJsonValue& json) {
             moment = QDateTime::fromString(json.toString(), Qt::ISODate);
         }
         if (!moment.isValid()) {
-            throw LinkError(
-                QStringLiteral("Field %1: not a date and time: %2").arg(field.name, json.toString()));
+            throw LinkError(QStringLiteral("Field %1: not a date and time: %2")
+                                .arg(field.name, json.toString()));
         }
         return moment;
     }
@@ -141,7 +142,8 @@ MemTable tableFromJson(const QJsonObject& json) {
             throw LinkError(QStringLiteral("Field %1: unknown type %2")
                                 .arg(def.name, type.toVariant().toString()));
         }
-        def.size = object.value(QStringLiteral("size")).toInt(def.type == FieldType::String ? 255 : 0);
+        def.size =
+            object.value(QStringLiteral("size")).toInt(def.type == FieldType::String ? 255 : 0);
         defs.append(def);
     }
     MemTable table(defs);

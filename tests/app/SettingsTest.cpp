@@ -80,8 +80,9 @@ TEST(Settings, CompletenessNamesTheFirstMissingItem) {
     for (const auto& c : cases) {
         LinkSettings settings(folder.path());
         fillComplete(settings);
-        settings.SetField(QString::fromLatin1(c.clearedField),
-                          c.clearedField == std::string("Cutover") ? QVariant() : QVariant(QStringLiteral("  ")));
+        settings.SetField(
+            QString::fromLatin1(c.clearedField),
+            c.clearedField == std::string("Cutover") ? QVariant() : QVariant(QStringLiteral("  ")));
         RecordingUserInterface ui;
         EXPECT_FALSE(settings.CheckSettingsComplete(ui)) << c.clearedField;
         EXPECT_EQ(ui.information, QStringList{QString::fromLatin1(c.message)});
@@ -101,9 +102,12 @@ TEST(Settings, NetworkProtocolFollowsTheAccessChoice) {
         const char* protocol;
         const char* expected;
     } cases[] = {
-        {true, "TCP/IP", "NONET"},          {true, "NetBIOS/NetBEUI", "NONET"},
-        {false, "NetBIOS/NetBEUI", "NETBIOS"}, {false, "netbios/netbeui", "NETBIOS"},
-        {false, "TCP/IP", "TCPIP"},         {false, "", "TCPIP"},
+        {true, "TCP/IP", "NONET"},
+        {true, "NetBIOS/NetBEUI", "NONET"},
+        {false, "NetBIOS/NetBEUI", "NETBIOS"},
+        {false, "netbios/netbeui", "NETBIOS"},
+        {false, "TCP/IP", "TCPIP"},
+        {false, "", "TCPIP"},
         {false, "IPX", "TCPIP"},
     };
     test::TempFolder folder;

@@ -17,12 +17,19 @@ TEST(GetListItem, TakesTheNthCommaItem) {
         bool trim;
         const char* item;
     } cases[] = {
-        {"a,b,c", 2, false, "b"},     {"T,T,", 3, false, "T"},   {"a,,c", 2, false, ""},
-        {"", 1, false, ""},           {"a,b", 5, false, "b"},    {" x ,y", 1, true, "x"},
-        {"\tx\r,y", 1, true, "x"},    {" x ,y", 1, false, " x "}, {"KEY,12/03/2026", 2, false, "12/03/2026"},
+        {"a,b,c", 2, false, "b"},
+        {"T,T,", 3, false, "T"},
+        {"a,,c", 2, false, ""},
+        {"", 1, false, ""},
+        {"a,b", 5, false, "b"},
+        {" x ,y", 1, true, "x"},
+        {"\tx\r,y", 1, true, "x"},
+        {" x ,y", 1, false, " x "},
+        {"KEY,12/03/2026", 2, false, "12/03/2026"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(GetListItem(QString::fromLatin1(c.list), c.n, c.trim), QString::fromLatin1(c.item))
+        EXPECT_EQ(GetListItem(QString::fromLatin1(c.list), c.n, c.trim),
+                  QString::fromLatin1(c.item))
             << c.list << " item " << c.n;
     }
 }
@@ -35,7 +42,8 @@ TEST(PadPurchaseNumber, PadsToEightAndKeepsLongerWhole) {
 }
 
 TEST(IndexOfText, IsCaseInsensitiveAndWhole) {
-    const QStringList list{QStringLiteral("FINANCIALSUPPLIERS"), QStringLiteral("FinancialSalesInvoices")};
+    const QStringList list{QStringLiteral("FINANCIALSUPPLIERS"),
+                           QStringLiteral("FinancialSalesInvoices")};
     EXPECT_EQ(IndexOfText(QStringLiteral("financialsalesinvoices"), list), 1);
     EXPECT_EQ(IndexOfText(QStringLiteral("FINANCIALSALES"), list), -1);
 }
@@ -45,7 +53,7 @@ TEST(DateText, AlwaysUsesAFourDigitYearAndReadsItsOwnTextBack) {
         const char* locale;
         const char* rendered;
     } cases[] = {
-        {"en_US", "3/12/2026"},  // the locale's own short pattern has a two-digit year
+        {"en_US", "3/12/2026"}, // the locale's own short pattern has a two-digit year
         {"en_AU", "12/3/2026"},
         {"de_DE", "12.03.2026"},
     };
@@ -66,8 +74,13 @@ TEST(NumberText, FifteenSignificantDigitsAndAFullStopInAnyLocale) {
         double value;
         const char* text;
     } cases[] = {
-        {1234.5, "1234.5"}, {0.1 + 0.2, "0.3"}, {-250.0, "-250"}, {0.0, "0"}, {-0.0, "0"},
-        {123456789012345678.0, "1.23456789012346e+17"}, {1.0 / 3.0, "0.333333333333333"},
+        {1234.5, "1234.5"},
+        {0.1 + 0.2, "0.3"},
+        {-250.0, "-250"},
+        {0.0, "0"},
+        {-0.0, "0"},
+        {123456789012345678.0, "1.23456789012346e+17"},
+        {1.0 / 3.0, "0.333333333333333"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(numberText(c.value), QString::fromLatin1(c.text)) << c.text;

@@ -27,7 +27,7 @@ DriverCompanyFile::DriverCompanyFile(int edition, bool demo)
 }
 
 QString DriverCompanyFile::connectionString(const QString& password, const QString& user,
-                                         const QString& extra) const {
+                                            const QString& extra) const {
     return QStringLiteral("DRIVER=") + driverLibrary() + QStringLiteral(";DATABASE=") + path_ +
            QStringLiteral(";TYPE=MYOB; UID=") + user + QStringLiteral("; PWD=") + password +
            QStringLiteral(";ACCESS_TYPE=READ_WRITE;HOST_EXE_PATH=C:\\MYOB\\myob.exe;"

@@ -37,8 +37,9 @@ int main(int argc, char** argv) {
     try {
         if (args.size() == 3 && args.at(1) == QLatin1String("dump")) {
             const MemTable table = ReadTableFile(readFile(args.at(2)));
-            std::fputs(QJsonDocument(tableToJson(table)).toJson(QJsonDocument::Indented).constData(),
-                       stdout);
+            std::fputs(
+                QJsonDocument(tableToJson(table)).toJson(QJsonDocument::Indented).constData(),
+                stdout);
             return 0;
         }
         if (args.size() == 4 && args.at(1) == QLatin1String("build")) {
