@@ -49,28 +49,10 @@ QString fieldRow(const QString& name, const QString& value) {
 }
 
 QString batchStatus(const BatchResult& batch, bool preview) {
-    using Fate = BatchResult::Fate;
-    switch (batch.fate) {
-    case Fate::Acknowledged:
-        return batch.batchFailed ? kBatchFailed : kBatchSucceeded;
-    case Fate::AcknowledgedStillPending:
-        return (batch.batchFailed ? kBatchFailed : kBatchSucceeded) +
-               QStringLiteral(", but left in the pending folder");
-    case Fate::Skipped:
-        return QStringLiteral("Already processed, skipped");
-    case Fate::LeftPending:
-        return QStringLiteral("Not acknowledged, left pending") +
-               (batch.step.isEmpty() ? QString() : QStringLiteral(" (") + batch.step + u')');
-    case Fate::Deleted:
-        return QStringLiteral("Unreadable, deleted");
-    case Fate::Reconciled:
-        if (preview) {
-            return batch.batchFailed ? QStringLiteral("Would fail")
-                                     : QStringLiteral("Would succeed");
-        }
-        return QStringLiteral("Reconciled");
+    if (preview && batch.fate == BatchResult::Fate::Reconciled) {
+        return batch.batchFailed ? QStringLiteral("Would fail") : QStringLiteral("Would succeed");
     }
-    return {};
+    return BatchFateText(batch);
 }
 
 QString endingText(const RunReport& run) {

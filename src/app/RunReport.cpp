@@ -23,26 +23,6 @@ bool Succeeded(const BatchResult& batch) {
     return false;
 }
 
-QString FateText(const BatchResult& batch) {
-    using Fate = BatchResult::Fate;
-    switch (batch.fate) {
-    case Fate::Acknowledged:
-        return batch.batchFailed ? kBatchFailed : kBatchSucceeded;
-    case Fate::AcknowledgedStillPending:
-        return (batch.batchFailed ? kBatchFailed : kBatchSucceeded) +
-               QStringLiteral(", left in the pending folder");
-    case Fate::Skipped:
-        return QStringLiteral("already processed, skipped");
-    case Fate::LeftPending:
-        return QStringLiteral("left pending (") + batch.step + QLatin1Char(')');
-    case Fate::Deleted:
-        return QStringLiteral("unreadable, deleted");
-    case Fate::Reconciled:
-        return QStringLiteral("reconciled");
-    }
-    return {};
-}
-
 QString Counts(int posted, int alreadyInMYOB, int refused) {
     return QStringLiteral("%1 posted, %2 already in MYOB, %3 refused")
         .arg(posted)
@@ -51,6 +31,27 @@ QString Counts(int posted, int alreadyInMYOB, int refused) {
 }
 
 } // namespace
+
+QString BatchFateText(const BatchResult& batch) {
+    using Fate = BatchResult::Fate;
+    switch (batch.fate) {
+    case Fate::Acknowledged:
+        return batch.batchFailed ? kBatchFailed : kBatchSucceeded;
+    case Fate::AcknowledgedStillPending:
+        return (batch.batchFailed ? kBatchFailed : kBatchSucceeded) +
+               QStringLiteral(", but left in the pending folder");
+    case Fate::Skipped:
+        return QStringLiteral("Already processed, skipped");
+    case Fate::LeftPending:
+        return QStringLiteral("Not acknowledged, left pending") +
+               (batch.step.isEmpty() ? QString() : QStringLiteral(" (") + batch.step + u')');
+    case Fate::Deleted:
+        return QStringLiteral("Unreadable, deleted");
+    case Fate::Reconciled:
+        return QStringLiteral("Reconciled");
+    }
+    return {};
+}
 
 int RunReport::ExitStatus() const {
     switch (ending) {
@@ -80,7 +81,7 @@ QStringList RunReport::SummaryLines(const QString& logFile) const {
     int refused = 0;
     for (const BatchResult& batch : batches) {
         QString line = QStringLiteral("Batch ") + batch.number + QStringLiteral(": ") +
-                       FateText(batch) + QStringLiteral("; ") +
+                       BatchFateText(batch) + QStringLiteral("; ") +
                        Counts(batch.posted, batch.alreadyInMYOB, batch.refused);
         if (!batch.acknowledgement.isEmpty()) {
             line += QStringLiteral("; acknowledgement ") + batch.acknowledgement;

@@ -31,4 +31,7 @@ struct RunReport {
     QStringList SummaryLines(const QString& logFile) const;
 };
 
+// What became of a batch, in words: its acknowledgement status, or why it has none.
+QString BatchFateText(const BatchResult& batch);
+
 } // namespace tervano
