@@ -2,6 +2,7 @@
 
 #include "catalogue/ModuleCatalogue.h"
 #include "checks/AlreadyPosted.h"
+#include "checks/ModuleSumsStream.h"
 #include "journal/JournalComposer.h"
 #include "journal/ModuleSums.h"
 #include "journal/TransactionKeys.h"
@@ -29,15 +30,46 @@ TransactionWalk::TransactionWalk(JournalComposer& composer, const AlreadyPostedD
 
 TransactionWalk::~TransactionWalk() = default;
 
-TransactionWalk::ModuleSession::ModuleSession(TransactionWalk& walk)
-    : walk_(walk), transaction_(std::make_unique<StagingTransaction>(walk.posted_.staging())) {
+TransactionWalk::ModuleSession::ModuleSession(TransactionWalk& walk, qsizetype keysPerRange)
+    : walk_(walk), keysPerRange_(keysPerRange),
+      transaction_(std::make_unique<StagingTransaction>(walk.posted_.staging())) {
     walk_.session_ = this;
 }
 
 TransactionWalk::ModuleSession::~ModuleSession() {
     walk_.session_ = nullptr;
+    streams_.clear();
     statements_.clear();
     transaction_.reset();
+}
+
+void TransactionWalk::ModuleSession::listed(const QString& table, const QStringList& items) {
+    QStringList& keys = listedKeys_[table];
+    keys.clear();
+    keys.reserve(items.size());
+    for (const QString& item : items) {
+        keys.append(SplitTransactionItem(item).key);
+    }
+    std::erase_if(streams_, [&table](const auto& entry) { return entry.first.first == table; });
+}
+
+const QList<KeyedSumsRow>* TransactionWalk::ModuleSession::keyRows(const QString& table,
+                                                                   JournalSide side,
+                                                                   const QString& key) {
+    const auto keys = listedKeys_.find(table);
+    if (keys == listedKeys_.end()) {
+        return nullptr;
+    }
+    auto found = streams_.find({table, side});
+    if (found == streams_.end()) {
+        std::unique_ptr<ModuleSumsStream> stream;
+        if (!sums::OrderedSumsStatement(table, side).isEmpty()) {
+            stream = std::make_unique<ModuleSumsStream>(walk_.posted_.staging(), table, side,
+                                                        keys->second, keysPerRange_);
+        }
+        found = streams_.emplace(std::make_pair(table, side), std::move(stream)).first;
+    }
+    return found->second ? found->second->RowsOfKey(key) : nullptr;
 }
 
 QList<QSqlRecord> TransactionWalk::ModuleSession::rows(const StagingSelect& statement) {
@@ -69,6 +101,9 @@ QStringList TransactionWalk::Transactions(const QString& table) const {
         const TransactionKey key = SplitTransactionItem(item);
         return key.key.isEmpty() || (!isSuppliers(table) && key.dateText.isEmpty());
     });
+    if (session_ != nullptr) {
+        session_->listed(table, items);
+    }
     return items;
 }
 
@@ -79,7 +114,21 @@ SummedTransaction TransactionWalk::Open(const QString& table, const QString& ite
         // The same sums the composer's own OpenRecordIdSums reads, through the walk's
         // prepared statements; a reconcile run's memos carry no tag and read none.
         RecordIdSums sums;
-        if (!composer_.ReconcileMode()) {
+        const QList<KeyedSumsRow>* keyed =
+            composer_.ReconcileMode() ? nullptr : keyedRows(table, JournalSide::Debit, transaction);
+        if (keyed != nullptr) {
+            // The first group of the transaction's date, and the first of the key on any
+            // date, as the record-id selects give them.
+            for (const KeyedSumsRow& row : *keyed) {
+                if (row.date == transaction.date) {
+                    sums.current = row.recordId;
+                    break;
+                }
+            }
+            if (!keyed->isEmpty()) {
+                sums.older = keyed->first().recordId;
+            }
+        } else if (!composer_.ReconcileMode()) {
             sums.current =
                 firstValue(read(sums::RecordIdStatement(table, transaction.key, transaction.date)));
             sums.older = firstValue(read(sums::OlderRecordIdStatement(table, transaction.key)));
@@ -89,8 +138,25 @@ SummedTransaction TransactionWalk::Open(const QString& table, const QString& ite
     return transaction;
 }
 
+const QList<KeyedSumsRow>* TransactionWalk::keyedRows(const QString& table, JournalSide side,
+                                                      const SummedTransaction& transaction) const {
+    if (session_ == nullptr || !transaction.date.isValid() || isSuppliers(table)) {
+        return nullptr;
+    }
+    return session_->keyRows(table, side, transaction.key);
+}
+
 QList<QSqlRecord> TransactionWalk::Lines(const QString& table, JournalSide side,
                                          const SummedTransaction& transaction) const {
+    if (const QList<KeyedSumsRow>* keyed = keyedRows(table, side, transaction)) {
+        QList<QSqlRecord> lines;
+        for (const KeyedSumsRow& row : *keyed) {
+            if (row.date == transaction.date && posted_.IsOnOrAfterCutover(table, row.row)) {
+                lines.append(row.row);
+            }
+        }
+        return lines;
+    }
     const StagingSelect select =
         side == JournalSide::Debit
             ? sums::DebitSumsStatement(table, transaction.key, transaction.date)

@@ -15,6 +15,8 @@ namespace tervano {
 
 class AlreadyPostedDetection;
 class JournalComposer;
+class ModuleSumsStream;
+struct KeyedSumsRow;
 class StagingQuery;
 class StagingTransaction;
 struct StagingSelect;
@@ -61,6 +63,10 @@ public:
 
 private:
     QList<QSqlRecord> read(const StagingSelect& statement) const;
+    // The session's rows of the transaction's key on one side, or nullptr: then the
+    // transaction's own selects are read.
+    const QList<KeyedSumsRow>* keyedRows(const QString& table, JournalSide side,
+                                         const SummedTransaction& transaction) const;
 
     JournalComposer& composer_;
     const AlreadyPostedDetection& posted_;
@@ -69,18 +75,26 @@ private:
 
 class TransactionWalk::ModuleSession {
 public:
-    explicit ModuleSession(TransactionWalk& walk);
+    // keysPerRange: how many listed keys one ordered sums select reads at a time.
+    explicit ModuleSession(TransactionWalk& walk, qsizetype keysPerRange = 2000);
     ~ModuleSession();
     ModuleSession(const ModuleSession&) = delete;
     ModuleSession& operator=(const ModuleSession&) = delete;
 
     QList<QSqlRecord> rows(const StagingSelect& statement);
+    // The module's transaction list was read: its sums may now be streamed.
+    void listed(const QString& table, const QStringList& items);
+    const QList<KeyedSumsRow>* keyRows(const QString& table, JournalSide side, const QString& key);
 
 private:
     TransactionWalk& walk_;
+    qsizetype keysPerRange_;
     std::unique_ptr<StagingTransaction> transaction_;
-    // Declared after the transaction: the statements go before it ends.
+    // Declared after the transaction: the statements and streams go before it ends.
     std::map<QString, std::unique_ptr<StagingQuery>> statements_;
+    std::map<QString, QStringList> listedKeys_;
+    // One per table and side once asked for; null where the module has no ordered sums.
+    std::map<std::pair<QString, JournalSide>, std::unique_ptr<ModuleSumsStream>> streams_;
 };
 
 } // namespace tervano

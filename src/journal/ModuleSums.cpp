@@ -117,6 +117,60 @@ StagingSelect OlderRecordIdStatement(const QString& tableName, const QString& ke
     return statement;
 }
 
+StagingSelect OrderedSumsStatement(const QString& tableName, JournalSide side,
+                                   const QString& keysFrom, const QString& keysBelow) {
+    const ModuleInfo* module = FindModule(tableName);
+    if (!module || !module->isJournal()) {
+        return {};
+    }
+    const QString table = module->tableName();
+    const bool debit = side == JournalSide::Debit;
+    const QString grouping = debit ? GetDebitGrouping(table) : GetCreditGrouping(table);
+    const QString groupBy = QStringLiteral("group by ");
+    const QString trimmed = grouping.trimmed();
+    if (!trimmed.startsWith(groupBy, Qt::CaseInsensitive)) {
+        return {};
+    }
+    const QString columns = trimmed.mid(groupBy.size()).trimmed();
+    if (columns.section(QLatin1Char(','), 0, 0)
+            .trimmed()
+            .compare(module->keyFieldName(), Qt::CaseInsensitive) != 0) {
+        return {};
+    }
+    QString select = debit ? GetDebitSelect(table) : GetCreditSelect(table);
+    if (debit && module->hasRecordId) {
+        const QString selectWord = QStringLiteral("select ");
+        if (!select.startsWith(selectWord, Qt::CaseInsensitive)) {
+            return {};
+        }
+        select = selectWord + QStringLiteral("sum(SYSUNIQUEID) as TERRECID,") +
+                 select.mid(selectWord.size());
+    }
+    QStringList filters;
+    const QString key = module->keyFieldName();
+    if (!keysFrom.isEmpty()) {
+        filters.append(key + QStringLiteral(">=:KEYFROM"));
+    }
+    if (!keysBelow.isEmpty()) {
+        filters.append(key + QStringLiteral("<:KEYBELOW"));
+    }
+    if (!filters.isEmpty()) {
+        filters.first().prepend(QStringLiteral("where "));
+        for (qsizetype i = 1; i < filters.size(); ++i) {
+            filters[i].prepend(QStringLiteral("and "));
+        }
+    }
+    StagingSelect statement = build(select, *module, filters, grouping);
+    if (!keysFrom.isEmpty()) {
+        statement.parameters.insert(QStringLiteral("KEYFROM"), keysFrom);
+    }
+    if (!keysBelow.isEmpty()) {
+        statement.parameters.insert(QStringLiteral("KEYBELOW"), keysBelow);
+    }
+    statement.lines.append(QStringLiteral(" order by ") + columns);
+    return statement;
+}
+
 } // namespace sums
 
 QString StagedValueText(const QVariant& value, const DateText& dates) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/ModuleCatalogue.h"
+#include "journal/JournalAmounts.h"
 
 #include <QDate>
 #include <QList>
@@ -51,6 +52,19 @@ StagingSelect RecordIdStatement(const QString& tableName, const QString& key,
                                 const QDate& transactionDate);
 // The record-id sums behind the older record tag (qryOldTerRecID_): the key value on any date.
 StagingSelect OlderRecordIdStatement(const QString& tableName, const QString& key);
+
+// The sums of one side of every transaction of a journal module in one select over the whole
+// table, ordered by the side's grouping columns. The key column leads the grouping, so the
+// rows of one key value come together, each transaction's rows in the order its own sums
+// select gives them (that select sorts by the same columns to group). The debit side of a
+// module with record ids adds each group's record-id sum as the first column, TERRECID.
+// Empty for other modules, and for a grouping that does not lead with the key.
+//
+// keysFrom and keysBelow, when not empty, limit the select to the key values from the one
+// (inclusive) and below the other, as the database compares text, so that a large module is
+// read in parts that each sort only their own rows.
+StagingSelect OrderedSumsStatement(const QString& tableName, JournalSide side,
+                                   const QString& keysFrom = {}, const QString& keysBelow = {});
 
 } // namespace sums
 

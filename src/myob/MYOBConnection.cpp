@@ -176,6 +176,7 @@ void MYOBConnection::CommitTrans() {
         throw LinkError(DriverMessage(db.lastError()));
     }
     inTransaction_ = false;
+    ++transactionsEnded_;
     if (commitTransComplete_) {
         commitTransComplete_();
     }
@@ -188,6 +189,7 @@ void MYOBConnection::RollbackTrans() {
         return;
     }
     QSqlDatabase db = database();
+    ++transactionsEnded_; // whatever the driver said, the statements are prepared again
     if (!db.rollback()) {
         throw LinkError(DriverMessage(db.lastError()));
     }

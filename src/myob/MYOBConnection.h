@@ -80,6 +80,10 @@ public:
     void CommitTrans();
     void RollbackTrans();
     bool InTransaction() const { return inTransaction_; }
+    // Counts the transactions ended (committed or rolled back) on this connection. A driver
+    // may drop its prepared statements when a transaction ends, so a statement is prepared
+    // again after that.
+    quint64 TransactionsEnded() const { return transactionsEnded_; }
     // Called after every commit that succeeded (the debug log hangs on it).
     void setCommitTransComplete(std::function<void()> handler) {
         commitTransComplete_ = std::move(handler);
@@ -94,6 +98,7 @@ private:
     QString name_;
     int edition_ = 0;
     bool inTransaction_ = false;
+    quint64 transactionsEnded_ = 0;
     std::vector<MYOBDataSet*> dataSets_;
     std::function<void()> commitTransComplete_;
 };

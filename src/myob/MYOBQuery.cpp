@@ -10,6 +10,7 @@
 #include <QSqlField>
 #include <QSqlRecord>
 #include <limits>
+#include <utility>
 
 namespace tervano {
 
@@ -160,12 +161,31 @@ void MYOBQuery::SetParam(const QString& name, const QVariant& value) {
 }
 
 void MYOBQuery::parametersChanged() {
-    Close();
-    const QList<MYOBParam> previous = params_;
-    params_.clear();
+    if (open_) {
+        Close(); // a select's rows are read no further
+    }
+    const QString statement = text();
+    if (statement != parsedText_) {
+        parse(statement);
+    }
+    const QList<MYOBParam> previous = std::exchange(params_, {});
+    params_.reserve(parsedNames_.size());
+    for (const QString& paramName : parsedNames_) {
+        MYOBParam param{paramName, {}};
+        for (const MYOBParam& old : previous) {
+            if (old.name.compare(paramName, Qt::CaseInsensitive) == 0) {
+                param.value = old.value;
+            }
+        }
+        params_.append(param);
+    }
+}
+
+void MYOBQuery::parse(const QString& statement) {
+    parsedText_ = statement;
+    parsedNames_.clear();
     positions_.clear();
     positionalText_.clear();
-    const QString statement = text();
     QChar quote;
     for (qsizetype i = 0; i < statement.size(); ++i) {
         const QChar ch = statement.at(i);
@@ -194,18 +214,12 @@ void MYOBQuery::parametersChanged() {
         }
         const QString paramName = statement.mid(i + 1, end - i - 1);
         qsizetype index = 0;
-        while (index < params_.size() &&
-               params_.at(index).name.compare(paramName, Qt::CaseInsensitive) != 0) {
+        while (index < parsedNames_.size() &&
+               parsedNames_.at(index).compare(paramName, Qt::CaseInsensitive) != 0) {
             ++index;
         }
-        if (index == params_.size()) {
-            MYOBParam param{paramName, {}};
-            for (const MYOBParam& old : previous) {
-                if (old.name.compare(paramName, Qt::CaseInsensitive) == 0) {
-                    param.value = old.value;
-                }
-            }
-            params_.append(param);
+        if (index == parsedNames_.size()) {
+            parsedNames_.append(paramName);
         }
         positions_.append(static_cast<int>(index));
         positionalText_.append(QLatin1Char('?'));
@@ -218,6 +232,10 @@ QSqlQuery& MYOBQuery::prepared() {
     if (!link.isOpen()) {
         throw LinkError(QStringLiteral("The MYOB connection is not open"));
     }
+    if (query_ &&
+        (preparedText_ != positionalText_ || preparedAfter_ != link.TransactionsEnded())) {
+        Close();
+    }
     if (!query_) {
         query_.emplace(link.database());
         query_->setForwardOnly(true);
@@ -226,6 +244,8 @@ QSqlQuery& MYOBQuery::prepared() {
             query_.reset();
             throw LinkError(message);
         }
+        preparedText_ = positionalText_;
+        preparedAfter_ = link.TransactionsEnded();
     }
     return *query_;
 }
@@ -238,6 +258,7 @@ void MYOBQuery::execute() {
     }
     if (!query.exec()) {
         const QString message = DriverMessage(query.lastError());
+        Close(); // prepared afresh for the next execution, whatever the refusal left
         if (IsLockRefusal(message)) {
             throw MYOBLockedError(message);
         }
@@ -289,6 +310,7 @@ QList<QMetaType> MYOBQuery::FieldTypes() const {
 
 void MYOBQuery::Close() {
     query_.reset();
+    preparedText_.clear();
     open_ = false;
 }
 

@@ -65,16 +65,24 @@ public:
 
 private:
     void parametersChanged();
+    void parse(const QString& statement);
     QSqlQuery& prepared();
     void execute();
 
     QString name_;
     QStringList lines_;
     QList<MYOBParam> params_;
-    // The text with every parameter replaced by "?", and the parameter each "?" takes.
+    // The text with every parameter replaced by "?", and the parameter each "?" takes, worked
+    // out for parsedText_ (the composer sets the same text for every line).
+    QString parsedText_;
+    QStringList parsedNames_;
     QString positionalText_;
     QList<int> positions_;
+    // Prepared for preparedText_ within the connection's transaction preparedAfter_ counts;
+    // kept while the text stays the same and no transaction ended.
     std::optional<QSqlQuery> query_;
+    QString preparedText_;
+    quint64 preparedAfter_ = 0;
     bool open_ = false;
 };
 

@@ -46,7 +46,10 @@ BatchRunRecord::BatchRunRecord(QString folder, const QString& batchFileName, QBy
       path_(QDir(folder_).filePath(batchFileName + QStringLiteral(".run"))),
       hash_(std::move(contentHash)) {}
 
+BatchRunRecord::~BatchRunRecord() = default;
+
 QString BatchRunRecord::Load() {
+    file_.reset();
     earlier_.clear();
     started_ = false;
     QFile file(path_);
@@ -95,20 +98,28 @@ void BatchRunRecord::NotePosting(const QString& table, const QString& key) {
         writeFileAtomically(path_, kHeader + hash_ + '\n', FileAccess::Shared);
         started_ = true;
     }
-    QFile file(path_);
+    if (!file_) {
+        file_ = std::make_unique<QFile>(path_);
+        if (!file_->open(QIODevice::WriteOnly | QIODevice::Append)) {
+            const QString error = file_->errorString();
+            file_.reset();
+            throw LinkError(QStringLiteral("Cannot write the run record %1: %2").arg(path_, error));
+        }
+    }
     const QByteArray line = entryLine(table, key);
-    bool written = file.open(QIODevice::WriteOnly | QIODevice::Append) &&
-                   file.write(line) == line.size() && file.flush();
+    bool written = file_->write(line) == line.size() && file_->flush();
 #ifdef Q_OS_UNIX
-    written = written && ::fdatasync(file.handle()) == 0;
+    written = written && ::fdatasync(file_->handle()) == 0;
 #endif
     if (!written) {
-        throw LinkError(
-            QStringLiteral("Cannot write the run record %1: %2").arg(path_, file.errorString()));
+        const QString error = file_->errorString();
+        file_.reset(); // opened afresh for the next note
+        throw LinkError(QStringLiteral("Cannot write the run record %1: %2").arg(path_, error));
     }
 }
 
-void BatchRunRecord::Remove() const {
+void BatchRunRecord::Remove() {
+    file_.reset();
     QFile::remove(path_);
 }
 

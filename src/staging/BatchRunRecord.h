@@ -4,6 +4,10 @@
 #include <QSet>
 #include <QString>
 
+#include <memory>
+
+class QFile;
+
 namespace tervano {
 
 // The SHA-256 of a file's content as hex text; empty when the file cannot be read.
@@ -24,6 +28,9 @@ public:
     // folder: where the records are kept (created when needed); contentHash: FileContentHash
     // of the batch file.
     BatchRunRecord(QString folder, const QString& batchFileName, QByteArray contentHash);
+    ~BatchRunRecord();
+    BatchRunRecord(const BatchRunRecord&) = delete;
+    BatchRunRecord& operator=(const BatchRunRecord&) = delete;
 
     // Takes over the record an earlier run of this file left. Returns a message for the log
     // when a record was there but cannot serve (damaged, or for other content): it is then
@@ -38,7 +45,7 @@ public:
     void NotePosting(const QString& table, const QString& key);
 
     // The batch is disposed of: the record has served.
-    void Remove() const;
+    void Remove();
 
     const QString& path() const { return path_; }
 
@@ -48,6 +55,8 @@ private:
     QByteArray hash_;
     QSet<QString> earlier_;
     bool started_ = false; // the header of this content is on disk
+    // Open for appending from the first note on, so that a note costs a write and a sync.
+    std::unique_ptr<QFile> file_;
 };
 
 } // namespace tervano

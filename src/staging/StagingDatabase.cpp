@@ -288,6 +288,37 @@ QList<QSqlRecord> StagingQuery::rows(const QVariantMap& parameters) {
     return readRows(query_, record_);
 }
 
+StagingCursor::StagingCursor(const StagingDatabase& database, const QString& sql,
+                             const QVariantMap& parameters)
+    : query_(database.connection()) {
+    if (!database.isOpen()) {
+        throw LinkError(QStringLiteral("The accounting link database is not open"));
+    }
+    query_.setForwardOnly(true);
+    if (!query_.prepare(sql)) {
+        throw LinkError(StagingDatabase::errorText(query_.lastError()));
+    }
+    bindAll(query_, parameters);
+    if (!query_.exec()) {
+        throw LinkError(StagingDatabase::errorText(query_.lastError()));
+    }
+    record_ = query_.record();
+}
+
+bool StagingCursor::next(QSqlRecord& row) {
+    if (!query_.next()) {
+        if (query_.lastError().isValid()) {
+            throw LinkError(StagingDatabase::errorText(query_.lastError()));
+        }
+        return false;
+    }
+    row = record_;
+    for (int i = 0; i < record_.count(); ++i) {
+        row.setValue(i, query_.value(i));
+    }
+    return true;
+}
+
 StagingStatement::StagingStatement(const StagingDatabase& database, const QString& sql)
     : sql_(sql), query_(database.connection()) {
     if (!database.isOpen()) {

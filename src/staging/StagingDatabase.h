@@ -150,6 +150,24 @@ private:
     QSqlRecord record_; // the columns, asked for once
 };
 
+// A select executed once and read a row at a time, for results too large to hold whole. It
+// must go before the transaction it reads in ends. Throws LinkError with the database's error
+// text.
+class StagingCursor {
+public:
+    StagingCursor(const StagingDatabase& database, const QString& sql,
+                  const QVariantMap& parameters = {});
+
+    // The columns of the result.
+    const QSqlRecord& columns() const { return record_; }
+    // Reads the next row into row (whose columns are columns()); false at the end.
+    bool next(QSqlRecord& row);
+
+private:
+    QSqlQuery query_;
+    QSqlRecord record_;
+};
+
 // A statement prepared once and executed any number of times, each execution in a
 // transaction of its own that commits right after it (inside a StagingTransaction, in that
 // one). Throws LinkError with the database's error text when preparing or executing fails; a

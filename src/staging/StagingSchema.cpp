@@ -3,6 +3,11 @@
 #include "common/LinkError.h"
 #include "staging/StagingDatabase.h"
 
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <optional>
+
 namespace tervano {
 
 namespace {
@@ -162,6 +167,29 @@ void addCurrencyColumns(StagingDatabase& database) {
     }
 }
 
+// The check of a domain as the database keeps its text (empty without one); nullopt when there
+// is no such domain.
+std::optional<QString> domainCheck(const StagingDatabase& database, const QString& domain) {
+    QSqlQuery query =
+        database.select(QStringLiteral("Select RDB$VALIDATION_SOURCE from RDB$FIELDS") +
+                            QLatin1Char('\n') + QStringLiteral("where RDB$FIELD_NAME=:DN"),
+                        {{QStringLiteral("DN"), domain}});
+    if (!query.next()) {
+        return std::nullopt;
+    }
+    return query.value(0).toString().simplified();
+}
+
+// Gives an existing domain the check, unless it has that very check already.
+void replaceDomainCheck(StagingDatabase& database, const QString& domain, const QString& check) {
+    const std::optional<QString> current = domainCheck(database, domain);
+    if (!current || *current == check) {
+        return;
+    }
+    database.execute(QStringLiteral("ALTER DOMAIN ") + domain + QStringLiteral(" DROP CONSTRAINT"));
+    database.execute(QStringLiteral("ALTER DOMAIN ") + domain + QStringLiteral(" ADD ") + check);
+}
+
 bool lacksCurrencyColumns(const StagingDatabase& database, const QString& table) {
     return !database.StagingColumnExists(table, CurrencyCode) ||
            !database.StagingColumnExists(table, ExchangeRate);
@@ -238,19 +266,17 @@ void UpgradeStagingSchema(StagingDatabase& database) {
     }
     RecreateStagingTable(database, AddCurrencyColumns);
 
-    if (database.DomainExists(LocalExchange)) {
+    // A domain change commits the database's metadata with synchronous writes; one already in
+    // place is not made again at every opening.
+    const std::optional<QString> localExchange = domainCheck(database, LocalExchange);
+    if (localExchange && !localExchange->isEmpty()) {
         database.execute(QStringLiteral("ALTER DOMAIN LOCAL_EXCHANGE DROP CONSTRAINT"));
     }
-    if (database.DomainExists(QStringLiteral("PAYMENT_ROUNDING"))) {
-        database.execute(QStringLiteral("ALTER DOMAIN PAYMENT_ROUNDING DROP CONSTRAINT"));
-        database.execute(QStringLiteral("ALTER DOMAIN PAYMENT_ROUNDING ADD CHECK (value in "
-                                        "('Payment','Rounding','POSExpense','POSVar','Charge'))"));
-    }
-    if (database.DomainExists(QStringLiteral("APPLY_DISCOUNT"))) {
-        database.execute(QStringLiteral("ALTER DOMAIN APPLY_DISCOUNT DROP CONSTRAINT"));
-        database.execute(QStringLiteral(
-            "ALTER DOMAIN APPLY_DISCOUNT ADD CHECK (value in ('Apply','Discount','FXLossGain'))"));
-    }
+    replaceDomainCheck(database, QStringLiteral("PAYMENT_ROUNDING"),
+                       QStringLiteral("CHECK (value in "
+                                      "('Payment','Rounding','POSExpense','POSVar','Charge'))"));
+    replaceDomainCheck(database, QStringLiteral("APPLY_DISCOUNT"),
+                       QStringLiteral("CHECK (value in ('Apply','Discount','FXLossGain'))"));
 }
 
 } // namespace tervano

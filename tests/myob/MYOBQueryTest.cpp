@@ -84,6 +84,26 @@ TEST(MYOBQuery, KeepsValuesInTheirKindAndAcrossTextChanges) {
     EXPECT_EQ(query.FindParam(QStringLiteral("Q"))->kind(), MYOBParamKind::Null);
 }
 
+TEST(MYOBQuery, TheSameTextAfterClearingStartsWithoutValues) {
+    // The composer clears the statement and sets the same text for every line: nothing of the
+    // line before may carry over into a column the next line leaves unset.
+    MYOBConnection connection;
+    MYOBQuery query(connection, QStringLiteral("q"));
+    const QStringList lines{QStringLiteral("Insert into T (A,B)"), QStringLiteral("values(:A,:B)")};
+    query.setSQL(lines);
+    query.SetParam(QStringLiteral("A"), 1);
+    query.SetParam(QStringLiteral("B"), QStringLiteral("job"));
+    query.setSQL(lines);
+    EXPECT_EQ(query.FindParam(QStringLiteral("B"))->value, QVariant(QStringLiteral("job")));
+
+    query.ClearSQL();
+    query.setSQL(lines);
+    EXPECT_EQ(names(query), (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+    for (const MYOBParam& param : query.Parameters()) {
+        EXPECT_EQ(param.kind(), MYOBParamKind::Null) << param.name.toStdString();
+    }
+}
+
 TEST(MYOBQuery, RefusesToRunWithoutAnOpenConnection) {
     MYOBConnection connection;
     MYOBQuery query(connection, QStringLiteral("q"));

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "journal/JournalAmounts.h"
+#include "staging/StagingDatabase.h"
+
+#include <QDate>
+#include <QList>
+#include <QSet>
+#include <QSqlRecord>
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+
+namespace tervano {
+
+// One summed row of a module, with the record-id sum of its group (null when the select gives
+// none) and its date.
+struct KeyedSumsRow {
+    QSqlRecord row;
+    QVariant recordId;
+    QDate date;
+};
+
+// The summed rows of one side of a journal module, read by ordered selects over ranges of key
+// values (sums::OrderedSumsStatement) instead of one select per transaction, and handed out a
+// key value at a time as the walk asks for them. Each range holds a few thousand of the
+// listed keys, so that the database sorts no more than that at a time.
+//
+// The select orders by its grouping columns, the key first, so the rows of one key value come
+// together, and a range holds all rows of each of its keys. A key's rows are those the database's
+// own comparison would pick with "key=:FLT": text equal once trailing blanks are ignored. Where the
+// stream cannot be sure of that (a key that is no text, or text the driver could not decode) or the
+// rows asked for are not next in the stream, it answers nothing and the caller reads the
+// transaction's own select; so what the walk gets never depends on the stream.
+class ModuleSumsStream {
+public:
+    // walkedKeys: the keys of the transaction list in its order, as items give them; groups
+    // of other keys are passed over. Throws LinkError when the module has no ordered sums.
+    // keysPerRange: how many of them one select reads at most.
+    ModuleSumsStream(const StagingDatabase& staging, const QString& table, JournalSide side,
+                     const QStringList& walkedKeys, qsizetype keysPerRange);
+
+    // The rows of key on every date, in the order of the select; nullptr when the stream
+    // cannot give them.
+    const QList<KeyedSumsRow>* RowsOfKey(const QString& key);
+
+    // The key as the database compares it: trailing blanks do not count.
+    static QString ComparedKey(const QString& key);
+
+private:
+    // The compared key of a row's key value; nullopt when the row's key cannot be compared
+    // here.
+    std::optional<QString> keyOf(const QSqlRecord& row) const;
+    bool fetch();
+    void openRange(qsizetype range);
+    KeyedSumsRow keyedRow(const QSqlRecord& row) const;
+
+    const StagingDatabase& staging_;
+    QString table_;
+    JournalSide side_;
+    QString keyField_;
+    // Where each range after the first begins.
+    QStringList rangeStarts_;
+    qsizetype range_ = 0;
+    std::optional<StagingCursor> cursor_;
+    int keyColumn_ = -1;
+    int recordIdColumn_ = -1;
+    int dateColumn_ = -1;
+    QSet<QString> walked_;
+    bool usable_ = true;
+
+    QString currentKey_;
+    QList<KeyedSumsRow> current_;
+    bool hasCurrent_ = false;
+    // The first row of the next group, read ahead.
+    std::optional<QSqlRecord> ahead_;
+    bool ended_ = false;
+};
+
+} // namespace tervano
