@@ -109,7 +109,7 @@ QStringList TransactionWalk::Transactions(const QString& table) const {
 
 SummedTransaction TransactionWalk::Open(const QString& table, const QString& item) const {
     const TransactionKey key = SplitTransactionItem(item);
-    SummedTransaction transaction{item, key.key, posted_.dates().parse(key.dateText)};
+    SummedTransaction transaction{item, key.key, parsedDate(key.dateText)};
     if (!isSuppliers(table)) {
         // The same sums the composer's own OpenRecordIdSums reads, through the walk's
         // prepared statements; a reconcile run's memos carry no tag and read none.
@@ -136,6 +136,15 @@ SummedTransaction TransactionWalk::Open(const QString& table, const QString& ite
         composer_.setRecordIdSums(sums);
     }
     return transaction;
+}
+
+QDate TransactionWalk::parsedDate(const QString& text) const {
+    // A batch has few dates and many transactions; the locale's parser is not cheap.
+    auto found = parsedDates_.constFind(text);
+    if (found == parsedDates_.cend()) {
+        found = parsedDates_.insert(text, posted_.dates().parse(text));
+    }
+    return *found;
 }
 
 const QList<KeyedSumsRow>* TransactionWalk::keyedRows(const QString& table, JournalSide side,

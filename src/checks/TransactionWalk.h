@@ -3,6 +3,7 @@
 #include "journal/JournalAmounts.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QSqlRecord>
 #include <QString>
@@ -68,9 +69,12 @@ private:
     const QList<KeyedSumsRow>* keyedRows(const QString& table, JournalSide side,
                                          const SummedTransaction& transaction) const;
 
+    QDate parsedDate(const QString& text) const;
+
     JournalComposer& composer_;
     const AlreadyPostedDetection& posted_;
     ModuleSession* session_ = nullptr;
+    mutable QHash<QString, QDate> parsedDates_;
 };
 
 class TransactionWalk::ModuleSession {

@@ -100,14 +100,19 @@ StagingOpenOutcome StagingDatabase::OpenForLink(const QString& linkFolder, UserI
         return StagingOpenOutcome::Missing;
     }
     try {
-        // A database delivered before the page cache was sized gets it now; it takes effect
-        // with the attachment right after. Opening reports whatever keeps this from working.
-        prepareFirebirdEnvironment();
-        SetStagingPageBuffers(path);
-    } catch (const LinkError&) {
-    }
-    try {
         open(path);
+        if (pageBuffers() != StagingPageBuffers) {
+            // A database delivered before the page cache was sized gets it now, in its header;
+            // it takes effect with the attachment right after. An attachment of its own costs
+            // about as much as opening, so it is made only when the header lacks the size.
+            close();
+            try {
+                SetStagingPageBuffers(path);
+            } catch (const LinkError&) {
+                // Opening again reports whatever keeps the database from working.
+            }
+            open(path);
+        }
         UpgradeStagingSchema(*this);
     } catch (const LinkError& error) {
         close();
@@ -116,6 +121,11 @@ StagingOpenOutcome StagingDatabase::OpenForLink(const QString& linkFolder, UserI
         return StagingOpenOutcome::Failed;
     }
     return StagingOpenOutcome::Opened;
+}
+
+int StagingDatabase::pageBuffers() const {
+    QSqlQuery query = select(QStringLiteral("select MON$PAGE_BUFFERS from MON$DATABASE"));
+    return query.next() ? query.value(0).toInt() : 0;
 }
 
 void StagingDatabase::execute(const QString& sql, const QVariantMap& parameters) {

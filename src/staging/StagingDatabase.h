@@ -91,6 +91,8 @@ public:
     // Runs a select and reads its rows whole (see ReadAllRows).
     QList<QSqlRecord> selectRows(const QString& sql, const QVariantMap& parameters = {}) const;
 
+    // The page cache of the open database, in pages.
+    int pageBuffers() const;
     // Whether a domain of that name is defined, with or without a check.
     bool DomainExists(const QString& name) const;
     // Whether the name is among the database's tables (letter case ignored).

@@ -105,11 +105,10 @@ QString temporaryPathBeside(const QString& path) {
 
 } // namespace
 
-void SetStagingPageBuffers(const QString& path, const StagingLogin& login) {
+void SetStagingPageBuffers(const QString& path, const StagingLogin& login, quint32 pages) {
     QByteArray extra;
     extra.append(char(isc_dpb_set_page_buffers));
     extra.append(char(4));
-    const quint32 pages = StagingPageBuffers;
     for (int shift = 0; shift < 32; shift += 8) {
         extra.append(char((pages >> shift) & 0xFF));
     }

@@ -27,10 +27,11 @@ QStringList splitSqlScript(const QString& script);
 // disk). The engine takes memory for the pages only as it fills them.
 inline constexpr int StagingPageBuffers = 16384;
 
-// Keeps StagingPageBuffers in the header of the database file at path; it takes effect when
-// the engine next opens the file. Throws LinkError when the engine refuses.
+// Keeps pages (StagingPageBuffers unless told) in the header of the database file at path; it
+// takes effect when the engine next opens the file. Throws LinkError when the engine refuses.
 void SetStagingPageBuffers(const QString& path,
-                           const StagingLogin& login = StagingLogin::fromEnvironment());
+                           const StagingLogin& login = StagingLogin::fromEnvironment(),
+                           quint32 pages = StagingPageBuffers);
 
 // Writes a new staging database file at path through the Firebird client API (embedded,
 // no server) and runs the schema statements of the shape, each committed on its own. The

@@ -121,6 +121,19 @@ TEST_F(StagingDatabaseTest, ANewDatabaseAsksForTheSizedPageCache) {
     EXPECT_EQ(rows.first().value(0).toInt(), StagingPageBuffers);
 }
 
+TEST_F(StagingDatabaseTest, OpeningForTheLinkSizesTheCacheOfAnOlderDatabase) {
+    db.close();
+    SetStagingPageBuffers(path(), StagingLogin::fromEnvironment(), 2048);
+    db.open(path());
+    EXPECT_EQ(db.pageBuffers(), 2048);
+    RecordingUserInterface ui;
+    ASSERT_EQ(db.OpenForLink(folder.path(), ui), StagingOpenOutcome::Opened);
+    EXPECT_EQ(db.pageBuffers(), StagingPageBuffers);
+    ASSERT_EQ(db.OpenForLink(folder.path(), ui), StagingOpenOutcome::Opened);
+    EXPECT_EQ(db.pageBuffers(), StagingPageBuffers);
+    EXPECT_TRUE(ui.all().isEmpty());
+}
+
 TEST_F(StagingDatabaseTest, FailingStatementCarriesTheDatabaseTextAndLeavesNothing) {
     StagingDatabase observer;
     observer.open(path());
