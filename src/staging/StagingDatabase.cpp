@@ -28,6 +28,28 @@ void bindAll(QSqlQuery& query, const QVariantMap& parameters) {
     }
 }
 
+void requireOpen(const StagingDatabase& database) {
+    if (!database.isOpen()) {
+        throw LinkError(QStringLiteral("The accounting link database is not open"));
+    }
+}
+
+// A select read forward only, prepared on the open database.
+void prepareSelect(QSqlQuery& query, const StagingDatabase& database, const QString& sql) {
+    requireOpen(database);
+    query.setForwardOnly(true);
+    if (!query.prepare(sql)) {
+        throw LinkError(StagingDatabase::errorText(query.lastError()));
+    }
+}
+
+void executeOrThrow(QSqlQuery& query, const QVariantMap& parameters) {
+    bindAll(query, parameters);
+    if (!query.exec()) {
+        throw LinkError(StagingDatabase::errorText(query.lastError()));
+    }
+}
+
 } // namespace
 
 StagingDatabase::StagingDatabase()
@@ -135,18 +157,9 @@ void StagingDatabase::execute(const QString& sql, const QVariantMap& parameters)
 }
 
 QSqlQuery StagingDatabase::select(const QString& sql, const QVariantMap& parameters) const {
-    if (!isOpen()) {
-        throw LinkError(QStringLiteral("The accounting link database is not open"));
-    }
     QSqlQuery query(connection());
-    query.setForwardOnly(true);
-    if (!query.prepare(sql)) {
-        throw LinkError(errorText(query.lastError()));
-    }
-    bindAll(query, parameters);
-    if (!query.exec()) {
-        throw LinkError(errorText(query.lastError()));
-    }
+    prepareSelect(query, *this, sql);
+    executeOrThrow(query, parameters);
     return query;
 }
 
@@ -249,9 +262,7 @@ QList<QSqlRecord> ReadAllRows(QSqlQuery& query) {
 
 StagingTransaction::StagingTransaction(const StagingDatabase& database)
     : connection_(database.connection()) {
-    if (!database.isOpen()) {
-        throw LinkError(QStringLiteral("The accounting link database is not open"));
-    }
+    requireOpen(database);
     // The driver refuses a second transaction on a connection that has one.
     owned_ = connection_.transaction();
 }
@@ -278,20 +289,11 @@ void StagingTransaction::commit() {
 
 StagingQuery::StagingQuery(const StagingDatabase& database, const QString& sql)
     : query_(database.connection()) {
-    if (!database.isOpen()) {
-        throw LinkError(QStringLiteral("The accounting link database is not open"));
-    }
-    query_.setForwardOnly(true);
-    if (!query_.prepare(sql)) {
-        throw LinkError(StagingDatabase::errorText(query_.lastError()));
-    }
+    prepareSelect(query_, database, sql);
 }
 
 QList<QSqlRecord> StagingQuery::rows(const QVariantMap& parameters) {
-    bindAll(query_, parameters);
-    if (!query_.exec()) {
-        throw LinkError(StagingDatabase::errorText(query_.lastError()));
-    }
+    executeOrThrow(query_, parameters);
     if (record_.isEmpty()) {
         record_ = query_.record();
     }
@@ -301,17 +303,8 @@ QList<QSqlRecord> StagingQuery::rows(const QVariantMap& parameters) {
 StagingCursor::StagingCursor(const StagingDatabase& database, const QString& sql,
                              const QVariantMap& parameters)
     : query_(database.connection()) {
-    if (!database.isOpen()) {
-        throw LinkError(QStringLiteral("The accounting link database is not open"));
-    }
-    query_.setForwardOnly(true);
-    if (!query_.prepare(sql)) {
-        throw LinkError(StagingDatabase::errorText(query_.lastError()));
-    }
-    bindAll(query_, parameters);
-    if (!query_.exec()) {
-        throw LinkError(StagingDatabase::errorText(query_.lastError()));
-    }
+    prepareSelect(query_, database, sql);
+    executeOrThrow(query_, parameters);
     record_ = query_.record();
 }
 
@@ -331,9 +324,7 @@ bool StagingCursor::next(QSqlRecord& row) {
 
 StagingStatement::StagingStatement(const StagingDatabase& database, const QString& sql)
     : sql_(sql), query_(database.connection()) {
-    if (!database.isOpen()) {
-        throw LinkError(QStringLiteral("The accounting link database is not open"));
-    }
+    requireOpen(database);
     if (!query_.prepare(sql_)) {
         throw LinkError(StagingDatabase::errorText(query_.lastError()));
     }
