@@ -55,6 +55,10 @@ void ModuleSumsStream::openRange(qsizetype range) {
     keyColumn_ = columns.indexOf(keyField_);
     recordIdColumn_ = columns.indexOf(kRecordIdColumn);
     dateColumn_ = columns.indexOf(kDateColumn);
+    rowColumns_ = columns;
+    if (recordIdColumn_ >= 0) {
+        rowColumns_.remove(recordIdColumn_);
+    }
     usable_ = usable_ && keyColumn_ >= 0 && dateColumn_ >= 0;
 }
 
@@ -66,8 +70,7 @@ QString ModuleSumsStream::ComparedKey(const QString& key) {
     return key.left(end);
 }
 
-std::optional<QString> ModuleSumsStream::keyOf(const QSqlRecord& row) const {
-    const QVariant value = row.value(keyColumn_);
+std::optional<QString> ModuleSumsStream::keyOf(const QVariant& value) const {
     if (value.isNull()) {
         return QString(); // never walked: the transaction list leaves empty keys out
     }
@@ -81,8 +84,7 @@ bool ModuleSumsStream::fetch() {
     if (ended_) {
         return false;
     }
-    QSqlRecord row;
-    while (!cursor_->next(row)) {
+    while (!cursor_->next()) {
         if (range_ >= rangeStarts_.size()) {
             cursor_.reset();
             ended_ = true;
@@ -90,17 +92,18 @@ bool ModuleSumsStream::fetch() {
         }
         openRange(range_ + 1);
     }
-    ahead_ = std::move(row);
-    return true;
-}
-
-KeyedSumsRow ModuleSumsStream::keyedRow(const QSqlRecord& row) const {
-    KeyedSumsRow keyed{row, {}, row.value(dateColumn_).toDate()};
-    if (recordIdColumn_ >= 0) {
-        keyed.recordId = row.value(recordIdColumn_);
-        keyed.row.remove(recordIdColumn_);
+    AheadRow ahead{{rowColumns_, {}, cursor_->value(dateColumn_).toDate()},
+                   keyOf(cursor_->value(keyColumn_))};
+    const int columns = cursor_->columns().count();
+    for (int column = 0, field = 0; column < columns; ++column) {
+        if (column == recordIdColumn_) {
+            ahead.row.recordId = cursor_->value(column);
+        } else {
+            ahead.row.row.setValue(field++, cursor_->value(column));
+        }
     }
-    return keyed;
+    ahead_ = std::move(ahead);
+    return true;
 }
 
 const QList<KeyedSumsRow>* ModuleSumsStream::RowsOfKey(const QString& key) {
@@ -112,7 +115,7 @@ const QList<KeyedSumsRow>* ModuleSumsStream::RowsOfKey(const QString& key) {
         return &current_;
     }
     while (ahead_ || fetch()) {
-        const std::optional<QString> groupKey = keyOf(*ahead_);
+        const std::optional<QString> groupKey = ahead_->key;
         if (!groupKey) {
             usable_ = false;
             return nullptr;
@@ -128,10 +131,10 @@ const QList<KeyedSumsRow>* ModuleSumsStream::RowsOfKey(const QString& key) {
         }
         do {
             if (taken) {
-                current_.append(keyedRow(*ahead_));
+                current_.append(std::move(ahead_->row));
             }
             ahead_.reset();
-        } while (fetch() && keyOf(*ahead_) == groupKey);
+        } while (fetch() && ahead_->key == groupKey);
         if (taken) {
             return &current_;
         }

@@ -49,12 +49,15 @@ public:
     static QString ComparedKey(const QString& key);
 
 private:
-    // The compared key of a row's key value; nullopt when the row's key cannot be compared
-    // here.
-    std::optional<QString> keyOf(const QSqlRecord& row) const;
+    // A row read ahead, with the compared key of its key value; nullopt when the key cannot be
+    // compared here.
+    struct AheadRow {
+        KeyedSumsRow row;
+        std::optional<QString> key;
+    };
+    std::optional<QString> keyOf(const QVariant& value) const;
     bool fetch();
     void openRange(qsizetype range);
-    KeyedSumsRow keyedRow(const QSqlRecord& row) const;
 
     const StagingDatabase& staging_;
     QString table_;
@@ -67,14 +70,15 @@ private:
     int keyColumn_ = -1;
     int recordIdColumn_ = -1;
     int dateColumn_ = -1;
+    QSqlRecord rowColumns_; // the select's columns without the record-id sum
     QSet<QString> walked_;
     bool usable_ = true;
 
     QString currentKey_;
     QList<KeyedSumsRow> current_;
     bool hasCurrent_ = false;
-    // The first row of the next group, read ahead.
-    std::optional<QSqlRecord> ahead_;
+    // The first row of the next group.
+    std::optional<AheadRow> ahead_;
     bool ended_ = false;
 };
 

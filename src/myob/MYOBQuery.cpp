@@ -165,12 +165,16 @@ void MYOBQuery::parametersChanged() {
         Close(); // a select's rows are read no further
     }
     const QString statement = text();
-    if (statement != parsedText_) {
-        parse(statement);
+    if (statement != parsed_.text) {
+        Parsed next = statement == stashed_.text ? stashed_ : parse(statement);
+        if (!parsed_.text.isEmpty()) {
+            stashed_ = std::move(parsed_);
+        }
+        parsed_ = std::move(next);
     }
     const QList<MYOBParam> previous = std::exchange(params_, {});
-    params_.reserve(parsedNames_.size());
-    for (const QString& paramName : parsedNames_) {
+    params_.reserve(parsed_.names.size());
+    for (const QString& paramName : std::as_const(parsed_.names)) {
         MYOBParam param{paramName, {}};
         for (const MYOBParam& old : previous) {
             if (old.name.compare(paramName, Qt::CaseInsensitive) == 0) {
@@ -181,11 +185,8 @@ void MYOBQuery::parametersChanged() {
     }
 }
 
-void MYOBQuery::parse(const QString& statement) {
-    parsedText_ = statement;
-    parsedNames_.clear();
-    positions_.clear();
-    positionalText_.clear();
+MYOBQuery::Parsed MYOBQuery::parse(const QString& statement) {
+    Parsed parsed{statement, {}, {}, {}};
     QChar quote;
     for (qsizetype i = 0; i < statement.size(); ++i) {
         const QChar ch = statement.at(i);
@@ -193,19 +194,19 @@ void MYOBQuery::parse(const QString& statement) {
             if (ch == quote) {
                 quote = QChar();
             }
-            positionalText_.append(ch);
+            parsed.positionalText.append(ch);
             continue;
         }
         if (ch == QLatin1Char('\'') || ch == QLatin1Char('"')) {
             quote = ch;
-            positionalText_.append(ch);
+            parsed.positionalText.append(ch);
             continue;
         }
         const bool startsName = ch == QLatin1Char(':') && i + 1 < statement.size() &&
                                 isNameChar(statement.at(i + 1)) &&
                                 (i == 0 || statement.at(i - 1) != QLatin1Char(':'));
         if (!startsName) {
-            positionalText_.append(ch);
+            parsed.positionalText.append(ch);
             continue;
         }
         qsizetype end = i + 1;
@@ -214,17 +215,18 @@ void MYOBQuery::parse(const QString& statement) {
         }
         const QString paramName = statement.mid(i + 1, end - i - 1);
         qsizetype index = 0;
-        while (index < parsedNames_.size() &&
-               parsedNames_.at(index).compare(paramName, Qt::CaseInsensitive) != 0) {
+        while (index < parsed.names.size() &&
+               parsed.names.at(index).compare(paramName, Qt::CaseInsensitive) != 0) {
             ++index;
         }
-        if (index == parsedNames_.size()) {
-            parsedNames_.append(paramName);
+        if (index == parsed.names.size()) {
+            parsed.names.append(paramName);
         }
-        positions_.append(static_cast<int>(index));
-        positionalText_.append(QLatin1Char('?'));
+        parsed.positions.append(static_cast<int>(index));
+        parsed.positionalText.append(QLatin1Char('?'));
         i = end - 1;
     }
+    return parsed;
 }
 
 QSqlQuery& MYOBQuery::prepared() {
@@ -233,18 +235,18 @@ QSqlQuery& MYOBQuery::prepared() {
         throw LinkError(QStringLiteral("The MYOB connection is not open"));
     }
     if (query_ &&
-        (preparedText_ != positionalText_ || preparedAfter_ != link.TransactionsEnded())) {
+        (preparedText_ != parsed_.positionalText || preparedAfter_ != link.TransactionsEnded())) {
         Close();
     }
     if (!query_) {
         query_.emplace(link.database());
         query_->setForwardOnly(true);
-        if (!query_->prepare(positionalText_)) {
+        if (!query_->prepare(parsed_.positionalText)) {
             const QString message = DriverMessage(query_->lastError());
             query_.reset();
             throw LinkError(message);
         }
-        preparedText_ = positionalText_;
+        preparedText_ = parsed_.positionalText;
         preparedAfter_ = link.TransactionsEnded();
     }
     return *query_;
@@ -253,8 +255,8 @@ QSqlQuery& MYOBQuery::prepared() {
 void MYOBQuery::execute() {
     open_ = false;
     QSqlQuery& query = prepared();
-    for (qsizetype i = 0; i < positions_.size(); ++i) {
-        query.bindValue(static_cast<int>(i), boundValue(params_.at(positions_.at(i))));
+    for (qsizetype i = 0; i < parsed_.positions.size(); ++i) {
+        query.bindValue(static_cast<int>(i), boundValue(params_.at(parsed_.positions.at(i))));
     }
     if (!query.exec()) {
         const QString message = DriverMessage(query.lastError());

@@ -65,19 +65,24 @@ public:
 
 private:
     void parametersChanged();
-    void parse(const QString& statement);
     QSqlQuery& prepared();
     void execute();
 
     QString name_;
     QStringList lines_;
     QList<MYOBParam> params_;
-    // The text with every parameter replaced by "?", and the parameter each "?" takes, worked
-    // out for parsedText_ (the composer sets the same text for every line).
-    QString parsedText_;
-    QStringList parsedNames_;
-    QString positionalText_;
-    QList<int> positions_;
+    // A text with every parameter replaced by "?", and the parameter each "?" takes.
+    struct Parsed {
+        QString text;
+        QStringList names;
+        QString positionalText;
+        QList<int> positions;
+    };
+    static Parsed parse(const QString& statement);
+    // The current text's, and the one before it when that was not empty: the composer clears
+    // the statement and sets the same text again for every line.
+    Parsed parsed_;
+    Parsed stashed_;
     // Prepared for preparedText_ within the connection's transaction preparedAfter_ counts;
     // kept while the text stays the same and no transaction ended.
     std::optional<QSqlQuery> query_;

@@ -308,18 +308,14 @@ StagingCursor::StagingCursor(const StagingDatabase& database, const QString& sql
     record_ = query_.record();
 }
 
-bool StagingCursor::next(QSqlRecord& row) {
-    if (!query_.next()) {
-        if (query_.lastError().isValid()) {
-            throw LinkError(StagingDatabase::errorText(query_.lastError()));
-        }
-        return false;
+bool StagingCursor::next() {
+    if (query_.next()) {
+        return true;
     }
-    row = record_;
-    for (int i = 0; i < record_.count(); ++i) {
-        row.setValue(i, query_.value(i));
+    if (query_.lastError().isValid()) {
+        throw LinkError(StagingDatabase::errorText(query_.lastError()));
     }
-    return true;
+    return false;
 }
 
 StagingStatement::StagingStatement(const StagingDatabase& database, const QString& sql)

@@ -162,8 +162,10 @@ public:
 
     // The columns of the result.
     const QSqlRecord& columns() const { return record_; }
-    // Reads the next row into row (whose columns are columns()); false at the end.
-    bool next(QSqlRecord& row);
+    // Moves to the next row; false at the end.
+    bool next();
+    // A value of the current row.
+    QVariant value(int column) const { return query_.value(column); }
 
 private:
     QSqlQuery query_;
