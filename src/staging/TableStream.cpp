@@ -174,7 +174,9 @@ QVariant readValue(StreamReader& in, const StreamField& field) {
         if (!date.isValid() || !time.isValid()) {
             return {};
         }
-        return QDateTime(date.toDate(), time.toTime());
+        // The stream's date and time as they stand, which is all the staging insert uses; a
+        // local time would cost a time zone lookup per value.
+        return QDateTime(date.toDate(), time.toTime(), Qt::UTC);
     }
     case StreamFieldKind::Boolean:
         return in.u8() != 0;

@@ -88,8 +88,9 @@ TEST(TableStream, RowsReadBackAsNamedFieldsWithNulls) {
     EXPECT_DOUBLE_EQ(read.value(0, QStringLiteral("RATIO")).toDouble(), 0.5);
     EXPECT_EQ(read.value(0, QStringLiteral("TRANSACTIONDATE")).toDate(), QDate(2026, 3, 12));
     EXPECT_EQ(read.value(0, QStringLiteral("AT")).toTime(), QTime(13, 45, 7, 250));
-    EXPECT_EQ(read.value(0, QStringLiteral("SYSDATECREATED")).toDateTime(),
-              QDateTime(QDate(2026, 3, 12), QTime(9, 30)));
+    const QDateTime created = read.value(0, QStringLiteral("SYSDATECREATED")).toDateTime();
+    EXPECT_EQ(created.date(), QDate(2026, 3, 12));
+    EXPECT_EQ(created.time(), QTime(9, 30));
     EXPECT_TRUE(read.value(0, QStringLiteral("FLAG")).toBool());
     EXPECT_EQ(read.value(0, QStringLiteral("NOTES")).toString(), QStringLiteral("Caf\u00e9 order"));
     EXPECT_EQ(read.value(0, QStringLiteral("PICTURE")).toByteArray(),
