@@ -111,7 +111,7 @@ const QList<KeyedSumsRow>* ModuleSumsStream::RowsOfKey(const QString& key) {
     if (!usable_ || wanted.isEmpty() || !decodable(wanted)) {
         return nullptr;
     }
-    if (hasCurrent_ && currentKey_ == wanted) {
+    if (currentKey_ == wanted) { // empty until a group is taken, and wanted is not
         return &current_;
     }
     while (ahead_ || fetch()) {
@@ -127,7 +127,6 @@ const QList<KeyedSumsRow>* ModuleSumsStream::RowsOfKey(const QString& key) {
         if (taken) {
             current_.clear();
             currentKey_ = wanted;
-            hasCurrent_ = true;
         }
         do {
             if (taken) {

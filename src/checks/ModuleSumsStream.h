@@ -74,9 +74,8 @@ private:
     QSet<QString> walked_;
     bool usable_ = true;
 
-    QString currentKey_;
+    QString currentKey_; // of the group in current_
     QList<KeyedSumsRow> current_;
-    bool hasCurrent_ = false;
     // The first row of the next group.
     std::optional<AheadRow> ahead_;
     bool ended_ = false;

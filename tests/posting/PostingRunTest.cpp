@@ -2,6 +2,7 @@
 // file behind the stand-in driver, settings, mappings, lookups, three batches) and the real
 // program run as a separate process, as a scheduler would start it.
 
+#include "support/DemoLinkFolder.h"
 #include "support/SandboxCompany.h"
 #include "support/TestSupport.h"
 
@@ -37,25 +38,8 @@ void PrintTo(const CompanyCounts& c, std::ostream* os) {
         << c.purchases << ", suppliers " << c.suppliers << "}";
 }
 
-class LinkFolder {
+class LinkFolder : public test::DemoLinkFolder {
 public:
-    LinkFolder() {
-        const auto made = test::runProgram(
-            QStringLiteral("bash"), {test::sourcePath(QStringLiteral("scripts/demo-folder.sh")),
-                                     dir(), QStringLiteral(TERVANO_BIN_DIR)});
-        if (made.exitCode != 0) {
-            ADD_FAILURE() << "demo-folder.sh failed: " << made.err.toStdString();
-        }
-    }
-
-    QString dir() const { return temp_.file(QStringLiteral("link")); }
-    QString file(const QString& name) const { return dir() + QLatin1Char('/') + name; }
-    QStringList environment(const QStringList& extra = {}) const {
-        return QStringList{QStringLiteral("TERVANOMYOB_HOME=") + dir(),
-                           QStringLiteral("ODBCSYSINI=") + file(QStringLiteral("odbc"))} +
-               extra;
-    }
-
     // One background run that must end with the given exit status (the demo batches end with
     // 1: batch 102 fails); returns its log with the CR LF line ends as plain lines. Its
     // standard output is kept in summary().
@@ -185,7 +169,6 @@ public:
 
 private:
     mutable QStringList summary_;
-    test::TempFolder temp_;
     test::SandboxCompany company_{
         test::SandboxCompany::ExistingFile{file(QStringLiteral("demo.myo"))}};
 };

@@ -13,6 +13,7 @@
 #include "posting/MatchRecorder.h"
 #include "reconcile/MatchRules.h"
 #include "reconcile/Reconciliation.h"
+#include "support/DemoLinkFolder.h"
 #include "support/RecordingUserInterface.h"
 #include "support/TestSupport.h"
 
@@ -39,26 +40,17 @@ void writeLines(const QString& path, const QStringList& lines) {
 
 // A demo link folder whose three batches the real program has posted into its sandbox
 // company file; then the reconciliation runs in this process against the same folder.
-class PostedDemo {
+class PostedDemo : public test::DemoLinkFolder {
 public:
     PostedDemo() {
-        const auto made = test::runProgram(
-            QStringLiteral("bash"), {test::sourcePath(QStringLiteral("scripts/demo-folder.sh")),
-                                     dir(), QStringLiteral(TERVANO_BIN_DIR)});
-        EXPECT_EQ(made.exitCode, 0) << made.err.toStdString();
-        const QStringList env{QStringLiteral("TERVANOMYOB_HOME=") + dir(),
-                              QStringLiteral("ODBCSYSINI=") + file(QStringLiteral("odbc"))};
         const auto posted = test::runProgram(test::binPath(QStringLiteral("tervanomyob")),
-                                             {QStringLiteral("BACKGROUND")}, env);
+                                             {QStringLiteral("BACKGROUND")}, environment());
         // 1: batch 102 is acknowledged "Batch Failed" for its unmapped sales line.
         EXPECT_EQ(posted.exitCode, 1) << posted.err.toStdString();
-        // Before the first ODBC call of this process: unixODBC reads its drivers once.
-        qputenv("ODBCSYSINI", file(QStringLiteral("odbc")).toLocal8Bit());
+        useInThisProcess();
         test::ensureCoreApplication();
     }
 
-    QString dir() const { return temp_.file(QStringLiteral("link")); }
-    QString file(const QString& name) const { return dir() + QLatin1Char('/') + name; }
     QString batch(const QString& name) const {
         return file(QStringLiteral("pending/History/") + name);
     }
@@ -118,7 +110,6 @@ public:
     QStringList opened;
 
 private:
-    test::TempFolder temp_;
     BackgroundLog log_;
     std::unique_ptr<LinkSession> session_;
     std::unique_ptr<PostingRun> run_;

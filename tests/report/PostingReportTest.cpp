@@ -8,6 +8,7 @@
 #include "app/PostingRun.h"
 #include "app/ReportArchive.h"
 #include "app/RunModes.h"
+#include "support/DemoLinkFolder.h"
 #include "support/RecordingUserInterface.h"
 #include "support/SandboxCompany.h"
 #include "support/TestSupport.h"
@@ -63,23 +64,13 @@ QString digits(QString text) {
     return text;
 }
 
-class DemoFolder {
+class DemoFolder : public test::DemoLinkFolder {
 public:
     DemoFolder() {
-        const auto made = test::runProgram(
-            QStringLiteral("bash"), {test::sourcePath(QStringLiteral("scripts/demo-folder.sh")),
-                                     dir(), QStringLiteral(TERVANO_BIN_DIR)});
-        if (made.exitCode != 0) {
-            ADD_FAILURE() << "demo-folder.sh failed: " << made.err.toStdString();
-        }
-        // Before the first ODBC call of the process: unixODBC reads where its drivers are once.
-        qputenv("TERVANOMYOB_HOME", dir().toLocal8Bit());
-        qputenv("ODBCSYSINI", file(QStringLiteral("odbc")).toLocal8Bit());
+        useInThisProcess();
         test::ensureCoreApplication();
     }
 
-    QString dir() const { return temp_.file(QStringLiteral("link")); }
-    QString file(const QString& name) const { return dir() + QLatin1Char('/') + name; }
     const test::SandboxCompany& company() const { return company_; }
 
     struct Outcome {
@@ -171,7 +162,6 @@ public:
     }
 
 private:
-    test::TempFolder temp_;
     test::SandboxCompany company_{
         test::SandboxCompany::ExistingFile{file(QStringLiteral("demo.myo"))}};
 };

@@ -23,8 +23,8 @@
 #include <gtest/gtest.h>
 
 using namespace tervano;
-using test::DemoLinkFolder;
 using test::RecordingDialogs;
+using test::WindowDemoFolder;
 
 namespace {
 
@@ -48,7 +48,7 @@ QStringList textLines(const QString& path) {
 }
 
 // Posts the demo batches with the real program and exports what the sandbox then holds.
-QString postAndExport(const DemoLinkFolder& folder, const QString& kind) {
+QString postAndExport(const WindowDemoFolder& folder, const QString& kind) {
     const auto posted = test::runProgram(
         test::binPath(QStringLiteral("tervanomyob")), {QStringLiteral("BACKGROUND")},
         {QStringLiteral("TERVANOMYOB_HOME=") + folder.dir(),
@@ -63,7 +63,7 @@ QString postAndExport(const DemoLinkFolder& folder, const QString& kind) {
     return out;
 }
 
-QStringList history(const DemoLinkFolder& folder) {
+QStringList history(const WindowDemoFolder& folder) {
     QStringList paths;
     for (const char* name : {"ACC_101.dat", "ACC_102.dat", "ACC_103.dat"}) {
         paths << folder.file(QStringLiteral("pending/History/") + QString::fromLatin1(name));
@@ -74,7 +74,7 @@ QStringList history(const DemoLinkFolder& folder) {
 } // namespace
 
 TEST(ReconcileWindow, TheReconcileButtonRunsTheChosenBatchesAgainstTheChosenExport) {
-    DemoLinkFolder folder;
+    WindowDemoFolder folder;
     const QString exported = postAndExport(folder, QStringLiteral("journals"));
     ProgramUnderTest program(folder.dir());
     program.window.pcMaster()->setCurrentIndex(MainWindow::TabSetup);
@@ -104,7 +104,7 @@ TEST(ReconcileWindow, TheReconcileButtonRunsTheChosenBatchesAgainstTheChosenExpo
 }
 
 TEST(ReconcileWindow, CvsPChecksTheExportAndWritesOnlyThePurchaseMatchFile) {
-    DemoLinkFolder folder;
+    WindowDemoFolder folder;
     const QString exported = postAndExport(folder, QStringLiteral("purchases"));
     const QString notCsv = folder.file("not-csv.txt");
     test::writeBytes(notCsv, "Purchase No.\r\n");
@@ -142,7 +142,7 @@ TEST(ReconcileWindow, CvsPChecksTheExportAndWritesOnlyThePurchaseMatchFile) {
 }
 
 TEST(DeveloperButtons, ReadBatchAndFillTempDbDumpTheBatchesWithoutTheCreditTerms) {
-    DemoLinkFolder folder;
+    WindowDemoFolder folder;
     ProgramUnderTest program(folder.dir(), QStringLiteral("FULLDEBUG"));
     const QString batch = folder.file("pending/ACC_101.dat");
 
@@ -172,7 +172,7 @@ TEST(DeveloperButtons, ReadBatchAndFillTempDbDumpTheBatchesWithoutTheCreditTerms
 }
 
 TEST(StructureTab, ListsTablesAndFieldsAndTellsAFieldsSizeAndType) {
-    DemoLinkFolder folder;
+    WindowDemoFolder folder;
     ProgramUnderTest program(folder.dir(), QStringLiteral("FULLDEBUG"));
     StructurePage* page = program.window.structurePage();
 

@@ -32,8 +32,8 @@
 #include <gtest/gtest.h>
 
 using namespace tervano;
-using test::DemoLinkFolder;
 using test::RecordingDialogs;
+using test::WindowDemoFolder;
 
 namespace {
 
@@ -55,7 +55,7 @@ const QString kCompleteMessage = QStringLiteral("Please complete Configuration S
 } // namespace
 
 TEST(MainWindow, SetsUpALinkFromAnEmptySettingsFileThroughTheWidgets) {
-    DemoLinkFolder folder;
+    WindowDemoFolder folder;
     ASSERT_TRUE(QFile::remove(folder.file(QStringLiteral("alsetup.cfg"))));
     ProgramUnderTest program(folder.dir());
     program.show();
@@ -134,7 +134,7 @@ TEST(MainWindow, SetsUpALinkFromAnEmptySettingsFileThroughTheWidgets) {
 }
 
 TEST(MainWindow, CancelAfterTogglingTheRadioButtonsRestoresTheStoredChoice) {
-    DemoLinkFolder folder; // stored: single-user
+    WindowDemoFolder folder; // stored: single-user
     ProgramUnderTest program(folder.dir());
     program.show();
     ASSERT_EQ(program.tab(), MainWindow::TabProcess);
@@ -160,7 +160,7 @@ TEST(MainWindow, CancelAfterTogglingTheRadioButtonsRestoresTheStoredChoice) {
 }
 
 TEST(MainWindow, ProcessPostsTheBatchesWithALiveGridAndASecondProcessPostsNothing) {
-    DemoLinkFolder folder;
+    WindowDemoFolder folder;
     ProgramUnderTest program(folder.dir());
     program.show();
     auto* count = program.find<QLabel>("lblCount");
@@ -225,7 +225,7 @@ TEST(MainWindow, ProcessPostsTheBatchesWithALiveGridAndASecondProcessPostsNothin
 }
 
 TEST(MainWindow, AClickOrACloseDuringARunWaitsForItsEnd) {
-    DemoLinkFolder folder;
+    WindowDemoFolder folder;
     ProgramUnderTest program(folder.dir());
     program.show();
     auto* process = program.find<QPushButton>("btnProcess");

@@ -29,8 +29,8 @@
 #include <gtest/gtest.h>
 
 using namespace tervano;
-using test::DemoLinkFolder;
 using test::RecordingDialogs;
+using test::WindowDemoFolder;
 
 namespace {
 
@@ -125,7 +125,7 @@ QStringList storedColumn(const QString& path, const QString& field, const QStrin
 } // namespace
 
 TEST(MappingPage, EnteringSeedsEveryCostCentreOnceShowsAccountsFirstAndTheJobColumnByUseJobNo) {
-    DemoLinkFolder folder;
+    WindowDemoFolder folder;
     ProgramUnderTest program(folder.dir());
     const MemTable& costCentres = program.session.mapping().lookups().costCentres();
     int missing = 0;
@@ -190,7 +190,7 @@ TEST(MappingPage, EnteringSeedsEveryCostCentreOnceShowsAccountsFirstAndTheJobCol
 }
 
 TEST(MappingPage, MYOBAccountLookupListsPostableAccountsAndItsChoiceIsSavedCancelChangesNothing) {
-    DemoLinkFolder folder;
+    WindowDemoFolder folder;
     ProgramUnderTest program(folder.dir());
     program.enterMapping();
     LookupSeen seen;
@@ -255,7 +255,7 @@ TEST(MappingPage, MYOBAccountLookupListsPostableAccountsAndItsChoiceIsSavedCance
 }
 
 TEST(MappingPage, TaxCodeLookupListsVATCodesOnAnEditionTwoCompanyFile) {
-    DemoLinkFolder folder;
+    WindowDemoFolder folder;
     ASSERT_TRUE(QFile::remove(folder.file("demo.myo")));
     const auto made =
         test::runProgram(test::binPath("myob-sandbox"),
@@ -284,7 +284,7 @@ namespace {
 // Each program in a process of its own: the ODBC settings are read once per process.
 void checkTyping(const char* argument) {
     {
-        DemoLinkFolder folder;
+        WindowDemoFolder folder;
         ProgramUnderTest program(folder.dir(), QString::fromLatin1(argument));
         program.enterMapping();
         const bool fullDebug = QByteArray(argument) == "FULLDEBUG";
@@ -322,7 +322,7 @@ TEST(MappingPage, FullDebugLetsTheAccountCodesTakeTyping) {
 }
 
 TEST(MappingPage, MarksHeaderInactiveAndMissingAccountsWithTheirReasons) {
-    DemoLinkFolder folder;
+    WindowDemoFolder folder;
     test::SandboxCompany company(test::SandboxCompany::ExistingFile{folder.file("demo.myo")});
     company.sql("update Accounts set AccountTypeID='H' where AccountNumber='5-2000';"
                 "update Accounts set IsInactive='Y' where AccountNumber='6-1000';"
@@ -354,7 +354,7 @@ TEST(MappingPage, MarksHeaderInactiveAndMissingAccountsWithTheirReasons) {
 }
 
 TEST(MappingPage, CsvRoundTripChangesNothingAndAnImportNeverWritesItsRejectedRows) {
-    DemoLinkFolder folder;
+    WindowDemoFolder folder;
     ProgramUnderTest program(folder.dir());
     program.enterMapping();
     program.page->pcMapping()->setCurrentIndex(MappingPage::PageTaxCodes);
@@ -442,7 +442,7 @@ TEST(MappingPage, CsvRoundTripChangesNothingAndAnImportNeverWritesItsRejectedRow
 }
 
 TEST(MappingPage, ACostCentreMappedThroughTheLookupIsPostedByTheNextRun) {
-    DemoLinkFolder folder;
+    WindowDemoFolder folder;
     ProgramUnderTest program(folder.dir());
     program.enterMapping();
     LookupSeen seen;
@@ -464,7 +464,7 @@ TEST(MappingPage, ACostCentreMappedThroughTheLookupIsPostedByTheNextRun) {
 }
 
 TEST(MappingPage, ALookupOnAnEmptyTaxCodePageMakesItsFirstRowAndDeletingItLeavesAnEmptyFile) {
-    DemoLinkFolder folder;
+    WindowDemoFolder folder;
     ASSERT_TRUE(QFile::remove(folder.file("taxmap.cfg")));
     ProgramUnderTest program(folder.dir());
     program.enterMapping();

@@ -105,7 +105,7 @@ TEST(ProgressGridModel, FollowsTheRunsRowsAndHidesTheUnusedColumns) {
 }
 
 TEST(ConnectionTest, SaysInPlainWordsWhatStopsTheConnection) {
-    test::DemoLinkFolder folder;
+    test::WindowDemoFolder folder;
     const QString driver = "MYOB ODBC Driver (stand-in)";
     const QStringList installed = ListMYOBDrivers();
     ASSERT_EQ(installed, QStringList{driver});

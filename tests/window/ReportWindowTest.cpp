@@ -13,7 +13,7 @@
 using namespace tervano;
 
 TEST(ReportWindow, PreviewThenRunShowTheirReportsAndTheReportSavesAsPdf) {
-    test::DemoLinkFolder folder;
+    test::WindowDemoFolder folder;
     test::WindowProgram program(folder.dir());
     program.show();
     auto* preview = program.window.findChild<QPushButton*>(QStringLiteral("btnPreview"));

@@ -7,6 +7,7 @@
 #include "app/window/DialogUserInterface.h"
 #include "app/window/MainWindow.h"
 #include "app/window/WindowDialogs.h"
+#include "support/DemoLinkFolder.h"
 #include "support/TestSupport.h"
 
 #include <QStringList>
@@ -59,18 +60,11 @@ public:
     }
 };
 
-// A demo link folder made by scripts/demo-folder.sh, with the process environment pointed at
-// it (each test runs in a process of its own, so the ODBC settings are read once).
-class DemoLinkFolder {
+// A demo link folder with the process environment pointed at it (each test runs in a
+// process of its own, so the ODBC settings are read once).
+class WindowDemoFolder : public DemoLinkFolder {
 public:
-    DemoLinkFolder();
-    QString dir() const { return temp_.file(QStringLiteral("link")); }
-    QString file(const QString& name) const { return dir() + QLatin1Char('/') + name; }
-    // The first column of the first row of a statement against the company file.
-    int count(const QString& statement) const;
-
-private:
-    TempFolder temp_;
+    WindowDemoFolder() { useInThisProcess(); }
 };
 
 // The program as main() wires it, with the dialogs answered by the test; argument is the

@@ -438,15 +438,22 @@ void MainWindow::acDeleteExecute() {
     recordActionDone();
 }
 
-void MainWindow::btnProcessClick() {
+bool MainWindow::runWhenIdle(const std::function<void()>& work) {
     if (run_.running() || updateCheckWaiting()) {
-        // The button is disabled during a run; a queued click still lands here. While the
+        // The buttons are disabled during a run; a queued click still lands here. While the
         // update check waits for the site, a run would start inside its wait.
-        return;
+        return false;
     }
     setRunning(true);
-    run_.ProcessPendingBatches();
+    work();
     setRunning(false);
+    return true;
+}
+
+void MainWindow::btnProcessClick() {
+    if (!runWhenIdle([this] { run_.ProcessPendingBatches(); })) {
+        return;
+    }
     settingsPage_->load();
     refreshProcessPage();
     if (closeAfterRun_) {
@@ -455,12 +462,9 @@ void MainWindow::btnProcessClick() {
 }
 
 void MainWindow::btnPreviewClick() {
-    if (run_.running() || updateCheckWaiting()) {
+    if (!runWhenIdle([this] { run_.PreviewPendingBatches(); })) {
         return;
     }
-    setRunning(true);
-    run_.PreviewPendingBatches();
-    setRunning(false);
     refreshProcessPage();
     if (run_.lastReport().started.isValid()) {
         btnViewReportClick();

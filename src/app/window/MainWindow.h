@@ -107,6 +107,9 @@ private:
     void refreshProcessPage();
     void runPumped(int position);
     void setRunning(bool running);
+    // Runs work as a posting run when none runs and the update check is not waiting; false
+    // when it was refused.
+    bool runWhenIdle(const std::function<void()>& work);
     // The run buttons of the Process tab as the run and the pending count allow.
     void updateRunButtons(bool running);
     void addReconcileBoxes();
