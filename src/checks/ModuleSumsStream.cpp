@@ -4,6 +4,8 @@
 #include "common/LinkError.h"
 #include "journal/ModuleSums.h"
 
+#include <algorithm>
+
 namespace tervano {
 
 namespace {
@@ -21,8 +23,8 @@ bool decodable(const QString& key) {
 
 ModuleSumsStream::ModuleSumsStream(const StagingDatabase& staging, const QString& table,
                                    JournalSide side, const QStringList& walkedKeys,
-                                   qsizetype keysPerRange)
-    : staging_(staging), table_(table), side_(side) {
+                                   qsizetype keysPerRange, qsizetype keysKept)
+    : staging_(staging), table_(table), side_(side), keysKept_(std::max<qsizetype>(keysKept, 1)) {
     const ModuleInfo* module = FindModule(table);
     if (module == nullptr || sums::OrderedSumsStatement(table, side).isEmpty()) {
         throw LinkError(QStringLiteral("No ordered sums for %1").arg(table));
@@ -106,13 +108,22 @@ bool ModuleSumsStream::fetch() {
     return true;
 }
 
+const QList<KeyedSumsRow>& ModuleSumsStream::keep(const QString& key, QList<KeyedSumsRow> group) {
+    while (static_cast<qsizetype>(keptOrder_.size()) >= keysKept_) {
+        kept_.erase(keptOrder_.front());
+        keptOrder_.pop_front();
+    }
+    keptOrder_.push_back(key);
+    return kept_.insert_or_assign(key, std::move(group)).first->second;
+}
+
 const QList<KeyedSumsRow>* ModuleSumsStream::RowsOfKey(const QString& key) {
     const QString wanted = ComparedKey(key);
     if (!usable_ || wanted.isEmpty() || !decodable(wanted)) {
         return nullptr;
     }
-    if (currentKey_ == wanted) { // empty until a group is taken, and wanted is not
-        return &current_;
+    if (const auto kept = kept_.find(wanted); kept != kept_.end()) {
+        return &kept->second;
     }
     while (ahead_ || fetch()) {
         const std::optional<QString> groupKey = ahead_->key;
@@ -124,18 +135,15 @@ const QList<KeyedSumsRow>* ModuleSumsStream::RowsOfKey(const QString& key) {
         if (!taken && walked_.contains(*groupKey)) {
             return nullptr; // another transaction's rows come first: left for its turn
         }
-        if (taken) {
-            current_.clear();
-            currentKey_ = wanted;
-        }
+        QList<KeyedSumsRow> group;
         do {
             if (taken) {
-                current_.append(std::move(ahead_->row));
+                group.append(std::move(ahead_->row));
             }
             ahead_.reset();
         } while (fetch() && ahead_->key == groupKey);
         if (taken) {
-            return &current_;
+            return &keep(wanted, std::move(group));
         }
     }
     return nullptr;

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <deque>
+#include <map>
 #include <optional>
 
 namespace tervano {
@@ -31,18 +33,20 @@ struct KeyedSumsRow {
 // together, and a range holds all rows of each of its keys. A key's rows are those the database's
 // own comparison would pick with "key=:FLT": text equal once trailing blanks are ignored. Where the
 // stream cannot be sure of that (a key that is no text, or text the driver could not decode) or the
-// rows asked for are not next in the stream, it answers nothing and the caller reads the
-// transaction's own select; so what the walk gets never depends on the stream.
+// rows asked for are neither kept nor next in the stream, it answers nothing and the caller reads
+// the transaction's own select; so what the walk gets never depends on the stream.
 class ModuleSumsStream {
 public:
     // walkedKeys: the keys of the transaction list in its order, as items give them; groups
     // of other keys are passed over. Throws LinkError when the module has no ordered sums.
-    // keysPerRange: how many of them one select reads at most.
+    // keysPerRange: how many of them one select reads at most. keysKept: how many of the keys
+    // last handed out can be asked for again (at least one), for a caller that looks ahead of
+    // the transaction in hand.
     ModuleSumsStream(const StagingDatabase& staging, const QString& table, JournalSide side,
-                     const QStringList& walkedKeys, qsizetype keysPerRange);
+                     const QStringList& walkedKeys, qsizetype keysPerRange, qsizetype keysKept = 1);
 
     // The rows of key on every date, in the order of the select; nullptr when the stream
-    // cannot give them.
+    // cannot give them. Valid until the next call.
     const QList<KeyedSumsRow>* RowsOfKey(const QString& key);
 
     // The key as the database compares it: trailing blanks do not count.
@@ -57,6 +61,8 @@ private:
     };
     std::optional<QString> keyOf(const QVariant& value) const;
     bool fetch();
+    // Keeps a group handed out, letting the oldest go beyond keysKept_.
+    const QList<KeyedSumsRow>& keep(const QString& key, QList<KeyedSumsRow> group);
     void openRange(qsizetype range);
 
     const StagingDatabase& staging_;
@@ -74,8 +80,10 @@ private:
     QSet<QString> walked_;
     bool usable_ = true;
 
-    QString currentKey_; // of the group in current_
-    QList<KeyedSumsRow> current_;
+    // The groups last handed out by compared key, and their keys oldest first.
+    std::map<QString, QList<KeyedSumsRow>> kept_;
+    std::deque<QString> keptOrder_;
+    qsizetype keysKept_;
     // The first row of the next group.
     std::optional<AheadRow> ahead_;
     bool ended_ = false;

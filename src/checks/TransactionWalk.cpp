@@ -10,6 +10,8 @@
 
 #include <QSqlQuery>
 
+#include <algorithm>
+
 namespace tervano {
 
 namespace {
@@ -30,8 +32,9 @@ TransactionWalk::TransactionWalk(JournalComposer& composer, const AlreadyPostedD
 
 TransactionWalk::~TransactionWalk() = default;
 
-TransactionWalk::ModuleSession::ModuleSession(TransactionWalk& walk, qsizetype keysPerRange)
-    : walk_(walk), keysPerRange_(keysPerRange),
+TransactionWalk::ModuleSession::ModuleSession(TransactionWalk& walk, qsizetype keysPerRange,
+                                              qsizetype keysKept)
+    : walk_(walk), keysPerRange_(keysPerRange), keysKept_(keysKept),
       transaction_(std::make_unique<StagingTransaction>(walk.posted_.staging())) {
     walk_.session_ = this;
 }
@@ -65,7 +68,7 @@ const QList<KeyedSumsRow>* TransactionWalk::ModuleSession::keyRows(const QString
         std::unique_ptr<ModuleSumsStream> stream;
         if (!sums::OrderedSumsStatement(table, side).isEmpty()) {
             stream = std::make_unique<ModuleSumsStream>(walk_.posted_.staging(), table, side,
-                                                        keys->second, keysPerRange_);
+                                                        keys->second, keysPerRange_, keysKept_);
         }
         found = streams_.emplace(std::make_pair(table, side), std::move(stream)).first;
     }
@@ -107,33 +110,43 @@ QStringList TransactionWalk::Transactions(const QString& table) const {
     return items;
 }
 
-SummedTransaction TransactionWalk::Open(const QString& table, const QString& item) const {
+SummedTransaction TransactionWalk::transactionOf(const QString& item) const {
     const TransactionKey key = SplitTransactionItem(item);
-    SummedTransaction transaction{item, key.key, parsedDate(key.dateText)};
-    if (!isSuppliers(table)) {
-        // The same sums the composer's own OpenRecordIdSums reads, through the walk's
-        // prepared statements; a reconcile run's memos carry no tag and read none.
-        RecordIdSums sums;
-        const QList<KeyedSumsRow>* keyed =
-            composer_.ReconcileMode() ? nullptr : keyedRows(table, JournalSide::Debit, transaction);
-        if (keyed != nullptr) {
-            // The first group of the transaction's date, and the first of the key on any
-            // date, as the record-id selects give them.
-            for (const KeyedSumsRow& row : *keyed) {
-                if (row.date == transaction.date) {
-                    sums.current = row.recordId;
-                    break;
-                }
+    return {item, key.key, parsedDate(key.dateText)};
+}
+
+RecordIdSums TransactionWalk::recordIdSums(const QString& table,
+                                           const SummedTransaction& transaction) const {
+    // The same sums the composer's own OpenRecordIdSums reads, through the walk's prepared
+    // statements; a reconcile run's memos carry no tag and read none.
+    RecordIdSums sums;
+    if (composer_.ReconcileMode()) {
+        return sums;
+    }
+    if (const QList<KeyedSumsRow>* keyed = keyedRows(table, JournalSide::Debit, transaction)) {
+        // The first group of the transaction's date, and the first of the key on any date,
+        // as the record-id selects give them.
+        for (const KeyedSumsRow& row : *keyed) {
+            if (row.date == transaction.date) {
+                sums.current = row.recordId;
+                break;
             }
-            if (!keyed->isEmpty()) {
-                sums.older = keyed->first().recordId;
-            }
-        } else if (!composer_.ReconcileMode()) {
-            sums.current =
-                firstValue(read(sums::RecordIdStatement(table, transaction.key, transaction.date)));
-            sums.older = firstValue(read(sums::OlderRecordIdStatement(table, transaction.key)));
         }
-        composer_.setRecordIdSums(sums);
+        if (!keyed->isEmpty()) {
+            sums.older = keyed->first().recordId;
+        }
+        return sums;
+    }
+    sums.current =
+        firstValue(read(sums::RecordIdStatement(table, transaction.key, transaction.date)));
+    sums.older = firstValue(read(sums::OlderRecordIdStatement(table, transaction.key)));
+    return sums;
+}
+
+SummedTransaction TransactionWalk::Open(const QString& table, const QString& item) const {
+    const SummedTransaction transaction = transactionOf(item);
+    if (!isSuppliers(table)) {
+        composer_.setRecordIdSums(recordIdSums(table, transaction));
     }
     return transaction;
 }
@@ -189,8 +202,28 @@ QList<QSqlRecord> TransactionWalk::PurchaseRows(const QString& table) const {
 }
 
 bool TransactionWalk::IsPosted(const QString& table, const QSqlRecord& row) const {
-    return posted_.IsAlreadyPosted(table, row, composer_.GetRecordTag(true), true) ||
-           posted_.IsAlreadyPosted(table, row, composer_.GetRecordTag(false), false);
+    return isPostedUnder(table, row, composer_.GetRecordTag(true), composer_.GetRecordTag(false));
+}
+
+bool TransactionWalk::isPostedUnder(const QString& table, const QSqlRecord& row,
+                                    const QString& currentTag, const QString& olderTag) const {
+    return posted_.IsAlreadyPosted(table, row, currentTag, true) ||
+           posted_.IsAlreadyPosted(table, row, olderTag, false);
+}
+
+bool TransactionWalk::FoundInMYOB(const QString& table, const QString& item) const {
+    if (isSuppliers(table)) {
+        return false;
+    }
+    const SummedTransaction transaction = transactionOf(item);
+    const RecordIdSums sums = recordIdSums(table, transaction);
+    const bool reconcile = composer_.ReconcileMode();
+    const QString currentTag = GetRecordTag(sums, true, reconcile);
+    const QString olderTag = GetRecordTag(sums, false, reconcile);
+    const QList<QSqlRecord> lines = Lines(table, JournalSide::Debit, transaction);
+    return std::any_of(lines.cbegin(), lines.cend(), [&](const QSqlRecord& row) {
+        return isPostedUnder(table, row, currentTag, olderTag);
+    });
 }
 
 } // namespace tervano

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "journal/JournalAmounts.h"
+#include "journal/JournalMemo.h"
 
 #include <QDate>
 #include <QHash>
@@ -45,6 +46,8 @@ public:
     // its statements once instead of once per transaction. Open one per module; it commits
     // when it goes.
     class ModuleSession;
+    // How many listed keys one ordered sums select of a session reads at a time.
+    static constexpr qsizetype KeysPerRange = 2000;
 
     // The module's transactions, one item per key value and date.
     QStringList Transactions(const QString& table) const;
@@ -61,8 +64,17 @@ public:
     // Whether MYOB holds the line just composed from row, under the transaction's current
     // record tag or under its older one.
     bool IsPosted(const QString& table, const QSqlRecord& row) const;
+    // Whether IsPosted will find one of the transaction's debit lines once it is opened: what
+    // MYOB held when the batch's posting began. Reads ahead without touching the composer, so
+    // the transaction in hand stays as it is opened. Supplier records: never.
+    bool FoundInMYOB(const QString& table, const QString& item) const;
 
 private:
+    SummedTransaction transactionOf(const QString& item) const;
+    // The record-id sums behind the transaction's record tags (none in a reconcile run).
+    RecordIdSums recordIdSums(const QString& table, const SummedTransaction& transaction) const;
+    bool isPostedUnder(const QString& table, const QSqlRecord& row, const QString& currentTag,
+                       const QString& olderTag) const;
     QList<QSqlRecord> read(const StagingSelect& statement) const;
     // The session's rows of the transaction's key on one side, or nullptr: then the
     // transaction's own selects are read.
@@ -79,8 +91,11 @@ private:
 
 class TransactionWalk::ModuleSession {
 public:
-    // keysPerRange: how many listed keys one ordered sums select reads at a time.
-    explicit ModuleSession(TransactionWalk& walk, qsizetype keysPerRange = 2000);
+    // keysPerRange: how many listed keys one ordered sums select reads at a time; keysKept:
+    // how many keys' sums stay at hand once read, for a caller that reads ahead of the
+    // transaction it posts (FoundInMYOB).
+    explicit ModuleSession(TransactionWalk& walk, qsizetype keysPerRange = KeysPerRange,
+                           qsizetype keysKept = 1);
     ~ModuleSession();
     ModuleSession(const ModuleSession&) = delete;
     ModuleSession& operator=(const ModuleSession&) = delete;
@@ -93,6 +108,7 @@ public:
 private:
     TransactionWalk& walk_;
     qsizetype keysPerRange_;
+    qsizetype keysKept_;
     std::unique_ptr<StagingTransaction> transaction_;
     // Declared after the transaction: the statements and streams go before it ends.
     std::map<QString, std::unique_ptr<StagingQuery>> statements_;

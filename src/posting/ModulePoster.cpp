@@ -17,6 +17,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <algorithm>
+
 namespace tervano {
 
 namespace {
@@ -24,6 +26,11 @@ namespace {
 const QString kRecordExists = QStringLiteral("Record exists in MYOB");
 const QString kSupplierMissing =
     QStringLiteral("The Supplier for the Purchase Invoice does not exist in MYOB");
+
+// How many transactions of a summed module are noted in the run record with one sync, ahead
+// of their commits. A sync costs about as much as MYOB's own commit; notes ahead of a run that
+// ends early name transactions MYOB does not hold, which the next run posts as usual.
+constexpr qsizetype kNotesAhead = 128;
 
 // Leaves a transaction that an earlier run of the same batch file committed: it is posted
 // already, by this batch.
@@ -51,12 +58,16 @@ void ModulePoster::PostModule(const QString& table, ProgressRow& row, ModuleErro
     moduleErrorCount_ = 0;
     progressCount_ = 0;
     currentKey_.clear();
+    summedItems_.clear();
+    summedIndex_ = -1;
+    notedAhead_.clear();
     myob_.importQuery().Close();
     // The module's staging reads and the marks of its failed transactions share one staging
     // transaction, committed when the module ends. None of it has to outlive a crash: a run
     // that takes the batch up again loads its staging rows afresh from the batch file, and
     // what reached MYOB is known from MYOB and the run record, never from the staging rows.
-    const TransactionWalk::ModuleSession session(walk_);
+    const TransactionWalk::ModuleSession session(walk_, TransactionWalk::KeysPerRange,
+                                                 kNotesAhead + 1);
     try {
         markRowsWithoutKey();
         if (ModuleNumber(table) == module::PurchaseInvoices) {
@@ -123,8 +134,11 @@ bool ModulePoster::postSide(JournalSide side, const SummedTransaction& transacti
 
 void ModulePoster::postSummed() {
     const QStringList items = walk_.Transactions(table_);
+    summedItems_ = items;
     row_->progressMaximum = static_cast<int>(items.size());
-    for (const QString& item : items) {
+    for (qsizetype index = 0; index < items.size(); ++index) {
+        const QString& item = items.at(index);
+        summedIndex_ = index;
         control_.StopIfRequested(); // between two transactions: nothing of MYOB's is open
         currentKey_ = item;
         const int progressBefore = progressCount_;
@@ -192,13 +206,35 @@ bool ModulePoster::postedByThisBatch(const QString& key) const {
 }
 
 void ModulePoster::commit(const QString& key) {
-    if (runRecord_ != nullptr) {
-        runRecord_->NotePosting(table_, key);
+    if (runRecord_ != nullptr && !notedAhead_.contains(key)) {
+        const QStringList keys = keysToNote(key);
+        runRecord_->NotePostings(table_, keys);
+        notedAhead_.unite(QSet<QString>(keys.cbegin(), keys.cend()));
     }
     myob_.connection().CommitTrans();
     if (tally_ != nullptr) {
         tally_->TransactionCommitted();
     }
+}
+
+QStringList ModulePoster::keysToNote(const QString& key) const {
+    QStringList keys{key};
+    if (summedIndex_ < 0 || summedIndex_ >= summedItems_.size() ||
+        summedItems_.at(summedIndex_) != key) {
+        return keys;
+    }
+    const qsizetype end = std::min(summedItems_.size(), summedIndex_ + kNotesAhead);
+    try {
+        for (qsizetype index = summedIndex_ + 1; index < end; ++index) {
+            // One MYOB already holds is never noted: the next run would take it for its own.
+            if (!walk_.FoundInMYOB(table_, summedItems_.at(index))) {
+                keys.append(summedItems_.at(index));
+            }
+        }
+    } catch (const LinkError&) {
+        // A read ahead that fails is left to the transaction's own turn, where it is recorded.
+    }
+    return keys;
 }
 
 void ModulePoster::markRowsWithoutKey() {

@@ -6,6 +6,7 @@
 #include "posting/RunControl.h"
 
 #include <QDate>
+#include <QSet>
 #include <QSqlRecord>
 #include <QString>
 #include <QStringList>
@@ -64,8 +65,11 @@ private:
     void postPurchases();
     // Sends the finished purchase statement and commits it.
     void finishPurchase(const QString& invoice);
-    // Notes the transaction in the run record, then commits it.
+    // Notes the transaction in the run record, unless it was noted ahead, then commits it.
     void commit(const QString& key);
+    // The transaction about to be committed and, in a summed module, the transactions after
+    // it that may be committed too, to be noted with one sync.
+    QStringList keysToNote(const QString& key) const;
     // Whether MYOB holds the transaction because an earlier run of this very batch file
     // committed it: then it counts as posted by this batch, not as a record found in MYOB.
     bool postedByThisBatch(const QString& key) const;
@@ -102,6 +106,10 @@ private:
     int moduleErrorCount_ = 0;
     int progressCount_ = 0;
     QString currentKey_;
+    // The summed module's transactions and the one in hand, for noting ahead.
+    QStringList summedItems_;
+    qsizetype summedIndex_ = -1;
+    QSet<QString> notedAhead_; // of this module, by this run
 };
 
 } // namespace tervano

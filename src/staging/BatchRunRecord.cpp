@@ -90,6 +90,13 @@ bool BatchRunRecord::PostedEarlier(const QString& table, const QString& key) con
 }
 
 void BatchRunRecord::NotePosting(const QString& table, const QString& key) {
+    NotePostings(table, {key});
+}
+
+void BatchRunRecord::NotePostings(const QString& table, const QStringList& keys) {
+    if (keys.isEmpty()) {
+        return;
+    }
     if (!started_) {
         if (!QDir().mkpath(folder_)) {
             throw LinkError(QStringLiteral("Cannot create the folder %1").arg(folder_));
@@ -106,8 +113,11 @@ void BatchRunRecord::NotePosting(const QString& table, const QString& key) {
             throw LinkError(QStringLiteral("Cannot write the run record %1: %2").arg(path_, error));
         }
     }
-    const QByteArray line = entryLine(table, key);
-    bool written = file_->write(line) == line.size() && file_->flush();
+    QByteArray lines;
+    for (const QString& key : keys) {
+        lines += entryLine(table, key);
+    }
+    bool written = file_->write(lines) == lines.size() && file_->flush();
 #ifdef Q_OS_UNIX
     written = written && ::fdatasync(file_->handle()) == 0;
 #endif

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -20,9 +21,11 @@ QByteArray FileContentHash(const QString& path);
 // found in MYOB are its own, and acknowledges the batch as the interrupted run would have.
 //
 // The file is a header line "tervano-run 1 <sha256>" written atomically, then one JSON line
-// [table, key] per transaction, appended and synced before that transaction is committed. A
-// line for a commit that never happened only names a transaction MYOB does not hold, which is
-// then posted as usual; a last line without its line end is such a line cut short.
+// [table, key] per transaction, appended and synced before that transaction is committed
+// (several at a time may be noted ahead of their commits, with one sync). A line for a commit
+// that never happened only names a transaction MYOB does not hold, which is then posted as
+// usual; a last line without its line end is such a line cut short. A transaction that MYOB
+// already held before the run must never be noted: the next run would take it for its own.
 class BatchRunRecord {
 public:
     // folder: where the records are kept (created when needed); contentHash: FileContentHash
@@ -43,6 +46,8 @@ public:
     // Notes the transaction before it is committed. Raises LinkError when the record cannot
     // be written: a commit the record cannot vouch for must not be made.
     void NotePosting(const QString& table, const QString& key);
+    // Notes several transactions of a table with one sync, ahead of their commits.
+    void NotePostings(const QString& table, const QStringList& keys);
 
     // The batch is disposed of: the record has served.
     void Remove();

@@ -147,10 +147,24 @@ TEST_F(TransactionWalkTest, SessionGivesWhatPerTransactionSelectsGive) {
             EXPECT_EQ(walked(walk, composer, items.at(i)), expected.at(i)) << keysPerRange;
         }
     }
-    const TransactionWalk::ModuleSession session(walk, 2);
+    {
+        const TransactionWalk::ModuleSession session(walk, 2);
+        walk.Transactions(SalesInvoices);
+        for (qsizetype i = items.size() - 1; i >= 0; --i) {
+            EXPECT_EQ(walked(walk, composer, items.at(i)), expected.at(i));
+        }
+    }
+    // Reading ahead of the transaction in hand, as posting does before a commit: the keys
+    // read ahead are kept for their turn, and the transaction in hand stays opened as it was.
+    const TransactionWalk::ModuleSession session(walk, 2, 4);
     walk.Transactions(SalesInvoices);
-    for (qsizetype i = items.size() - 1; i >= 0; --i) {
+    for (qsizetype i = 0; i < items.size(); ++i) {
         EXPECT_EQ(walked(walk, composer, items.at(i)), expected.at(i));
+        for (qsizetype ahead = i + 1; ahead < std::min(items.size(), i + 4); ++ahead) {
+            EXPECT_FALSE(walk.FoundInMYOB(SalesInvoices, items.at(ahead)));
+        }
+        EXPECT_EQ(composer.recordIdSums().current.toString(), expected.at(i).at(1));
+        EXPECT_EQ(composer.recordIdSums().older.toString(), expected.at(i).at(2));
     }
 }
 

@@ -10,6 +10,8 @@
 #include "checks/SupplierIndexes.h"
 #include "common/DateText.h"
 #include "journal/JournalComposer.h"
+#include "journal/ModuleSums.h"
+#include "journal/TransactionKeys.h"
 #include "myob/MYOBConnection.h"
 #include "myob/MYOBLink.h"
 #include "myob/MYOBQuery.h"
@@ -17,6 +19,7 @@
 #include "posting/ProgressGrid.h"
 #include "staging/BatchFile.h"
 #include "staging/BatchLoader.h"
+#include "staging/BatchRunRecord.h"
 #include "staging/StagingDatabase.h"
 #include "staging/TransactionStatus.h"
 
@@ -24,6 +27,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QSqlQuery>
 #include <cmath>
 #include <map>
@@ -158,7 +162,8 @@ protected:
     // One posting run of the staged batch into the company file over a connection of its
     // own: the already-posted lists and supplier indexes read from MYOB first, then each
     // loaded module posted into its grid row.
-    PostingRun postBatch(const SandboxCompany& company, int edition) {
+    PostingRun postBatch(const SandboxCompany& company, int edition,
+                         BatchRunRecord* runRecord = nullptr) {
         PostingRun run;
         run.modules = modules;
         QStringList debugLog;
@@ -176,7 +181,7 @@ protected:
             link.MYOBEdition(), false,
             [&posted](const QString& name) { return posted.GetSupplierCardID(name); }, dates);
         TransactionStatus status(staging, dates);
-        ModulePoster poster(staging, link, composer, posted, status, ui, false, nullptr, {},
+        ModulePoster poster(staging, link, composer, posted, status, ui, false, runRecord, {},
                             nullptr, &run.tally);
         ProgressGrid grid;
         BatchPostingState state;
@@ -347,6 +352,48 @@ TEST_F(ModulePosting, ARefusedStatementRollsBackItsTransactionOnly) {
     for (const QString& entry : posted) {
         EXPECT_TRUE(cleanEntries.contains(entry)) << entry.toStdString();
     }
+}
+
+// A posting run notes its transactions in the run record ahead of their commits, many with
+// one sync. A transaction MYOB already held is never among them: a later run of the batch
+// would take it for this batch's own commit and not report it. Enough transactions for
+// several windows of notes; MYOB keeps every fifth journal of a first posting.
+TEST_F(ModulePosting, TheRunRecordNamesWhatTheRunCommittedAndNothingMYOBAlreadyHeld) {
+    exportAndLoad({s("--generate"), s("--transactions"), s("300"), s("--modules"),
+                   s("FINANCIALSALESINVOICES"), s("--batch"), batch});
+    const QString table = s("FINANCIALSALESINVOICES");
+    ASSERT_EQ(modules, QStringList{table});
+    SandboxCompany company(folder.path(), 0);
+    ASSERT_TRUE(postBatch(company, 0).errorLines().isEmpty());
+    company.sql(s("delete from GeneralJournalLines where GeneralJournalID % 5 <> 0; "
+                  "delete from GeneralJournals where GeneralJournalID % 5 <> 0;"));
+    QSet<QString> held; // by document number
+    for (const QString& memo : company.sql(s("select Memo from GeneralJournals"))) {
+        held.insert(GetMemoDocumentNumber(memo));
+    }
+    const QStringList items = GetTransactionKeys(staging, table, DateText());
+    ASSERT_GT(held.size(), 40);
+    ASSERT_LT(held.size(), items.size());
+
+    const QString runs = folder.file(s("Runs"));
+    const QByteArray hash("0123");
+    BatchRunRecord record(runs, s("ACC_213.dat"), hash);
+    const PostingRun second = postBatch(company, 0, &record);
+    EXPECT_EQ(second.row(module::SalesInvoices).errorCount, QString::number(held.size()));
+    EXPECT_EQ(company.sqlCount(s("select count(*) from GeneralJournals")), items.size());
+
+    BatchRunRecord reread(runs, s("ACC_213.dat"), hash);
+    ASSERT_EQ(reread.Load(), QString());
+    for (const QString& item : items) {
+        const bool heldBefore = held.contains(SplitTransactionItem(item).key.trimmed());
+        EXPECT_NE(reread.PostedEarlier(table, item), heldBefore) << item.toStdString();
+    }
+    // Taken up again with the record: what this batch committed counts as its own, what MYOB
+    // held before is reported again.
+    const PostingRun third = postBatch(company, 0, &reread);
+    EXPECT_EQ(third.row(module::SalesInvoices).errorCount, QString::number(held.size()));
+    EXPECT_EQ(third.errorLines(), QStringList{table + s(": Record exists in MYOB")});
+    EXPECT_EQ(company.sqlCount(s("select count(*) from GeneralJournals")), items.size());
 }
 
 // A supplier with an apostrophe in every kind of value: its card is updated under the card id
