@@ -4,9 +4,14 @@
 #include "common/UserInterface.h"
 #include "myob/MYOBConnectionString.h"
 
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <QVariant>
 #include <algorithm>
+
+#include <sql.h>
+#include <sqlext.h>
 
 namespace tervano {
 
@@ -16,6 +21,22 @@ const QString ImportGeneralJournals = QStringLiteral("Import_General_Journals");
 
 bool containsName(const QStringList& names, const QString& name) {
     return names.contains(name, Qt::CaseInsensitive);
+}
+
+// Asks the driver behind Qt's ODBC plugin; a driver that cannot say is taken to drop them.
+bool driverKeepsPreparedStatementsOnCommit(const QSqlDatabase& db) {
+    const QVariant handle = db.driver() != nullptr ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() || handle.metaType() != QMetaType::fromType<SQLHANDLE>()) {
+        return false;
+    }
+    const SQLHDBC connection = *static_cast<const SQLHANDLE*>(handle.constData());
+    if (connection == nullptr) {
+        return false;
+    }
+    SQLUSMALLINT behaviour = 0;
+    const SQLRETURN result =
+        SQLGetInfo(connection, SQL_CURSOR_COMMIT_BEHAVIOR, &behaviour, sizeof behaviour, nullptr);
+    return SQL_SUCCEEDED(result) && behaviour == SQL_CB_PRESERVE;
 }
 
 } // namespace
@@ -93,6 +114,7 @@ bool MYOBConnection::Connect(const QString& connectionString, QString& errorText
         db.close();
         return false;
     }
+    keepsPreparedOnCommit_ = driverKeepsPreparedStatementsOnCommit(db);
     MYOBConnectionAfterConnect();
     return true;
 }
@@ -176,7 +198,9 @@ void MYOBConnection::CommitTrans() {
         throw LinkError(DriverMessage(db.lastError()));
     }
     inTransaction_ = false;
-    ++transactionsEnded_;
+    if (!keepsPreparedOnCommit_) {
+        ++transactionsEnded_;
+    }
     if (commitTransComplete_) {
         commitTransComplete_();
     }

@@ -80,10 +80,12 @@ public:
     void CommitTrans();
     void RollbackTrans();
     bool InTransaction() const { return inTransaction_; }
-    // Counts the transactions ended (committed or rolled back) on this connection. A driver
-    // may drop its prepared statements when a transaction ends, so a statement is prepared
-    // again after that.
+    // Counts the transaction ends after which a prepared statement is prepared again: every
+    // rollback, and every commit unless the driver says it keeps prepared statements across
+    // commits (SQL_CURSOR_COMMIT_BEHAVIOR). An ODBC driver may drop them otherwise.
     quint64 TransactionsEnded() const { return transactionsEnded_; }
+    // What the driver said when the connection was made.
+    bool KeepsPreparedStatementsOnCommit() const { return keepsPreparedOnCommit_; }
     // Called after every commit that succeeded (the debug log hangs on it).
     void setCommitTransComplete(std::function<void()> handler) {
         commitTransComplete_ = std::move(handler);
@@ -99,6 +101,7 @@ private:
     int edition_ = 0;
     bool inTransaction_ = false;
     quint64 transactionsEnded_ = 0;
+    bool keepsPreparedOnCommit_ = false;
     std::vector<MYOBDataSet*> dataSets_;
     std::function<void()> commitTransComplete_;
 };

@@ -199,9 +199,24 @@ TEST_F(MYOBConnectionTest, ACommittedTransactionArrivesAndIsLoggedARolledBackOne
     link.connection().BeginTrans();
     postLine(query, QStringLiteral("Dropped [ID_2]"), 11200, 5, 0);
     postLine(query, QStringLiteral("Dropped [ID_2]"), 41000, 0, 5);
+    const quint64 endsBeforeRollback = link.connection().TransactionsEnded();
     link.connection().RollbackTrans();
     EXPECT_EQ(journalEntries(link.connection(), QStringLiteral("Dropped [ID_2]")), 0);
     EXPECT_EQ(debugLog.size(), 11);
+    // A rollback has the statement prepared again; a commit does not, since the stand-in
+    // says it keeps prepared statements across commits. The next values arrive as set.
+    EXPECT_GT(link.connection().TransactionsEnded(), endsBeforeRollback);
+    ASSERT_TRUE(link.connection().KeepsPreparedStatementsOnCommit());
+    const quint64 endsBeforeCommit = link.connection().TransactionsEnded();
+    for (const int id : {5, 6}) {
+        const QString memo = QStringLiteral("Kept again [ID_%1]").arg(id);
+        link.connection().BeginTrans();
+        postLine(query, memo, 11200, id, 0);
+        postLine(query, memo, 41000, 0, id);
+        link.connection().CommitTrans();
+        EXPECT_EQ(journalEntries(link.connection(), memo), 1);
+    }
+    EXPECT_EQ(link.connection().TransactionsEnded(), endsBeforeCommit);
 }
 
 TEST_F(MYOBConnectionTest, RefusedRowsAndFailedCommitsLeaveNothingInMYOB) {
