@@ -2,6 +2,8 @@
 
 #include "common/TextHelpers.h"
 
+#include <QHash>
+
 #include <array>
 
 namespace tervano {
@@ -167,7 +169,17 @@ const QStringList& ModuleTables() {
 }
 
 int ModuleNumber(const QString& tableName) {
-    return IndexOfText(tableName, ModuleTables());
+    // Asked for every line posted, mostly with the catalogue's own spelling: that is found
+    // without the case-insensitive comparisons.
+    static const QHash<QString, int> exact = [] {
+        QHash<QString, int> numbers;
+        for (qsizetype i = 0; i < ModuleTables().size(); ++i) {
+            numbers.insert(ModuleTables().at(i), static_cast<int>(i));
+        }
+        return numbers;
+    }();
+    const auto found = exact.constFind(tableName);
+    return found != exact.cend() ? *found : IndexOfText(tableName, ModuleTables());
 }
 
 const ModuleInfo* FindModule(const QString& tableName) {

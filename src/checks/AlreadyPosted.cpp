@@ -206,8 +206,10 @@ bool AlreadyPostedDetection::IsAlreadyPosted(const QString& table, const QSqlRec
     if (ModuleNumber(table) == module::PurchaseInvoices) {
         return postedPurchases_.contains(PostedPurchaseKey(row));
     }
-    const QString key = PostedJournalKey(table, row, recordTag, current);
-    return current ? postedJournals_.contains(key) : postedJournalsByKey_.contains(key);
+    const TextList& journals = current ? postedJournals_ : postedJournalsByKey_;
+    // Most batches are new to MYOB: no key to build when nothing can match it.
+    return !journals.entries.isEmpty() &&
+           journals.contains(PostedJournalKey(table, row, recordTag, current));
 }
 
 } // namespace tervano

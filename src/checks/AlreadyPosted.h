@@ -59,6 +59,8 @@ public:
     // "tag;document number;date" and "tag;document number" per tagged MYOB journal.
     const QStringList& PostedJournals() const { return postedJournals_.entries; }
     const QStringList& PostedJournalsByKey() const { return postedJournalsByKey_.entries; }
+    // Whether MYOB holds any tagged journal that IsAlreadyPosted could find for a journal row.
+    bool HoldsTaggedJournals() const { return !postedJournals_.entries.isEmpty(); }
 
     // Whether MYOB holds the transaction of a loader row of the table: a staging row of
     // purchase invoices, a summed debit row of a journal module. recordTag is the current

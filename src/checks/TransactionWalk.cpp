@@ -212,7 +212,7 @@ bool TransactionWalk::isPostedUnder(const QString& table, const QSqlRecord& row,
 }
 
 bool TransactionWalk::FoundInMYOB(const QString& table, const QString& item) const {
-    if (isSuppliers(table)) {
+    if (isSuppliers(table) || !posted_.HoldsTaggedJournals()) {
         return false;
     }
     const SummedTransaction transaction = transactionOf(item);
