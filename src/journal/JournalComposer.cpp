@@ -39,21 +39,25 @@ JournalComposer::JournalComposer(const StagingDatabase& staging, MYOBQuery& impo
                                  SupplierCardIdLookup supplierCardIds, DateText dates)
     : staging_(staging), query_(importQuery), resolver_(std::move(resolver)), edition_(myobEdition),
       reconcileMode_(reconcileMode), supplierCardIds_(std::move(supplierCardIds)),
-      dates_(std::move(dates)) {}
+      dates_(std::move(dates)) {
+    setRecordIdSums({});
+}
 
 void JournalComposer::OpenRecordIdSums(const QString& tableName, const QString& key,
                                        const QDate& transactionDate) {
-    recordIdSums_ = {};
-    if (reconcileMode_) {
-        return;
+    RecordIdSums sums;
+    if (!reconcileMode_) {
+        sums.current =
+            firstRecordIdSum(staging_, sums::RecordIdStatement(tableName, key, transactionDate));
+        sums.older = firstRecordIdSum(staging_, sums::OlderRecordIdStatement(tableName, key));
     }
-    recordIdSums_.current =
-        firstRecordIdSum(staging_, sums::RecordIdStatement(tableName, key, transactionDate));
-    recordIdSums_.older = firstRecordIdSum(staging_, sums::OlderRecordIdStatement(tableName, key));
+    setRecordIdSums(sums);
 }
 
-QString JournalComposer::GetRecordTag(bool current) const {
-    return tervano::GetRecordTag(recordIdSums_, current, reconcileMode_);
+void JournalComposer::setRecordIdSums(const RecordIdSums& sums) {
+    recordIdSums_ = sums;
+    currentTag_ = tervano::GetRecordTag(sums, true, reconcileMode_);
+    olderTag_ = tervano::GetRecordTag(sums, false, reconcileMode_);
 }
 
 void JournalComposer::ComposeImportLine(const QSqlRecord& record, JournalSide side,

@@ -44,10 +44,10 @@ public:
     // staging database; their first rows give the record tags. A reconcile run reads none.
     void OpenRecordIdSums(const QString& tableName, const QString& key,
                           const QDate& transactionDate);
-    void setRecordIdSums(const RecordIdSums& sums) { recordIdSums_ = sums; }
+    void setRecordIdSums(const RecordIdSums& sums);
     const RecordIdSums& recordIdSums() const { return recordIdSums_; }
     // The current (key and date) or older (key only) record tag; empty in a reconcile run.
-    QString GetRecordTag(bool current) const;
+    const QString& GetRecordTag(bool current) const { return current ? currentTag_ : olderTag_; }
 
     // Composes one line from the current row of a sums or staging query: its account side,
     // the batch number for the memo, the staging table naming the
@@ -87,6 +87,9 @@ private:
     SupplierCardIdLookup supplierCardIds_;
     DateText dates_;
     RecordIdSums recordIdSums_;
+    // Made from the sums once: every line of the transaction and its checks ask for them.
+    QString currentTag_;
+    QString olderTag_;
     PurchaseStatement purchase_;
 };
 
