@@ -22,10 +22,12 @@ QStringList OlderShapeStatements();
 QStringList splitSqlScript(const QString& script);
 
 // The page cache the staging database asks the engine for, in 8 KB pages: room for the
-// staging file of a batch of some 100 000 transactions (the engine's default of 2 048 pages
-// is outgrown by about 30 000, and every page it then evicts during a load waits for the
-// disk). The engine takes memory for the pages only as it fills them.
-inline constexpr int StagingPageBuffers = 16384;
+// staging file of a batch of some 100 000 transactions (the file of 50 000 takes 3 700 pages;
+// the engine's default of 2 048 is outgrown by about 30 000, and every page it then evicts
+// during a load waits for the disk). The engine takes memory for the pages only as it fills
+// them, but sets up every page's descriptor at each opening, and a run opens the database
+// three times: twice this size cost another 30 ms per opening.
+inline constexpr int StagingPageBuffers = 8192;
 
 // Keeps pages (StagingPageBuffers unless told) in the header of the database file at path; it
 // takes effect when the engine next opens the file. Throws LinkError when the engine refuses.
