@@ -7,7 +7,7 @@ namespace tervano {
 
 void CheckNullParameters(const MYOBQuery& query) {
     for (const MYOBParam& param : query.Parameters()) {
-        if (param.name.toUpper().contains(QLatin1String("CURRENCYCODE"))) {
+        if (param.name.contains(QLatin1String("CURRENCYCODE"), Qt::CaseInsensitive)) {
             continue;
         }
         if (param.kind() == MYOBParamKind::Null) {

@@ -141,23 +141,34 @@ QString MYOBQuery::text() const {
     return lines_.join(QLatin1Char('\n'));
 }
 
-const MYOBParam* MYOBQuery::FindParam(const QString& name) const {
-    for (const MYOBParam& param : params_) {
-        if (param.name.compare(name, Qt::CaseInsensitive) == 0) {
-            return &param;
+qsizetype MYOBQuery::paramIndex(const QString& name) const {
+    // Every line sets each of its parameters by name: callers mostly spell it as the
+    // statement does, which is found without the case-insensitive comparisons.
+    for (qsizetype i = 0; i < params_.size(); ++i) {
+        if (params_.at(i).name == name) {
+            return i;
         }
     }
-    return nullptr;
+    for (qsizetype i = 0; i < params_.size(); ++i) {
+        if (params_.at(i).name.compare(name, Qt::CaseInsensitive) == 0) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+const MYOBParam* MYOBQuery::FindParam(const QString& name) const {
+    const qsizetype index = paramIndex(name);
+    return index < 0 ? nullptr : &params_.at(index);
 }
 
 void MYOBQuery::SetParam(const QString& name, const QVariant& value) {
-    for (MYOBParam& param : params_) {
-        if (param.name.compare(name, Qt::CaseInsensitive) == 0) {
-            param.value = normalised(param.name, value);
-            return;
-        }
+    const qsizetype index = paramIndex(name);
+    if (index < 0) {
+        throw LinkError(QStringLiteral("Parameter %1 not found in %2").arg(name, name_));
     }
-    throw LinkError(QStringLiteral("Parameter %1 not found in %2").arg(name, name_));
+    MYOBParam& param = params_[index];
+    param.value = normalised(param.name, value);
 }
 
 void MYOBQuery::parametersChanged() {

@@ -64,6 +64,8 @@ public:
     void Close() override;
 
 private:
+    // Where the parameter of that name (letter case aside) is in params_; -1 when none is.
+    qsizetype paramIndex(const QString& name) const;
     void parametersChanged();
     QSqlQuery& prepared();
     void execute();
