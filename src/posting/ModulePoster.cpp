@@ -59,7 +59,8 @@ void ModulePoster::PostModule(const QString& table, ProgressRow& row, ModuleErro
     progressCount_ = 0;
     currentKey_.clear();
     summedItems_.clear();
-    summedIndex_ = -1;
+    purchaseRows_.clear();
+    walkIndex_ = -1;
     notedAhead_.clear();
     myob_.importQuery().Close();
     // The module's staging reads and the marks of its failed transactions share one staging
@@ -138,7 +139,7 @@ void ModulePoster::postSummed() {
     row_->progressMaximum = static_cast<int>(items.size());
     for (qsizetype index = 0; index < items.size(); ++index) {
         const QString& item = items.at(index);
-        summedIndex_ = index;
+        walkIndex_ = index;
         control_.StopIfRequested(); // between two transactions: nothing of MYOB's is open
         currentKey_ = item;
         const int progressBefore = progressCount_;
@@ -219,22 +220,55 @@ void ModulePoster::commit(const QString& key) {
 
 QStringList ModulePoster::keysToNote(const QString& key) const {
     QStringList keys{key};
-    if (summedIndex_ < 0 || summedIndex_ >= summedItems_.size() ||
-        summedItems_.at(summedIndex_) != key) {
-        return keys;
-    }
-    const qsizetype end = std::min(summedItems_.size(), summedIndex_ + kNotesAhead);
     try {
-        for (qsizetype index = summedIndex_ + 1; index < end; ++index) {
-            // One MYOB already holds is never noted: the next run would take it for its own.
-            if (!walk_.FoundInMYOB(table_, summedItems_.at(index))) {
-                keys.append(summedItems_.at(index));
-            }
+        if (ModuleNumber(table_) == module::PurchaseInvoices) {
+            appendPurchasesAhead(keys);
+        } else {
+            appendSummedAhead(keys);
         }
     } catch (const LinkError&) {
         // A read ahead that fails is left to the transaction's own turn, where it is recorded.
     }
     return keys;
+}
+
+void ModulePoster::appendSummedAhead(QStringList& keys) const {
+    if (walkIndex_ < 0 || walkIndex_ >= summedItems_.size() ||
+        summedItems_.at(walkIndex_) != keys.first()) {
+        return;
+    }
+    const qsizetype end = std::min(summedItems_.size(), walkIndex_ + kNotesAhead);
+    for (qsizetype index = walkIndex_ + 1; index < end; ++index) {
+        // One MYOB already holds is never noted: the next run would take it for its own.
+        if (!walk_.FoundInMYOB(table_, summedItems_.at(index))) {
+            keys.append(summedItems_.at(index));
+        }
+    }
+}
+
+void ModulePoster::appendPurchasesAhead(QStringList& keys) const {
+    // The purchase is committed once the first row of the next one is in hand: the rows from
+    // there on. A purchase any of whose rows MYOB holds is left out, cutover or not.
+    QString invoice;
+    bool found = false;
+    for (qsizetype index = std::max<qsizetype>(walkIndex_, 0); index <= purchaseRows_.size();
+         ++index) {
+        const bool end = index == purchaseRows_.size();
+        const QString next =
+            end ? QString()
+                : purchaseRows_.at(index).value(QStringLiteral("INVOICEBATCHNO")).toString();
+        if (end || next != invoice) {
+            if (!invoice.isEmpty() && !found && !keys.contains(invoice)) {
+                keys.append(invoice);
+            }
+            if (end || keys.size() >= kNotesAhead) {
+                return;
+            }
+            invoice = next;
+            found = false;
+        }
+        found = found || posted_.IsAlreadyPosted(table_, purchaseRows_.at(index), QString(), true);
+    }
 }
 
 void ModulePoster::markRowsWithoutKey() {
@@ -347,9 +381,11 @@ void ModulePoster::postPurchases() {
     myob_.importQuery().ClearSQL();
     composer_.DiscardPurchase();
     QString previousKey;
-    const QList<QSqlRecord> rows = walk_.PurchaseRows(table_);
+    purchaseRows_ = walk_.PurchaseRows(table_);
+    const QList<QSqlRecord>& rows = purchaseRows_;
     row_->progressMaximum = static_cast<int>(rows.size());
-    for (const QSqlRecord& record : rows) {
+    for (walkIndex_ = 0; walkIndex_ < rows.size(); ++walkIndex_) {
+        const QSqlRecord& record = rows.at(walkIndex_);
         const QString invoice = record.value(QStringLiteral("INVOICEBATCHNO")).toString();
         if (tally_ != nullptr) {
             tally_->NotePurchaseDate(invoice.trimmed(),

@@ -67,9 +67,11 @@ private:
     void finishPurchase(const QString& invoice);
     // Notes the transaction in the run record, unless it was noted ahead, then commits it.
     void commit(const QString& key);
-    // The transaction about to be committed and, in a summed module, the transactions after
-    // it that may be committed too, to be noted with one sync.
+    // The transaction about to be committed and the module's transactions after it that may
+    // be committed too, to be noted with one sync.
     QStringList keysToNote(const QString& key) const;
+    void appendSummedAhead(QStringList& keys) const;
+    void appendPurchasesAhead(QStringList& keys) const;
     // Whether MYOB holds the transaction because an earlier run of this very batch file
     // committed it: then it counts as posted by this batch, not as a record found in MYOB.
     bool postedByThisBatch(const QString& key) const;
@@ -106,9 +108,11 @@ private:
     int moduleErrorCount_ = 0;
     int progressCount_ = 0;
     QString currentKey_;
-    // The summed module's transactions and the one in hand, for noting ahead.
+    // The module's transactions (a summed module's items, or the purchase rows) and where
+    // the posting is in them, for noting ahead.
     QStringList summedItems_;
-    qsizetype summedIndex_ = -1;
+    QList<QSqlRecord> purchaseRows_;
+    qsizetype walkIndex_ = -1;
     QSet<QString> notedAhead_; // of this module, by this run
 };
 

@@ -9,6 +9,7 @@
 #include "checks/AlreadyPosted.h"
 #include "checks/SupplierIndexes.h"
 #include "common/DateText.h"
+#include "common/TextHelpers.h"
 #include "journal/JournalComposer.h"
 #include "journal/ModuleSums.h"
 #include "journal/TransactionKeys.h"
@@ -357,43 +358,99 @@ TEST_F(ModulePosting, ARefusedStatementRollsBackItsTransactionOnly) {
 // A posting run notes its transactions in the run record ahead of their commits, many with
 // one sync. A transaction MYOB already held is never among them: a later run of the batch
 // would take it for this batch's own commit and not report it. Enough transactions for
-// several windows of notes; MYOB keeps every fifth journal of a first posting.
+// several windows of notes, of a journal module and of purchase invoices; MYOB keeps every
+// fifth entry of a first posting.
 TEST_F(ModulePosting, TheRunRecordNamesWhatTheRunCommittedAndNothingMYOBAlreadyHeld) {
-    exportAndLoad({s("--generate"), s("--transactions"), s("300"), s("--modules"),
-                   s("FINANCIALSALESINVOICES"), s("--batch"), batch});
-    const QString table = s("FINANCIALSALESINVOICES");
-    ASSERT_EQ(modules, QStringList{table});
-    SandboxCompany company(folder.path(), 0);
-    ASSERT_TRUE(postBatch(company, 0).errorLines().isEmpty());
-    company.sql(s("delete from GeneralJournalLines where GeneralJournalID % 5 <> 0; "
-                  "delete from GeneralJournals where GeneralJournalID % 5 <> 0;"));
-    QSet<QString> held; // by document number
-    for (const QString& memo : company.sql(s("select Memo from GeneralJournals"))) {
-        held.insert(GetMemoDocumentNumber(memo));
-    }
-    const QStringList items = GetTransactionKeys(staging, table, DateText());
-    ASSERT_GT(held.size(), 40);
-    ASSERT_LT(held.size(), items.size());
+    struct Case {
+        const char* modules;
+        int module;
+        const char* forget; // what of the first posting MYOB loses
+        const char* held;   // what MYOB keeps, one transaction per row
+    };
+    const Case cases[] = {
+        {"FINANCIALSALESINVOICES", module::SalesInvoices,
+         "delete from GeneralJournalLines where GeneralJournalID % 5 <> 0; "
+         "delete from GeneralJournals where GeneralJournalID % 5 <> 0;",
+         "select Memo from GeneralJournals"},
+        {"FINANCIALSUPPLIERS,FINANCIALPURCHASEINVOICES", module::PurchaseInvoices,
+         "delete from ServicePurchaseLines where PurchaseID % 5 <> 0; "
+         "delete from Purchases where PurchaseID % 5 <> 0;",
+         "select PurchaseNumber from Purchases"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.modules);
+        TempFolder where;
+        exportAndLoad({s("--generate"), s("--transactions"), s("300"), s("--modules"),
+                       s(test.modules), s("--batch"), batch});
+        const QString table = ModuleAt(test.module).tableName();
+        const bool purchases = test.module == module::PurchaseInvoices;
+        SandboxCompany company(where.path(), 0);
+        ASSERT_TRUE(postBatch(company, 0).errorLines().isEmpty());
+        company.sql(s(test.forget));
+        const QSet<QString> held = [&] {
+            QSet<QString> keys;
+            for (const QString& value : company.sql(s(test.held))) {
+                keys.insert(purchases ? value : GetMemoDocumentNumber(value));
+            }
+            return keys;
+        }();
+        const QStringList items = [&] {
+            if (!purchases) {
+                return GetTransactionKeys(staging, table, DateText());
+            }
+            QStringList invoices;
+            QSqlQuery query =
+                staging.select(s("select distinct INVOICEBATCHNO from FINANCIALPURCHASEINVOICES"));
+            while (query.next()) {
+                invoices.append(query.value(0).toString());
+            }
+            return invoices;
+        }();
+        const auto heldBefore = [&](const QString& item) {
+            return held.contains(purchases ? PadPurchaseNumber(item)
+                                           : SplitTransactionItem(item).key.trimmed());
+        };
+        // A purchase MYOB holds is reported for each of its rows, a journal once.
+        const int refusals = [&] {
+            if (!purchases) {
+                return static_cast<int>(held.size());
+            }
+            int rows = 0;
+            QSqlQuery query =
+                staging.select(s("select INVOICEBATCHNO from FINANCIALPURCHASEINVOICES"));
+            while (query.next()) {
+                rows += heldBefore(query.value(0).toString()) ? 1 : 0;
+            }
+            return rows;
+        }();
+        ASSERT_GT(held.size(), items.size() / 8);
+        ASSERT_LT(held.size(), items.size());
+        ASSERT_GT(items.size(), 128);
 
-    const QString runs = folder.file(s("Runs"));
-    const QByteArray hash("0123");
-    BatchRunRecord record(runs, s("ACC_213.dat"), hash);
-    const PostingRun second = postBatch(company, 0, &record);
-    EXPECT_EQ(second.row(module::SalesInvoices).errorCount, QString::number(held.size()));
-    EXPECT_EQ(company.sqlCount(s("select count(*) from GeneralJournals")), items.size());
+        const QString runs = where.file(s("Runs"));
+        const QByteArray hash("0123");
+        BatchRunRecord record(runs, s("ACC_213.dat"), hash);
+        const int entries = company.sqlCount(s(purchases ? "select count(*) from Purchases"
+                                                         : "select count(*) from GeneralJournals"));
+        const PostingRun second = postBatch(company, 0, &record);
+        EXPECT_EQ(second.row(test.module).errorCount, QString::number(refusals));
+        EXPECT_EQ(entries + items.size() - held.size(),
+                  company.sqlCount(s(purchases ? "select count(*) from Purchases"
+                                               : "select count(*) from GeneralJournals")));
 
-    BatchRunRecord reread(runs, s("ACC_213.dat"), hash);
-    ASSERT_EQ(reread.Load(), QString());
-    for (const QString& item : items) {
-        const bool heldBefore = held.contains(SplitTransactionItem(item).key.trimmed());
-        EXPECT_NE(reread.PostedEarlier(table, item), heldBefore) << item.toStdString();
+        BatchRunRecord reread(runs, s("ACC_213.dat"), hash);
+        ASSERT_EQ(reread.Load(), QString());
+        for (const QString& item : items) {
+            EXPECT_NE(reread.PostedEarlier(table, item), heldBefore(item)) << item.toStdString();
+        }
+        // Taken up again with the record: what this batch committed counts as its own, what
+        // MYOB held before is reported again.
+        const PostingRun third = postBatch(company, 0, &reread);
+        EXPECT_EQ(third.row(test.module).errorCount, QString::number(refusals));
+        EXPECT_EQ(third.errorLines(), QStringList{table + s(": Record exists in MYOB")});
+        QDir(pending).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(pending));
     }
-    // Taken up again with the record: what this batch committed counts as its own, what MYOB
-    // held before is reported again.
-    const PostingRun third = postBatch(company, 0, &reread);
-    EXPECT_EQ(third.row(module::SalesInvoices).errorCount, QString::number(held.size()));
-    EXPECT_EQ(third.errorLines(), QStringList{table + s(": Record exists in MYOB")});
-    EXPECT_EQ(company.sqlCount(s("select count(*) from GeneralJournals")), items.size());
 }
 
 // A supplier with an apostrophe in every kind of value: its card is updated under the card id
