@@ -27,8 +27,8 @@ const QString kRecordExists = QStringLiteral("Record exists in MYOB");
 const QString kSupplierMissing =
     QStringLiteral("The Supplier for the Purchase Invoice does not exist in MYOB");
 
-// How many transactions of a summed module are noted in the run record with one sync, ahead
-// of their commits. A sync costs about as much as MYOB's own commit; notes ahead of a run that
+// How many transactions of a module are noted in the run record with one sync, ahead of
+// their commits. A sync costs about as much as MYOB's own commit; notes ahead of a run that
 // ends early name transactions MYOB does not hold, which the next run posts as usual.
 constexpr qsizetype kNotesAhead = 128;
 
