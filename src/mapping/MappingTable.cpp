@@ -9,6 +9,24 @@
 
 namespace tervano {
 
+namespace {
+
+// Folds each code point as QString::compare with Qt::CaseInsensitive does, so two codes that
+// compare equal give the same text. It may also join codes that do not compare equal (a lone
+// surrogate becomes U+FFFD); FindCode compares the rows it finds, which settles those.
+QString foldedCode(const QString& code) {
+    QString folded;
+    folded.reserve(code.size());
+    for (const char32_t point : code.toUcs4()) {
+        for (const QChar unit : QChar::fromUcs4(QChar::toCaseFolded(point))) {
+            folded.append(unit);
+        }
+    }
+    return folded;
+}
+
+} // namespace
+
 const QString MappingTable::CodeField = QStringLiteral("TervanoCode");
 
 MappingTable::MappingTable(QList<FieldDef> fields, QString filePath, bool sortedByCode)
@@ -18,8 +36,13 @@ void MappingTable::setCurrentRow(int row) {
     currentRow_ = table_.isEmpty() ? -1 : std::clamp(row, 0, table_.rowCount() - 1);
 }
 
+MemTable& MappingTable::changingRows() {
+    codeIndexCurrent_ = false;
+    return table_;
+}
+
 void MappingTable::Close() {
-    table_.clearRows();
+    changingRows().clearRows();
     editBackup_.clear();
     currentRow_ = -1;
     state_ = State::Closed;
@@ -36,7 +59,7 @@ void MappingTable::Open() {
                                 .arg(filePath_, error.message()));
         }
     }
-    table_ = std::move(loaded);
+    changingRows() = std::move(loaded);
     state_ = State::Browse;
     sortKeeping(-1);
     setCurrentRow(0);
@@ -46,13 +69,29 @@ int MappingTable::FindCode(const QString& code) const {
     if (!isOpen()) {
         return -1;
     }
+    if (!codeIndexCurrent_) {
+        indexCodes();
+    }
+    const auto candidates = rowsByFoldedCode_.constFind(foldedCode(code));
+    if (candidates == rowsByFoldedCode_.cend()) {
+        return -1;
+    }
     const int field = table_.fieldIndex(CodeField);
-    for (int row = 0; row < table_.rowCount(); ++row) {
+    for (const int row : *candidates) {
         if (table_.value(row, field).toString().compare(code, Qt::CaseInsensitive) == 0) {
             return row;
         }
     }
     return -1;
+}
+
+void MappingTable::indexCodes() const {
+    rowsByFoldedCode_.clear();
+    const int field = table_.fieldIndex(CodeField);
+    for (int row = 0; row < table_.rowCount(); ++row) {
+        rowsByFoldedCode_[foldedCode(table_.value(row, field).toString())].append(row);
+    }
+    codeIndexCurrent_ = true;
 }
 
 void MappingTable::requireOpen() const {
@@ -66,7 +105,7 @@ void MappingTable::Insert() {
     if (state_ != State::Browse) {
         Post();
     }
-    currentRow_ = table_.appendRow();
+    currentRow_ = changingRows().appendRow();
     editBackup_.clear();
     state_ = State::Insert;
 }
@@ -89,7 +128,7 @@ void MappingTable::Edit() {
 
 void MappingTable::SetField(const QString& field, const QVariant& value) {
     Edit();
-    table_.setValue(currentRow_, field, value);
+    changingRows().setValue(currentRow_, field, value);
 }
 
 void MappingTable::Post() {
@@ -104,11 +143,11 @@ void MappingTable::Post() {
 
 void MappingTable::Cancel() {
     if (state_ == State::Insert) {
-        table_.removeRow(currentRow_);
+        changingRows().removeRow(currentRow_);
         setCurrentRow(currentRow_ - 1);
     } else if (state_ == State::Edit) {
         for (int field = 0; field < table_.fieldCount(); ++field) {
-            table_.setValue(currentRow_, field, editBackup_.at(field));
+            changingRows().setValue(currentRow_, field, editBackup_.at(field));
         }
     } else {
         return;
@@ -127,7 +166,7 @@ void MappingTable::Delete() {
     if (currentRow_ < 0) {
         return;
     }
-    table_.removeRow(currentRow_);
+    changingRows().removeRow(currentRow_);
     setCurrentRow(currentRow_);
     save();
 }
@@ -139,9 +178,9 @@ void MappingTable::AddRows(const QList<QVariantMap>& rows) {
     }
     Post();
     for (const QVariantMap& values : rows) {
-        const int row = table_.appendRow();
+        const int row = changingRows().appendRow();
         for (auto it = values.cbegin(); it != values.cend(); ++it) {
-            table_.setValue(row, it.key(), it.value());
+            changingRows().setValue(row, it.key(), it.value());
         }
     }
     currentRow_ = sortKeeping(currentRow_);
@@ -162,7 +201,7 @@ void MappingTable::ReplaceRows(const QList<QVariantMap>& rows) {
         sortByCode(replaced, CodeField);
     }
     SaveTableFile(replaced, filePath_);
-    table_ = std::move(replaced);
+    changingRows() = std::move(replaced);
     setCurrentRow(0);
 }
 
@@ -173,7 +212,7 @@ void MappingTable::save() const {
 }
 
 int MappingTable::sortKeeping(int row) {
-    return sortedByCode_ ? sortByCode(table_, CodeField, row) : row;
+    return sortedByCode_ ? sortByCode(changingRows(), CodeField, row) : row;
 }
 
 } // namespace tervano

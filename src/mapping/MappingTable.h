@@ -2,6 +2,7 @@
 
 #include "tablefile/MemTable.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -43,6 +44,8 @@ public:
     void Open();
 
     // The first row whose TervanoCode equals code, letter case ignored, whole value; -1.
+    // Asked for every code of every line posted: found through an index of the codes, made
+    // again on the first call after a change, instead of a scan of the table.
     int FindCode(const QString& code) const;
 
     // Appends an empty row and makes it current. Throws LinkError when the table is closed.
@@ -66,6 +69,9 @@ public:
     void ReplaceRows(const QList<QVariantMap>& rows);
 
 private:
+    // Every change to the rows goes through here, so that the code index knows it is stale.
+    MemTable& changingRows();
+    void indexCodes() const;
     void requireOpen() const;
     void save() const;
     // Re-sorts when the table is sorted; returns where row now stands.
@@ -77,6 +83,10 @@ private:
     State state_ = State::Closed;
     int currentRow_ = -1;
     QList<QVariant> editBackup_; // the current row as posted, while it is edited
+    // Rows by folded code, in table order; folded codes that are equal include every pair of
+    // codes that compare equal ignoring case, so a lookup compares only the rows of one list.
+    mutable QHash<QString, QList<int>> rowsByFoldedCode_;
+    mutable bool codeIndexCurrent_ = false;
 };
 
 } // namespace tervano

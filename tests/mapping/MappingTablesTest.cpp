@@ -113,6 +113,69 @@ TEST(MappingFiles, EditCancelAndDeleteKeepFileAndTableInStep) {
     EXPECT_EQ(column(onDisk, QStringLiteral("MYOBCode")), QStringList({QStringLiteral("1-0001")}));
 }
 
+// FindCode answers from an index of the codes; every change to the rows must reach it.
+TEST(MappingFiles, FindCodeGivesTheFirstRowIgnoringCaseAfterEveryKindOfChange) {
+    TempFolder folder;
+    CodeMapping mapping(folder.path());
+    mapping.LoadLookupsAndMappings(QString());
+    MappingTable& accounts = mapping.accounts();
+    // What the first row found maps to, "-" when none is found.
+    const auto mapped = [&accounts](const QString& code) {
+        const int row = accounts.FindCode(code);
+        return row < 0 ? QStringLiteral("-") : accounts.text(row, QStringLiteral("MYOBCode"));
+    };
+    addAccount(accounts, "bank", "1-1100");
+    addAccount(accounts, "BANK", "1-1200"); // sorted before "bank": the first of the two
+    accounts.Insert();
+    accounts.SetField(QStringLiteral("TervanoCode"), QStringLiteral("\u00c4rger Stra\u00dfe"));
+    accounts.SetField(QStringLiteral("MYOBCode"), QStringLiteral("1-1300"));
+    accounts.Post();
+
+    const struct {
+        const char16_t* code;
+        const char* myobCode;
+    } found[] = {
+        {u"Bank", "1-1200"},
+        {u"bank", "1-1200"},
+        {u"\u00e4RGER STRA\u00dfE", "1-1300"},
+        {u"\u00c4rger Strasse", "-"}, // letter case is ignored one letter at a time
+        {u"bank ", "-"},
+        {u"", "-"},
+    };
+    for (const auto& expected : found) {
+        const QString code = QString::fromUtf16(expected.code);
+        EXPECT_EQ(mapped(code), QString::fromLatin1(expected.myobCode)) << code.toStdString();
+    }
+
+    accounts.setCurrentRow(accounts.FindCode(QStringLiteral("BANK")));
+    accounts.Delete();
+    EXPECT_EQ(mapped(QStringLiteral("BANK")), QStringLiteral("1-1100"));
+
+    accounts.setCurrentRow(accounts.FindCode(QStringLiteral("bank")));
+    accounts.SetField(QStringLiteral("TervanoCode"), QStringLiteral("Cash"));
+    EXPECT_EQ(mapped(QStringLiteral("bank")), QStringLiteral("-"));
+    EXPECT_EQ(mapped(QStringLiteral("CASH")), QStringLiteral("1-1100"));
+    accounts.Cancel();
+    EXPECT_EQ(mapped(QStringLiteral("CASH")), QStringLiteral("-"));
+    EXPECT_EQ(mapped(QStringLiteral("bank")), QStringLiteral("1-1100"));
+
+    addAccount(accounts, "ABC", "1-1400"); // sorted first: every other row moves down
+    EXPECT_EQ(mapped(QStringLiteral("bank")), QStringLiteral("1-1100"));
+    accounts.AddRows({{{QStringLiteral("TervanoCode"), QStringLiteral("aaa")},
+                       {QStringLiteral("MYOBCode"), QStringLiteral("1-1500")}}});
+    EXPECT_EQ(mapped(QStringLiteral("AAA")), QStringLiteral("1-1500"));
+    EXPECT_EQ(mapped(QStringLiteral("abc")), QStringLiteral("1-1400"));
+
+    accounts.ReplaceRows({{{QStringLiteral("TervanoCode"), QStringLiteral("X")},
+                           {QStringLiteral("MYOBCode"), QStringLiteral("1-1600")}}});
+    EXPECT_EQ(mapped(QStringLiteral("bank")), QStringLiteral("-"));
+    EXPECT_EQ(mapped(QStringLiteral("x")), QStringLiteral("1-1600"));
+    accounts.Close();
+    EXPECT_EQ(mapped(QStringLiteral("x")), QStringLiteral("-"));
+    accounts.Open();
+    EXPECT_EQ(mapped(QStringLiteral("x")), QStringLiteral("1-1600"));
+}
+
 TEST(MappingFiles, ADamagedFileIsReportedAndNeverOverwritten) {
     TempFolder folder;
     const QByteArray damaged("Ver garbage that is no table file");
