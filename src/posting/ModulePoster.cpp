@@ -134,8 +134,8 @@ bool ModulePoster::postSide(JournalSide side, const SummedTransaction& transacti
 }
 
 void ModulePoster::postSummed() {
-    const QStringList items = walk_.Transactions(table_);
-    summedItems_ = items;
+    summedItems_ = walk_.Transactions(table_);
+    const QStringList& items = summedItems_;
     row_->progressMaximum = static_cast<int>(items.size());
     for (qsizetype index = 0; index < items.size(); ++index) {
         const QString& item = items.at(index);

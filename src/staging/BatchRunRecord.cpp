@@ -89,10 +89,6 @@ bool BatchRunRecord::PostedEarlier(const QString& table, const QString& key) con
     return earlier_.contains(entryKey(table, key));
 }
 
-void BatchRunRecord::NotePosting(const QString& table, const QString& key) {
-    NotePostings(table, {key});
-}
-
 void BatchRunRecord::NotePostings(const QString& table, const QStringList& keys) {
     if (keys.isEmpty()) {
         return;

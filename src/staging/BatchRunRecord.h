@@ -43,10 +43,9 @@ public:
     // Whether an earlier run of this file committed the transaction.
     bool PostedEarlier(const QString& table, const QString& key) const;
 
-    // Notes the transaction before it is committed. Raises LinkError when the record cannot
-    // be written: a commit the record cannot vouch for must not be made.
-    void NotePosting(const QString& table, const QString& key);
-    // Notes several transactions of a table with one sync, ahead of their commits.
+    // Notes transactions of a table, with one sync, before the first of them is committed.
+    // Raises LinkError when the record cannot be written: a commit the record cannot vouch
+    // for must not be made.
     void NotePostings(const QString& table, const QStringList& keys);
 
     // The batch is disposed of: the record has served.

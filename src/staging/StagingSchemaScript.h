@@ -26,7 +26,7 @@ QStringList splitSqlScript(const QString& script);
 // the engine's default of 2 048 is outgrown by about 30 000, and every page it then evicts
 // during a load waits for the disk). The engine takes memory for the pages only as it fills
 // them, but sets up every page's descriptor at each opening, and a run opens the database
-// three times: twice this size cost another 30 ms per opening.
+// three times: twice this size cost some 20 to 35 ms more per opening.
 inline constexpr int StagingPageBuffers = 8192;
 
 // Keeps pages (StagingPageBuffers unless told) in the header of the database file at path; it
