@@ -7,10 +7,8 @@ namespace tervano {
 
 void CheckNullParameters(const MYOBQuery& query) {
     for (const MYOBParam& param : query.Parameters()) {
-        if (param.name.contains(QLatin1String("CURRENCYCODE"), Qt::CaseInsensitive)) {
-            continue;
-        }
-        if (param.kind() == MYOBParamKind::Null) {
+        if (param.kind() == MYOBParamKind::Null &&
+            !param.name.contains(QLatin1String("CURRENCYCODE"), Qt::CaseInsensitive)) {
             throw LinkError(QStringLiteral("Null value in parameter: ") + param.name);
         }
     }

@@ -26,11 +26,18 @@ QString JournalMemo(const ModuleInfo& module, const QString& keyValue, const QSt
     if (!module.isJournal()) {
         return {};
     }
-    QString memo = QLatin1String(module.memoPrefix) + keyValue;
+    const QLatin1String prefix(module.memoPrefix);
+    const QLatin1String batchLabel(module.batchLabel);
+    // Made for every line posted: one allocation of the whole length.
+    QString memo;
+    memo.reserve(prefix.size() + keyValue.size() + partyValue.size() + 3 + batchLabel.size() +
+                 batchNumber.size() + 1 + recordTag.size());
+    memo.append(prefix).append(keyValue);
     if (module.hasParty()) {
-        memo += QStringLiteral(" (") + partyValue + QLatin1Char(')');
+        memo.append(QLatin1String(" (")).append(partyValue).append(QLatin1Char(')'));
     }
-    return memo + QLatin1String(module.batchLabel) + batchNumber + QLatin1Char(' ') + recordTag;
+    memo.append(batchLabel).append(batchNumber).append(QLatin1Char(' ')).append(recordTag);
+    return memo;
 }
 
 } // namespace tervano

@@ -9,6 +9,8 @@
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
+#include <bit>
+#include <cstdint>
 #include <limits>
 #include <utility>
 
@@ -84,6 +86,27 @@ QVariant boundValue(const MYOBParam& param) {
         return QVariant(QStringLiteral(""));
     }
     return param.value;
+}
+
+// Whether the driver would be handed the same thing: the same kind and the same contents. A
+// double is compared to the bit, so that 0 and -0 are not taken for one another.
+bool sameBinding(const QVariant& bound, const QVariant& value) {
+    if (bound.typeId() != value.typeId()) {
+        return false;
+    }
+    switch (value.typeId()) {
+    case QMetaType::UnknownType:
+        return true;
+    case QMetaType::Double:
+        return std::bit_cast<std::uint64_t>(bound.toDouble()) ==
+               std::bit_cast<std::uint64_t>(value.toDouble());
+    case QMetaType::QString:
+    case QMetaType::QDate:
+    case QMetaType::Int:
+        return bound.isNull() == value.isNull() && bound == value;
+    default:
+        return false;
+    }
 }
 
 } // namespace
@@ -259,6 +282,7 @@ QSqlQuery& MYOBQuery::prepared() {
         }
         preparedText_ = parsed_.positionalText;
         preparedAfter_ = link.TransactionsEnded();
+        bound_.clear();
     }
     return *query_;
 }
@@ -266,8 +290,15 @@ QSqlQuery& MYOBQuery::prepared() {
 void MYOBQuery::execute() {
     open_ = false;
     QSqlQuery& query = prepared();
-    for (qsizetype i = 0; i < parsed_.positions.size(); ++i) {
-        query.bindValue(static_cast<int>(i), boundValue(params_.at(parsed_.positions.at(i))));
+    const qsizetype positions = parsed_.positions.size();
+    const bool bindAll = bound_.size() != positions; // the first execution after preparing
+    bound_.resize(positions);
+    for (qsizetype i = 0; i < positions; ++i) {
+        QVariant value = boundValue(params_.at(parsed_.positions.at(i)));
+        if (bindAll || !sameBinding(bound_.at(i), value)) {
+            query.bindValue(static_cast<int>(i), value);
+            bound_[i] = std::move(value);
+        }
     }
     if (!query.exec()) {
         const QString message = DriverMessage(query.lastError());

@@ -88,6 +88,9 @@ private:
     // Prepared for preparedText_ within the connection's transaction preparedAfter_ counts;
     // kept while the text stays the same and no transaction ended.
     std::optional<QSqlQuery> query_;
+    // What query_ holds bound at each position: the query keeps its bound values from one
+    // execution to the next, so only a value that differs is bound again.
+    QVariantList bound_;
     QString preparedText_;
     quint64 preparedAfter_ = 0;
     bool open_ = false;

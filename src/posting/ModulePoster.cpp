@@ -307,6 +307,23 @@ void ModulePoster::markRowsWithoutKey() {
         row_->errorList = errors_->text();
         batch_->batchFailed = true;
     };
+    // One scan counts the unusable rows; the marking updates, a scan each, run only when
+    // there are some to mark.
+    const QString unusable = dated ? noKey + QStringLiteral(" or ") + noDate : noKey;
+    qlonglong rows = 0;
+    qlonglong without = 0;
+    {
+        QSqlQuery counts =
+            staging_.select(QStringLiteral("select count(*), sum(case when ") + unusable +
+                            QStringLiteral(" then 1 else 0 end) from ") + table);
+        if (counts.next()) {
+            rows = counts.value(0).toLongLong();
+            without = counts.value(1).toLongLong();
+        }
+    }
+    if (without <= 0) {
+        return;
+    }
     if (dated) {
         markWhere(noDate + QStringLiteral(" and not (") + noKey + QLatin1Char(')'),
                   QStringLiteral("The row has no TRANSACTIONDATE, which its transaction is "
@@ -314,22 +331,13 @@ void ModulePoster::markRowsWithoutKey() {
     }
     markWhere(noKey,
               QStringLiteral("The row has no %1, which its transaction is grouped by").arg(key));
-
-    const QString unusable = dated ? noKey + QStringLiteral(" or ") + noDate : noKey;
-    QSqlQuery counts =
-        staging_.select(QStringLiteral("select count(*), sum(case when ") + unusable +
-                        QStringLiteral(" then 1 else 0 end) from ") + table);
-    if (counts.next()) {
-        const qlonglong rows = counts.value(0).toLongLong();
-        const qlonglong without = counts.value(1).toLongLong();
-        if (rows > 0 && rows == without && ui_.isBackground()) {
-            ui_.AddToBackgroundLog(
-                QStringLiteral("Batch No: %1: none of the %2 rows of %3 holds the key and date "
-                               "a transaction is formed by; nothing of it was posted")
-                    .arg(batch_->batchNumber)
-                    .arg(rows)
-                    .arg(GetModuleCaption(table_)));
-        }
+    if (rows == without && ui_.isBackground()) {
+        ui_.AddToBackgroundLog(
+            QStringLiteral("Batch No: %1: none of the %2 rows of %3 holds the key and date "
+                           "a transaction is formed by; nothing of it was posted")
+                .arg(batch_->batchNumber)
+                .arg(rows)
+                .arg(GetModuleCaption(table_)));
     }
 }
 

@@ -219,6 +219,62 @@ TEST_F(MYOBConnectionTest, ACommittedTransactionArrivesAndIsLoggedARolledBackOne
     EXPECT_EQ(link.connection().TransactionsEnded(), endsBeforeCommit);
 }
 
+// The import query binds again only the values that differ from its last line's: every line
+// must still arrive with exactly its own, whichever of them repeat, change or come back.
+TEST_F(MYOBConnectionTest, EveryLineArrivesWithItsOwnValuesWhicheverRepeat) {
+    const test::SandboxCompany company(folder_.path(), 0);
+    settings_.SetField(QStringLiteral("CompanyFile"), company.file());
+    QStringList debugLog;
+    MYOBLink link(false, debugLog);
+    ASSERT_TRUE(link.connection().Open(settings_.ConnectionSettings(), ui_));
+    struct Line {
+        int account;
+        double debit;
+        double credit;
+        QString job;
+    };
+    const QList<Line> lines{{11200, 10, 0, QStringLiteral("J100")},
+                            {11200, 5, 0, QStringLiteral("J100")},
+                            {41000, 0, 10, QString()},
+                            {41000, 0, 5, QStringLiteral("J100")}};
+    MYOBQuery& query = link.importQuery();
+    link.connection().BeginTrans();
+    for (const Line& line : lines) {
+        postLine(query, QStringLiteral("Lines [ID_7]"), line.account, line.debit, line.credit);
+        // Again with the line's job: the same text, so the statement stays prepared.
+        query.ClearSQL();
+        query.AddLine(TransactionJournalInsert);
+        query.SetParam(QStringLiteral("JournalDate"), QDate(2026, 2, 3));
+        query.SetParam(QStringLiteral("Memo"), QStringLiteral("Lines [ID_8]"));
+        query.SetParam(QStringLiteral("AccountNumber"), line.account);
+        query.SetParam(QStringLiteral("DebitAmount"), line.debit);
+        query.SetParam(QStringLiteral("CreditAmount"), line.credit);
+        query.SetParam(QStringLiteral("Job"), line.job);
+        query.SetParam(QStringLiteral("CurrencyCode"), QVariant());
+        query.SetParam(QStringLiteral("ExchangeRate"), 1.0);
+        query.ExecSQL();
+    }
+    link.connection().CommitTrans();
+
+    const auto stored = [&company](const QString& memo) {
+        return company.sql(
+            QStringLiteral("select a.AccountNumber, l.TaxInclusiveAmount, l.IsDebit, "
+                           "coalesce(j.JobNumber, '') from GeneralJournalLines l "
+                           "join GeneralJournals g on g.GeneralJournalID = l.GeneralJournalID "
+                           "join Accounts a on a.AccountID = l.AccountID "
+                           "left join Jobs j on j.JobID = l.JobID "
+                           "where g.Memo = '%1' order by l.LineNumber")
+                .arg(memo));
+    };
+    EXPECT_EQ(stored(QStringLiteral("Lines [ID_7]")),
+              (QStringList{QStringLiteral("1-1200|10.0|Y|"), QStringLiteral("1-1200|5.0|Y|"),
+                           QStringLiteral("4-1000|10.0|N|"), QStringLiteral("4-1000|5.0|N|")}));
+    EXPECT_EQ(
+        stored(QStringLiteral("Lines [ID_8]")),
+        (QStringList{QStringLiteral("1-1200|10.0|Y|J100"), QStringLiteral("1-1200|5.0|Y|J100"),
+                     QStringLiteral("4-1000|10.0|N|"), QStringLiteral("4-1000|5.0|N|J100")}));
+}
+
 TEST_F(MYOBConnectionTest, RefusedRowsAndFailedCommitsLeaveNothingInMYOB) {
     useCompanyFile(0);
     QStringList debugLog;

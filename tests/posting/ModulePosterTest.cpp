@@ -559,6 +559,53 @@ TEST_F(ModulePosting, OBrienPlumbingArrivesWithItsNameIntact) {
     EXPECT_EQ(inCompany.size(), 1);
 }
 
+// Rows lacking the key or the date their transaction is grouped by are marked invalid, each
+// with what it lacks, and the module's other transactions post as usual. A batch with only
+// one kind of such row shows that each kind is looked for on its own.
+TEST_F(ModulePosting, RowsWithoutKeyOrDateAreMarkedAndTheOthersPost) {
+    const QString noDate = s("The row has no TRANSACTIONDATE, which its transaction is grouped by");
+    const QString noKey = s("The row has no PAYMENTNUMBER, which its transaction is grouped by");
+    struct Case {
+        const char* name;
+        QJsonValue number;
+        QJsonValue date;
+        QString message;
+    };
+    const QList<Case> cases{{"no date", s("P5502"), QJsonValue(), noDate},
+                            {"blank key", s("  "), s("2026-03-02"), noKey},
+                            {"no key and no date", QJsonValue(), QJsonValue(), noKey}};
+    for (const Case& lacking : cases) {
+        SCOPED_TRACE(lacking.name);
+        const auto payment = [](const QJsonValue& number, const QJsonValue& date, double id) {
+            return QJsonObject{{s("PAYMENTNUMBER"), number},
+                               {s("CUSTOMER"), s("Harbour Foods")},
+                               {s("TRANSACTIONDATE"), date},
+                               {s("DEBITCOSTCENTRECODE"), s("BANK-MAIN")},
+                               {s("CREDITCOSTCENTRECODE"), s("DEBTORS")},
+                               {s("FINANCIALVALUE"), 25.0},
+                               {s("SYSUNIQUEID"), id}};
+        };
+        for (const QString& file : QDir(pending).entryList({s("*.dat")}, QDir::Files)) {
+            QFile::remove(QDir(pending).filePath(file));
+        }
+        exportScenario(QJsonObject{
+            {s("tables"), QJsonObject{{s("FINANCIALCUSTPAYMENT"),
+                                       QJsonArray{payment(s("P5501"), s("2026-03-02"), 1),
+                                                  payment(lacking.number, lacking.date, 2)}}}}});
+        TempFolder companyFolder;
+        SandboxCompany company(companyFolder.path(), 0);
+        company.connect(SandboxCompany::PostingOptions);
+        const PostingRun run = postBatch(company, 0);
+
+        const QStringList marks = statusRows(staging, s("FINANCIALCUSTPAYMENT"));
+        ASSERT_EQ(marks.size(), 2);
+        EXPECT_FALSE(marks.at(0).contains(s("Transaction Invalid"))) << marks.at(0).toStdString();
+        EXPECT_EQ(marks.at(1), s("2|Transaction Invalid|") + lacking.message);
+        EXPECT_EQ(run.errorLines(), QStringList{s("FINANCIALCUSTPAYMENT: ") + lacking.message});
+        EXPECT_EQ(company.sql(s("select count(*) from GeneralJournals")), QStringList{s("1")});
+    }
+}
+
 // The record tag and the credit terms come from the staged batch itself.
 TEST_F(ModulePosting, RecordTagsAndCreditTermsAreReadFromTheStagedBatch) {
     const auto payment = [](const char* date, double id) {
