@@ -54,6 +54,32 @@ StagingSelect TransactionListStatement(const QString& tableName) {
     return build(GetDebitSelect(table), *module, {}, GetDebitGrouping(table));
 }
 
+StagingSelect TransactionKeysStatement(const QString& tableName) {
+    const ModuleInfo* module = FindModule(tableName);
+    if (!module) {
+        return {};
+    }
+    const QString table = module->tableName();
+    const QString grouping = GetDebitGrouping(table);
+    const QString groupBy = QStringLiteral("group by ");
+    const QString trimmed = grouping.trimmed();
+    if (!trimmed.startsWith(groupBy, Qt::CaseInsensitive)) {
+        return TransactionListStatement(table);
+    }
+    QStringList columns = trimmed.mid(groupBy.size()).split(QLatin1Char(','));
+    for (QString& column : columns) {
+        column = column.trimmed().toUpper();
+    }
+    const QString key = module->keyFieldName();
+    const QString date = QStringLiteral("TRANSACTIONDATE");
+    if (!columns.contains(key.toUpper()) || !columns.contains(date)) {
+        return TransactionListStatement(table);
+    }
+    return build(QStringLiteral("select ") + key + QLatin1Char(',') + date +
+                     QStringLiteral(" from "),
+                 *module, {}, grouping);
+}
+
 StagingSelect DebitSumsStatement(const QString& tableName, const QString& key,
                                  const QDate& transactionDate) {
     const ModuleInfo* module = FindModule(tableName);

@@ -40,6 +40,11 @@ namespace sums {
 // The debit sums of the whole table, unfiltered: the rows the transaction list is taken from.
 // For purchase invoices this is also the statement their rows are read with.
 StagingSelect TransactionListStatement(const QString& tableName);
+// The groups of TransactionListStatement with only the key and TRANSACTIONDATE columns: the
+// same groups in the same order, since the grouping (which the database sorts by) is the
+// same, without the sums and the other columns the list does not use. Where the grouping does
+// not hold both columns, TransactionListStatement itself.
+StagingSelect TransactionKeysStatement(const QString& tableName);
 // The debit sums of one transaction. Purchase invoices have no filter; supplier records are
 // filtered by supplier only.
 StagingSelect DebitSumsStatement(const QString& tableName, const QString& key,

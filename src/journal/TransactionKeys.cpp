@@ -17,7 +17,7 @@ QStringList GetTransactionKeys(const StagingDatabase& staging, const QString& ta
     if (module == nullptr) {
         return {};
     }
-    const StagingSelect list = sums::TransactionListStatement(table);
+    const StagingSelect list = sums::TransactionKeysStatement(table);
     QSqlQuery rows = staging.select(list.text(), list.parameters);
     const QDate today = QDate::currentDate();
     // Column positions once per result set: each record() call makes the Firebird driver look

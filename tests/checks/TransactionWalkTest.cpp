@@ -7,6 +7,8 @@
 #include "checks/AlreadyPosted.h"
 #include "checks/SupplierIndexes.h"
 #include "journal/JournalComposer.h"
+#include "journal/ModuleSums.h"
+#include "journal/TransactionKeys.h"
 #include "mapping/CodeMapping.h"
 #include "myob/MYOBQuery.h"
 
@@ -117,6 +119,17 @@ TEST_F(TransactionWalkTest, SessionGivesWhatPerTransactionSelectsGive) {
 
     const QStringList items = walk.Transactions(SalesInvoices);
     ASSERT_GE(items.size(), 20);
+    // The list is read with the key and date columns alone: the very items, in the very
+    // order, that the rows of the whole debit sums give.
+    QStringList fromSums;
+    QSqlQuery sums = staging.select(sums::TransactionListStatement(SalesInvoices).text());
+    while (sums.next()) {
+        AddTransactionItem(fromSums, TransactionItemForRow(*FindModule(SalesInvoices),
+                                                           sums.value(s("INVOICENUMBER")),
+                                                           sums.value(s("TRANSACTIONDATE")),
+                                                           QDate::currentDate(), dates));
+    }
+    EXPECT_EQ(GetTransactionKeys(staging, SalesInvoices, dates), fromSums);
     QList<QStringList> expected;
     for (const QString& item : items) {
         expected.append(walked(walk, composer, item));

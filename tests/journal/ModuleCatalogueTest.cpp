@@ -268,6 +268,14 @@ TEST(SumsStatements, PurchasesAreReadWholeAndSuppliersByKeyOnly) {
                              "TRANSACTIONDATE,DEBITCOSTCENTRECODE from FINANCIALINVENTORY\n"
                              " group by TRANSACTIONREFERENCE,TRANSACTIONDATE,DEBITCOSTCENTRECODE"));
 
+    EXPECT_EQ(sums::TransactionKeysStatement(QStringLiteral("FINANCIALINVENTORY")).text(),
+              QStringLiteral("select TRANSACTIONREFERENCE,TRANSACTIONDATE from FINANCIALINVENTORY\n"
+                             " group by TRANSACTIONREFERENCE,TRANSACTIONDATE,DEBITCOSTCENTRECODE"));
+    for (const char* table : {"FINANCIALPURCHASEINVOICES", "FINANCIALSUPPLIERS"}) {
+        EXPECT_EQ(sums::TransactionKeysStatement(latin(table)).text(),
+                  sums::TransactionListStatement(latin(table)).text());
+    }
+
     for (const char* table : {"FINANCIALPURCHASEINVOICES", "FINANCIALSUPPLIERS"}) {
         EXPECT_TRUE(sums::CreditSumsStatement(latin(table), QStringLiteral("7"), date).isEmpty());
         EXPECT_TRUE(sums::RecordIdStatement(latin(table), QStringLiteral("7"), date).isEmpty());
