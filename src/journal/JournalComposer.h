@@ -6,6 +6,7 @@
 #include "journal/JournalAmounts.h"
 #include "journal/JournalMemo.h"
 #include "journal/PurchaseStatement.h"
+#include "journal/StagedRow.h"
 #include "mapping/MappingResolver.h"
 
 #include <QDate>
@@ -17,7 +18,6 @@
 namespace tervano {
 
 class MYOBQuery;
-class StagedRow;
 class StagingDatabase;
 struct ModuleInfo;
 
@@ -91,6 +91,7 @@ private:
     QString currentTag_;
     QString olderTag_;
     PurchaseStatement purchase_;
+    ColumnPositions columns_;
 };
 
 } // namespace tervano
