@@ -67,7 +67,7 @@ void JournalComposer::ComposeImportLine(const QSqlRecord& record, JournalSide si
     if (!module) {
         return;
     }
-    const StagedRow row(record, columns_);
+    const StagedRow row(record);
     switch (module->output) {
     case ModuleOutput::TransactionJournal:
         composeTransactionJournal(*module, row, side, batchNumber, streamRetried);

@@ -6,7 +6,6 @@
 #include "journal/JournalAmounts.h"
 #include "journal/JournalMemo.h"
 #include "journal/PurchaseStatement.h"
-#include "journal/StagedRow.h"
 #include "mapping/MappingResolver.h"
 
 #include <QDate>
@@ -18,6 +17,7 @@
 namespace tervano {
 
 class MYOBQuery;
+class StagedRow;
 class StagingDatabase;
 struct ModuleInfo;
 
@@ -91,7 +91,6 @@ private:
     QString currentTag_;
     QString olderTag_;
     PurchaseStatement purchase_;
-    ColumnPositions columns_;
 };
 
 } // namespace tervano

@@ -7,28 +7,8 @@
 
 namespace tervano {
 
-int ColumnPositions::indexOf(const QSqlRecord& record, const QString& column) {
-    Positions& positions = known_[column];
-    const int count = record.count();
-    for (const int at : positions.at) {
-        if (at >= 0 && at < count && record.fieldName(at) == column) {
-            return at;
-        }
-    }
-    const int found = record.indexOf(column);
-    if (found >= 0) {
-        positions.at[positions.next] = found;
-        positions.next = (positions.next + 1) % Remembered;
-    }
-    return found;
-}
-
-int StagedRow::indexOf(const QString& column) const {
-    return positions_ != nullptr ? positions_->indexOf(record_, column) : record_.indexOf(column);
-}
-
 QVariant StagedRow::value(const QString& column) const {
-    const int index = indexOf(column);
+    const int index = record_.indexOf(column);
     if (index < 0) {
         throw LinkError(QStringLiteral("Field '%1' not found").arg(column));
     }

@@ -370,36 +370,6 @@ TEST_F(ComposeJournalLine, UnknownTablesComposeNothingAndMissingColumnsAreErrors
     }
 }
 
-// Rows of many layouts read through one ColumnPositions, in turn and again: each row gives
-// its own values, as it does read without one, whatever the rows before it held.
-TEST(StagedRowColumns, EveryLayoutReadsItsOwnColumns) {
-    const std::vector<RowValues> layouts{
-        {{"A", 1}, {"TAXCODE", s("GST")}, {"PARTY", s("Harbour")}},
-        {{"A", 2}, {"PARTY", s("Bay")}, {"TAXCODE", s("FRE")}},
-        {{"PARTY", s("Cafe")}, {"A", 3}},
-        {{"a", 4}, {"TaxCode", s("N-T")}, {"PARTY", s("Shop")}},
-        {{"B", 0}, {"C", 0}, {"D", 0}, {"A", 5}, {"TAXCODE", s("INP")}},
-        {{"B", 0}, {"C", 0}, {"D", 0}, {"E", 0}, {"A", 6}, {"PARTY", s("Mill")}},
-        {{"B", 0}, {"TAXCODE", s("EXP")}, {"A", 7}},
-    };
-    ColumnPositions positions;
-    for (int round = 1; round <= 2; ++round) {
-        for (std::size_t layout = 0; layout < layouts.size(); ++layout) {
-            SCOPED_TRACE(testing::Message() << "round " << round << ", layout " << layout);
-            const QSqlRecord record = stagedRecord(layouts.at(layout));
-            const StagedRow plain(record);
-            const StagedRow remembered(record, positions);
-            for (const char* name : {"A", "TAXCODE", "PARTY"}) {
-                const QString column = s(name);
-                ASSERT_EQ(remembered.has(column), plain.has(column)) << name;
-                if (plain.has(column)) {
-                    EXPECT_EQ(remembered.value(column), plain.value(column)) << name;
-                }
-            }
-        }
-    }
-}
-
 TEST(ImportStatements, GeneralJournalTextsPerEdition) {
     const char* values =
         " values(:JournalDate,:Memo,:GSTReporting,:AccountNumber,:DebitExTaxAmount,"
