@@ -2,8 +2,6 @@
 
 #include "common/TextHelpers.h"
 
-#include <QHash>
-
 #include <array>
 
 namespace tervano {
@@ -169,17 +167,16 @@ const QStringList& ModuleTables() {
 }
 
 int ModuleNumber(const QString& tableName) {
-    // Asked for every line posted, mostly with the catalogue's own spelling: that is found
-    // without the case-insensitive comparisons.
-    static const QHash<QString, int> exact = [] {
-        QHash<QString, int> numbers;
-        for (qsizetype i = 0; i < ModuleTables().size(); ++i) {
-            numbers.insert(ModuleTables().at(i), static_cast<int>(i));
+    // Asked several times for every line posted, mostly with the catalogue's own spelling:
+    // compared whole first (a name of another length is passed over at once, cheaper than
+    // hashing it), then without regard to letter case.
+    const QStringList& tables = ModuleTables();
+    for (qsizetype i = 0; i < tables.size(); ++i) {
+        if (tables.at(i) == tableName) {
+            return static_cast<int>(i);
         }
-        return numbers;
-    }();
-    const auto found = exact.constFind(tableName);
-    return found != exact.cend() ? *found : IndexOfText(tableName, ModuleTables());
+    }
+    return IndexOfText(tableName, tables);
 }
 
 const ModuleInfo* FindModule(const QString& tableName) {
