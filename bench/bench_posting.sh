@@ -189,16 +189,19 @@ for n in "${size_list[@]}"; do
         "system $(value system_seconds "$run") s), $entries journal entries, $lines lines," \
         "$(calc '%.0f' "$lines / $link_seconds") lines/s, peak memory $(calc '%.1f' "$peak_kb / 1024") MB"
     # The steps the link noted, as seconds per phase: start-up (to the history check), load,
-    # checks (what MYOB holds, card checks, suppliers), posting (first module to validation),
-    # validation, disposition (acknowledgement), closing (after the batch to the exit).
+    # checks (what MYOB holds, card checks, suppliers, the first module's work before its first
+    # MYOB statement), posting (the batch's first MYOB statement to validation, which follows
+    # the last commit), validation, disposition (acknowledgement), closing (after the batch to
+    # the exit).
     phases="$work/phases-$n.txt"
     awk -v start="$(value start_monotonic "$run")" -v end="$(value end_monotonic "$run")" -F'\t' '
         { at[$1] = $2; if ($1 ~ /^posting / && !("posting" in first)) first["posting"] = $2 }
         END {
+            sent = ("first MYOB statement" in at) ? at["first MYOB statement"] : first["posting"]
             printf "startup=%.3f\n", at["history check"] - start
             printf "load=%.3f\n", at["reading what MYOB holds"] - at["history check"]
-            printf "checks=%.3f\n", first["posting"] - at["reading what MYOB holds"]
-            printf "posting=%.3f\n", at["validation"] - first["posting"]
+            printf "checks=%.3f\n", sent - at["reading what MYOB holds"]
+            printf "posting=%.3f\n", at["validation"] - sent
             printf "validation=%.3f\n", at["acknowledgement"] - at["validation"]
             printf "disposition=%.3f\n", at["done"] - at["acknowledgement"]
             printf "closing=%.3f\n", end - at["done"]

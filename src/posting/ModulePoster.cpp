@@ -4,6 +4,7 @@
 #include "checks/AlreadyPosted.h"
 #include "checks/TransactionWalk.h"
 #include "common/LinkError.h"
+#include "common/PhaseTimes.h"
 #include "common/UserInterface.h"
 #include "journal/ImportChecks.h"
 #include "journal/JournalComposer.h"
@@ -124,7 +125,7 @@ bool ModulePoster::postSide(JournalSide side, const SummedTransaction& transacti
             }
             throw LinkError(kRecordExists);
         }
-        myob_.importQuery().ExecSQL();
+        sendStatement();
         if (!suppliers && tally_ != nullptr) {
             tally_->LineWritten(myob_.importQuery());
         }
@@ -200,6 +201,14 @@ void ModulePoster::postSummedTransaction(const QString& item) {
             myob_.connection().RollbackTrans();
         }
     }
+}
+
+void ModulePoster::sendStatement() {
+    if (!statementSent_) {
+        statementSent_ = true;
+        NotePhase(QStringLiteral("first MYOB statement"));
+    }
+    myob_.importQuery().ExecSQL();
 }
 
 bool ModulePoster::postedByThisBatch(const QString& key) const {
@@ -359,7 +368,7 @@ void ModulePoster::finishPurchase(const QString& invoice) {
     // The purchase is one statement: a try again from its first statement sends it again.
     for (int attempt = 1;; ++attempt) {
         try {
-            myob_.importQuery().ExecSQL();
+            sendStatement();
             break;
         } catch (const MYOBLockedError&) {
             rollBackOpenTransaction();

@@ -63,6 +63,8 @@ private:
     // One summed transaction from its first statement to its commit.
     void postSummedTransaction(const QString& item);
     void postPurchases();
+    // Sends the import statement composed; the batch's first one is noted for the benchmark.
+    void sendStatement();
     // Sends the finished purchase statement and commits it.
     void finishPurchase(const QString& invoice);
     // Notes the transaction in the run record, unless it was noted ahead, then commits it.
@@ -98,6 +100,7 @@ private:
     bool preview_;
     bool reconcileMode_; // nothing is written to MYOB: a reconciliation or a preview
     TransactionWalk walk_;
+    bool statementSent_ = false; // by this batch
 
     // The module in hand.
     QString table_;
