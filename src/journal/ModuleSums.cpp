@@ -35,6 +35,21 @@ StagingSelect build(const QString& select, const ModuleInfo& module, QStringList
     return statement;
 }
 
+// The columns of a grouping fragment (" group by A,B,..."), each trimmed; none for a fragment
+// that groups nothing.
+QStringList groupingColumns(const QString& grouping) {
+    const QString groupBy = QStringLiteral("group by ");
+    const QString trimmed = grouping.trimmed();
+    if (!trimmed.startsWith(groupBy, Qt::CaseInsensitive)) {
+        return {};
+    }
+    QStringList columns = trimmed.mid(groupBy.size()).split(QLatin1Char(','));
+    for (QString& column : columns) {
+        column = column.trimmed();
+    }
+    return columns;
+}
+
 void bindKey(StagingSelect& statement, const QString& key) {
     statement.parameters.insert(kKeyParameter, key);
 }
@@ -61,18 +76,11 @@ StagingSelect TransactionKeysStatement(const QString& tableName) {
     }
     const QString table = module->tableName();
     const QString grouping = GetDebitGrouping(table);
-    const QString groupBy = QStringLiteral("group by ");
-    const QString trimmed = grouping.trimmed();
-    if (!trimmed.startsWith(groupBy, Qt::CaseInsensitive)) {
-        return TransactionListStatement(table);
-    }
-    QStringList columns = trimmed.mid(groupBy.size()).split(QLatin1Char(','));
-    for (QString& column : columns) {
-        column = column.trimmed().toUpper();
-    }
+    const QStringList columns = groupingColumns(grouping);
     const QString key = module->keyFieldName();
     const QString date = QStringLiteral("TRANSACTIONDATE");
-    if (!columns.contains(key.toUpper()) || !columns.contains(date)) {
+    if (!columns.contains(key, Qt::CaseInsensitive) ||
+        !columns.contains(date, Qt::CaseInsensitive)) {
         return TransactionListStatement(table);
     }
     return build(QStringLiteral("select ") + key + QLatin1Char(',') + date +
@@ -152,15 +160,9 @@ StagingSelect OrderedSumsStatement(const QString& tableName, JournalSide side,
     const QString table = module->tableName();
     const bool debit = side == JournalSide::Debit;
     const QString grouping = debit ? GetDebitGrouping(table) : GetCreditGrouping(table);
-    const QString groupBy = QStringLiteral("group by ");
-    const QString trimmed = grouping.trimmed();
-    if (!trimmed.startsWith(groupBy, Qt::CaseInsensitive)) {
-        return {};
-    }
-    const QString columns = trimmed.mid(groupBy.size()).trimmed();
-    if (columns.section(QLatin1Char(','), 0, 0)
-            .trimmed()
-            .compare(module->keyFieldName(), Qt::CaseInsensitive) != 0) {
+    const QStringList columns = groupingColumns(grouping);
+    if (columns.isEmpty() ||
+        columns.first().compare(module->keyFieldName(), Qt::CaseInsensitive) != 0) {
         return {};
     }
     QString select = debit ? GetDebitSelect(table) : GetCreditSelect(table);
@@ -193,7 +195,7 @@ StagingSelect OrderedSumsStatement(const QString& tableName, JournalSide side,
     if (!keysBelow.isEmpty()) {
         statement.parameters.insert(QStringLiteral("KEYBELOW"), keysBelow);
     }
-    statement.lines.append(QStringLiteral(" order by ") + columns);
+    statement.lines.append(QStringLiteral(" order by ") + columns.join(QLatin1Char(',')));
     return statement;
 }
 
