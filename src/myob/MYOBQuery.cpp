@@ -1,5 +1,6 @@
 #include "myob/MYOBQuery.h"
 
+#include "common/BoundValue.h"
 #include "common/DateText.h"
 #include "common/LinkError.h"
 #include "common/NumberText.h"
@@ -9,8 +10,6 @@
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
-#include <bit>
-#include <cstdint>
 #include <limits>
 #include <utility>
 
@@ -86,27 +85,6 @@ QVariant boundValue(const MYOBParam& param) {
         return QVariant(QStringLiteral(""));
     }
     return param.value;
-}
-
-// Whether the driver would be handed the same thing: the same kind and the same contents. A
-// double is compared to the bit, so that 0 and -0 are not taken for one another.
-bool sameBinding(const QVariant& bound, const QVariant& value) {
-    if (bound.typeId() != value.typeId()) {
-        return false;
-    }
-    switch (value.typeId()) {
-    case QMetaType::UnknownType:
-        return true;
-    case QMetaType::Double:
-        return std::bit_cast<std::uint64_t>(bound.toDouble()) ==
-               std::bit_cast<std::uint64_t>(value.toDouble());
-    case QMetaType::QString:
-    case QMetaType::QDate:
-    case QMetaType::Int:
-        return bound.isNull() == value.isNull() && bound == value;
-    default:
-        return false;
-    }
 }
 
 } // namespace
@@ -295,7 +273,7 @@ void MYOBQuery::execute() {
     bound_.resize(positions);
     for (qsizetype i = 0; i < positions; ++i) {
         QVariant value = boundValue(params_.at(parsed_.positions.at(i)));
-        if (bindAll || !sameBinding(bound_.at(i), value)) {
+        if (bindAll || !SameBoundValue(bound_.at(i), value)) {
             query.bindValue(static_cast<int>(i), value);
             bound_[i] = std::move(value);
         }

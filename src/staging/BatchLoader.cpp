@@ -1,5 +1,6 @@
 #include "staging/BatchLoader.h"
 
+#include "common/BoundValue.h"
 #include "common/LinkFolder.h"
 #include "common/TextHelpers.h"
 #include "common/UserInterface.h"
@@ -13,6 +14,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace tervano {
@@ -246,12 +248,19 @@ void BatchLoader::CopyRowsToStaging(const QString& table) {
             failure = StagingDatabase::errorText(insert.lastError());
         }
         QList<QVariant> values;
+        // What each parameter holds from the row before; a value that repeats is left bound.
+        std::vector<QVariant> bound(source.size());
+        bool firstRow = true;
         while (failure.isEmpty() && reader.next(values)) {
             for (std::size_t i = 0; i < source.size() && failure.isEmpty(); ++i) {
-                const QVariant value = source[i] >= 0 ? values.at(source[i]) : QVariant();
+                QVariant value = source[i] >= 0 ? values.at(source[i]) : QVariant();
                 failure = checks[i].problem(value);
-                insert.bindValue(static_cast<int>(i), value);
+                if (firstRow || !SameBoundValue(bound[i], value)) {
+                    insert.bindValue(static_cast<int>(i), value);
+                    bound[i] = std::move(value);
+                }
             }
+            firstRow = false;
             if (failure.isEmpty() && !insert.exec()) {
                 failure = StagingDatabase::errorText(insert.lastError());
             }

@@ -380,3 +380,39 @@ TEST_F(BatchLoading, AValueTheColumnCannotHoldEndsTheLoadWithTheDatabasesText) {
         EXPECT_EQ(ui.progress.last(), QStringLiteral("hide"));
     }
 }
+
+TEST_F(BatchLoading, EveryRowKeepsItsOwnValuesWhicheverRepeatFromTheRowBefore) {
+    // Values that repeat, turn empty or null, and come back, row after row, in every kind of
+    // column: each row must be stored with its own.
+    const QString name = writeBatch(R"({"batch": "7", "tables": {"FINANCIALSALESINVOICES": [
+      {"INVOICENUMBER": "INV1", "TRANSACTIONDATE": "2026-03-12", "INVOICECUSTOMER": "Alpha",
+       "FINANCIALINCOME": 10.0, "FINANCIALTAX": 1.5, "TAXCODE": "S15", "CURRENCYCODE": "AUD",
+       "EXCHANGERATE": 0.92, "SYSDATECREATED": "2026-03-02T18:30:00", "SYSUNIQUEID": 1},
+      {"INVOICENUMBER": "INV1", "TRANSACTIONDATE": "2026-03-12", "INVOICECUSTOMER": "Alpha",
+       "FINANCIALINCOME": 10.0, "FINANCIALTAX": null, "TAXCODE": "S15", "CURRENCYCODE": null,
+       "EXCHANGERATE": 0.92, "SYSDATECREATED": "2026-03-02T18:30:00", "SYSUNIQUEID": 2},
+      {"INVOICENUMBER": "INV2", "TRANSACTIONDATE": "2026-03-13", "INVOICECUSTOMER": "",
+       "FINANCIALINCOME": 10.0, "FINANCIALTAX": null, "TAXCODE": "", "CURRENCYCODE": null,
+       "EXCHANGERATE": 1.0, "SYSDATECREATED": "2026-03-03T09:15:00", "SYSUNIQUEID": 3},
+      {"INVOICENUMBER": "INV2", "TRANSACTIONDATE": null, "INVOICECUSTOMER": null,
+       "FINANCIALINCOME": 0.0, "FINANCIALTAX": 1.5, "TAXCODE": "", "CURRENCYCODE": "",
+       "EXCHANGERATE": 1.0, "SYSDATECREATED": "2026-03-03T09:15:01", "SYSUNIQUEID": 4},
+      {"INVOICENUMBER": "INV1", "TRANSACTIONDATE": "2026-03-12", "INVOICECUSTOMER": "Alpha",
+       "FINANCIALINCOME": 10.0, "FINANCIALTAX": 1.5, "TAXCODE": "S15", "CURRENCYCODE": "AUD",
+       "EXCHANGERATE": 0.92, "SYSDATECREATED": "2026-03-02T18:30:00", "SYSUNIQUEID": 5}]}})");
+    BatchLoader loader(database, ui);
+    loadBatch(loader, pending, name);
+
+    EXPECT_EQ(rows(kSales, "INVOICENUMBER,TRANSACTIONDATE,INVOICECUSTOMER,FINANCIALINCOME,"
+                           "FINANCIALTAX,TAXCODE,CURRENCYCODE,EXCHANGERATE,SYSDATECREATED,"
+                           "SYSUNIQUEID"),
+              (QStringList{
+                  QStringLiteral("INV1|2026-03-12|Alpha|10|1.5|S15|AUD|0.92|"
+                                 "2026-03-02T18:30:00.000|1"),
+                  QStringLiteral("INV1|2026-03-12|Alpha|10|<null>|S15|<null>|0.92|"
+                                 "2026-03-02T18:30:00.000|2"),
+                  QStringLiteral("INV2|2026-03-13||10|<null>||<null>|1|2026-03-03T09:15:00.000|3"),
+                  QStringLiteral("INV2|<null>|<null>|0|1.5|||1|2026-03-03T09:15:01.000|4"),
+                  QStringLiteral("INV1|2026-03-12|Alpha|10|1.5|S15|AUD|0.92|"
+                                 "2026-03-02T18:30:00.000|5")}));
+}
