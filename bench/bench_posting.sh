@@ -5,13 +5,15 @@
 # same journal lines into another fresh company file of the same kind. See bench/README.md.
 #
 #   bench/bench_posting.sh [--bindir DIR] [--sizes N,N,...] [--budget SECONDS] [--modules LIST]
-#                          [--work DIR] [--keep]
+#                          [--repeat N] [--work DIR] [--keep]
 #
 # --sizes   transactions per batch, smallest first (default 1000,3000,10000; the full set
 #           is 1000,10000,50000, which takes well over 20 minutes here: add --budget 0)
 # --budget  a size that the size before it predicts (linearly, plus half) to end after this
 #           many seconds of the whole benchmark is skipped and reported so (default 900; 0: none)
 # --modules tervano-export modules, split evenly (default SALESINVOICES; journal modules only)
+# --repeat  measure each size N times, each run beside its own plain loops, and give the
+#           median of each ratio (default 1)
 # --work    where the link folders go (default a new folder under $TMPDIR or /tmp)
 # --keep    keep the link folders afterwards
 # Exits 1 when a run did not post every transaction exactly as generated.
@@ -22,11 +24,12 @@ bindir="$here/build/bin"
 sizes="1000,3000,10000"
 budget=900
 modules="SALESINVOICES"
+repeat=1
 work=""
 keep=0
 
 usage() {
-    sed -n '7,17p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//' >&2
+    sed -n '7,19p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//' >&2
     exit 2
 }
 
@@ -36,6 +39,7 @@ while [ $# -gt 0 ]; do
     --sizes) sizes="${2:?}"; shift 2 ;;
     --budget) budget="${2:?}"; shift 2 ;;
     --modules) modules="${2:?}"; shift 2 ;;
+    --repeat) repeat="${2:?}"; shift 2 ;;
     --work) work="${2:?}"; shift 2 ;;
     --keep) keep=1; shift ;;
     -h | --help) usage ;;
@@ -52,6 +56,7 @@ for n in "${size_list[@]}"; do
     [[ "$n" =~ ^[1-9][0-9]*$ ]] || { echo "bench_posting: not a size: $n" >&2; exit 2; }
 done
 [[ "$budget" =~ ^[0-9]+$ ]] || { echo "bench_posting: not a number of seconds: $budget" >&2; exit 2; }
+[[ "$repeat" =~ ^[1-9][0-9]*$ ]] || { echo "bench_posting: not a number of runs: $repeat" >&2; exit 2; }
 IFS=',' read -r -a module_list <<<"$modules"
 module_count=${#module_list[@]}
 
@@ -126,7 +131,7 @@ fail() {
 echo "Posting benchmark: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)," \
     "work folder $work ($(df -T "$work" | awk 'NR == 2 { print $2 }'))"
 echo "Modules: ${modules}; sizes: ${sizes} transactions; edition 0 sandbox company files;" \
-    "time budget: $([ "$budget" -gt 0 ] && echo "$budget s" || echo none)"
+    "time budget: $([ "$budget" -gt 0 ] && echo "$budget s" || echo none); runs per size: $repeat"
 echo
 
 started=$SECONDS
@@ -138,17 +143,18 @@ results="$work/results.txt"
 : >"$results"
 batch=800
 for n in "${size_list[@]}"; do
+  for run_number in $(seq 1 "$repeat"); do
     batch=$((batch + 1))
     per_module=$((n / module_count))
     transactions=$((per_module * module_count))
-    if [ "$budget" -gt 0 ] && [ "$last_n" -gt 0 ]; then
+    if [ "$budget" -gt 0 ] && [ "$last_n" -gt 0 ] && [ "$run_number" -eq 1 ]; then
         # Linear from the size before, plus half for the plain loops, the set-up and a disk
-        # that slows down or a staging file that outgrows its cache.
-        predicted=$(calc '%.0f' "$last_seconds * $n / $last_n * 1.5")
+        # that slows down or a staging file that outgrows its cache; for every run of the size.
+        predicted=$(calc '%.0f' "$last_seconds * $n / $last_n * 1.5 * $repeat")
         if [ $((SECONDS - started + predicted)) -gt "$budget" ]; then
             echo "== $n transactions: skipped, predicted about $predicted s, beyond the budget of $budget s"
             skipped="$skipped $n:$predicted"
-            continue
+            continue 2
         fi
     fi
     link="$work/link-$n"
@@ -162,10 +168,11 @@ for n in "${size_list[@]}"; do
     batch_file="$(find "$link/pending" -maxdepth 1 -name '*.dat' -print -quit)"
     batch_size=$(stat -c %s "$batch_file")
 
-    echo "== $transactions transactions ($(calc '%.1f' "$batch_size / 1048576") MB batch file)"
+    echo "== $transactions transactions ($(calc '%.1f' "$batch_size / 1048576") MB batch file)$(
+        [ "$repeat" -gt 1 ] && echo ", run $run_number of $repeat")"
     probe_before=$("$bench" probe "$link" | sed -n 's/^sync_write_ms=//p')
-    run="$work/run-$n.txt"
-    phase_file="$work/phase-times-$n.txt"
+    run="$work/run-$n.$run_number.txt"
+    phase_file="$work/phase-times-$n.$run_number.txt"
     : >"$phase_file"
     (
         # shellcheck source=/dev/null
@@ -176,8 +183,8 @@ for n in "${size_list[@]}"; do
     [ "$(value exit "$run")" = 0 ] || fail "tervanomyob BACKGROUND ended with exit status $(value exit "$run")"
     ack="$(find "$link/processed" -maxdepth 1 -name '*.dat' -print -quit)"
     [ -n "$ack" ] || fail "no acknowledgement for $transactions transactions (see $link/Background_Logs)"
-    "$bindir/tablefile" dump "$ack" >"$work/ack-$n.json"
-    grep -q '"BATCHSTATUS": "Batch Succeeded"' "$work/ack-$n.json" ||
+    "$bindir/tablefile" dump "$ack" >"$work/ack-$n.$run_number.json"
+    grep -q '"BATCHSTATUS": "Batch Succeeded"' "$work/ack-$n.$run_number.json" ||
         fail "the batch of $transactions transactions did not succeed (see $ack)"
     entries=$(count "$link/demo.myo" "select count(*) from GeneralJournals")
     lines=$(count "$link/demo.myo" "select count(*) from GeneralJournalLines")
@@ -193,7 +200,7 @@ for n in "${size_list[@]}"; do
     # MYOB statement), posting (the batch's first MYOB statement to validation, which follows
     # the last commit), validation, disposition (acknowledgement), closing (after the batch to
     # the exit).
-    phases="$work/phases-$n.txt"
+    phases="$work/phases-$n.$run_number.txt"
     awk -v start="$(value start_monotonic "$run")" -v end="$(value end_monotonic "$run")" -F'\t' '
         { at[$1] = $2; if ($1 ~ /^posting / && !("posting" in first)) first["posting"] = $2 }
         END {
@@ -214,7 +221,7 @@ for n in "${size_list[@]}"; do
         "$phase_disposition s, closing $phase_closing s"
 
     # The raw staging side: the same staging rows into a fresh staging database.
-    raw="$work/raw-staging-$n.txt"
+    raw="$work/raw-staging-$n.$run_number.txt"
     (
         # shellcheck source=/dev/null
         . "$link/env.sh"
@@ -227,7 +234,7 @@ for n in "${size_list[@]}"; do
     for kind in odbc qt; do
         plain_file="$work/plain-$kind-$n.myo"
         "$bindir/myob-sandbox" create "$plain_file" --edition 0 --demo >/dev/null
-        plain="$work/plain-$kind-$n.txt"
+        plain="$work/plain-$kind-$n.$run_number.txt"
         flag=()
         [ "$kind" = qt ] && flag=(--qt)
         ODBCSYSINI="$link/odbc" "$bench" plain --from "$link/demo.myo" --into "$plain_file" \
@@ -253,15 +260,30 @@ for n in "${size_list[@]}"; do
     last_seconds=$link_seconds
     if [ "$keep" -eq 0 ]; then
         rm -rf "$link" "$work"/plain-*-"$n".myo*
+    elif [ "$repeat" -gt 1 ]; then
+        mv "$link" "$link.run$run_number"
     fi
+  done
 done
 
 echo
 echo "Summary"
-awk '
+awk -v repeat="$repeat" '
+    # The middle value of the list v[1..k] (the mean of the two middle ones when k is even).
+    function median(v, k,    i, j, x) {
+        for (i = 2; i <= k; i++) {
+            x = v[i]
+            for (j = i - 1; j >= 1 && v[j] > x; j--) v[j + 1] = v[j]
+            v[j + 1] = x
+        }
+        return k % 2 ? v[(k + 1) / 2] : (v[k / 2] + v[k / 2 + 1]) / 2
+    }
     { n[NR] = $1; l[NR] = $3; t[NR] = $4; m[NR] = $5; p[NR] = $6; q[NR] = $7; w[NR] = $8 "/" $9
       r[NR] = $10; su[NR] = $11; ld[NR] = $12; ck[NR] = $13; po[NR] = $14; va[NR] = $15
-      di[NR] = $16; cl[NR] = $17 }
+      di[NR] = $16; cl[NR] = $17
+      if (!($1 in runs)) order[++sizes] = $1
+      k = ++runs[$1]; e2e[$1, k] = $4 / ($10 + $7); post[$1, k] = $14 / $7
+      valid[$1, k] = $15 / $14; link[$1, k] = $4 }
     END {
         printf "  %12s %8s %9s %8s %8s %9s %9s %9s %7s %7s %7s  %s\n", "transactions", "lines",
             "link s", "lines/s", "peak MB", "raw stg s", "QODBC s", "plain s", "e2e", "post",
@@ -272,25 +294,47 @@ awk '
                 po[i] / q[i], va[i] / po[i], w[i]
         printf "  (e2e: link / (raw staging insert + QODBC loop), goal at most 2.0; post: posting /"
         printf " QODBC loop, goal at most 1.5; valid: validation / posting, goal at most 0.5)\n"
+        if (repeat > 1) {
+            printf "  medians of the runs of each size (each ratio taken within its run; lowest and highest):\n"
+            printf "  %12s %5s %9s %17s %17s %17s\n", "transactions", "runs", "link s", "e2e", "post",
+                "valid"
+            for (s = 1; s <= sizes; s++) {
+                size = order[s]; k = runs[size]
+                split("", a); split("", b); split("", c); split("", d)
+                for (j = 1; j <= k; j++) {
+                    a[j] = e2e[size, j]; b[j] = post[size, j]; c[j] = valid[size, j]; d[j] = link[size, j]
+                }
+                me = median(a, k); mp = median(b, k); mv = median(c, k); ml = median(d, k)
+                printf "  %12d %5d %9.2f %5.2f (%.2f-%.2f) %5.2f (%.2f-%.2f) %5.2f (%.2f-%.2f)\n",
+                    size, k, ml, me, a[1], a[k], mp, b[1], b[k], mv, c[1], c[k]
+            }
+        }
         printf "  phases, s: %12s %8s %8s %8s %8s %10s %11s %8s\n", "transactions", "start-up",
             "load", "checks", "posting", "validation", "disposition", "closing"
         for (i = 1; i <= NR; i++)
             printf "             %12d %8.2f %8.2f %8.2f %8.2f %10.2f %11.2f %8.2f\n", n[i], su[i],
                 ld[i], ck[i], po[i], va[i], di[i], cl[i]
-        if (NR < 2) exit
-        size = n[NR] / n[1]; time = t[NR] / t[1]
-        printf "  growth %d -> %d: %.1fx the batch in %.1fx the time", n[1], n[NR], size, time
+        if (sizes < 2) exit
+        # The median link time of each size: the first and the two largest.
+        for (s = 1; s <= sizes; s++) {
+            size = order[s]; k = runs[size]; split("", d)
+            for (j = 1; j <= k; j++) d[j] = link[size, j]
+            tm[s] = median(d, k)
+        }
+        first = order[1]; last = order[sizes]; previous = order[sizes - 1]
+        size = last / first; time = tm[sizes] / tm[1]
+        printf "  growth %d -> %d: %.1fx the batch in %.1fx the time", first, last, size, time
         printf " (goal for linear: at most %.1fx; 55x for 50x)\n", size * 1.1
-        if (n[NR] < 50 * n[1]) {
+        if (last < 50 * first) {
             # The slope of the two largest sizes: a fixed start-up plus a time per transaction.
-            slope = (t[NR] - t[NR - 1]) / (n[NR] - n[NR - 1]); fixed = t[NR] - slope * n[NR]
+            slope = (tm[sizes] - tm[sizes - 1]) / (last - previous); fixed = tm[sizes] - slope * last
             # Noise (a disk that slowed down between the runs) can make the start-up negative.
-            if (fixed < 0) { slope = t[NR] / n[NR]; fixed = 0 }
-            target = 50 * n[1]; predicted = fixed + slope * target
+            if (fixed < 0) { slope = tm[sizes] / last; fixed = 0 }
+            target = 50 * first; predicted = fixed + slope * target
             printf "  extrapolated, not measured: %.1f ms per transaction and %.1f s fixed (from %d and %d)",
-                slope * 1000, fixed, n[NR - 1], n[NR]
+                slope * 1000, fixed, previous, last
             printf " give %d transactions about %.0f s, %.1fx the time of %d\n", target, predicted,
-                predicted / t[1], n[1]
+                predicted / tm[1], first
         }
     }' "$results"
 for entry in $skipped; do
