@@ -21,10 +21,18 @@ bool SameBoundValue(const QVariant& bound, const QVariant& value) {
     case QMetaType::QDateTime: {
         const QDateTime a = bound.toDateTime();
         const QDateTime b = value.toDateTime();
-        return a.timeSpec() == b.timeSpec() && a.date() == b.date() && a.time() == b.time();
+        // Only UTC and local time name themselves by the spec alone; an offset or a zone
+        // would have to be compared too, so those are never taken for the same.
+        const bool plainSpec = a.timeSpec() == Qt::UTC || a.timeSpec() == Qt::LocalTime;
+        return plainSpec && a.timeSpec() == b.timeSpec() && a.date() == b.date() &&
+               a.time() == b.time();
     }
+    // Qt's drivers bind a null text or byte array as NULL and an empty one as an empty value,
+    // while both compare equal.
     case QMetaType::QString:
+        return bound.toString().isNull() == value.toString().isNull() && bound == value;
     case QMetaType::QByteArray:
+        return bound.toByteArray().isNull() == value.toByteArray().isNull() && bound == value;
     case QMetaType::QDate:
     case QMetaType::QTime:
     case QMetaType::Int:

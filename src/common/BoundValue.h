@@ -7,8 +7,8 @@ namespace tervano {
 // Whether binding `value` to a prepared query's parameter in place of `bound` would hand the
 // driver the same thing: the same type, the same null-ness and the same contents. A double is
 // compared to the bit, so that 0 and -0 are not taken for one another; a date and time must
-// agree in its fields and its time spec, not only in the instant it names. Types it does not
-// know are never the same.
+// agree in its fields and be in UTC or local time in both, not only name the same instant.
+// Types it does not know are never the same.
 //
 // Qt keeps a prepared query's bound values from one execution to the next, and each
 // QSqlResult::bindValue call builds a placeholder name and searches a hash, so a loop that
