@@ -2,9 +2,11 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QSqlQuery>
 #include <QTime>
 #include <bit>
 #include <cstdint>
+#include <utility>
 
 namespace tervano {
 
@@ -42,6 +44,19 @@ bool SameBoundValue(const QVariant& bound, const QVariant& value) {
     default:
         return false;
     }
+}
+
+void BoundValues::bind(QSqlQuery& query, int position, QVariant value) {
+    const auto index = static_cast<std::size_t>(position);
+    if (held_.size() <= index) {
+        held_.resize(index + 1);
+    }
+    std::optional<QVariant>& held = held_[index];
+    if (held && SameBoundValue(*held, value)) {
+        return;
+    }
+    query.bindValue(position, value);
+    held = std::move(value);
 }
 
 } // namespace tervano

@@ -1,6 +1,10 @@
 #pragma once
 
 #include <QVariant>
+#include <optional>
+#include <vector>
+
+class QSqlQuery;
 
 namespace tervano {
 
@@ -14,5 +18,18 @@ namespace tervano {
 // QSqlResult::bindValue call builds a placeholder name and searches a hash, so a loop that
 // executes one statement many times binds again only what this says has changed.
 bool SameBoundValue(const QVariant& bound, const QVariant& value);
+
+// What one prepared query holds bound at each position, so that a loop executing it many times
+// binds again only the values SameBoundValue says have changed.
+class BoundValues {
+public:
+    // Binds value at position unless the query holds the same there already.
+    void bind(QSqlQuery& query, int position, QVariant value);
+    // The query holds nothing bound: after it was prepared (again).
+    void clear() { held_.clear(); }
+
+private:
+    std::vector<std::optional<QVariant>> held_;
+};
 
 } // namespace tervano

@@ -1,6 +1,5 @@
 #include "myob/MYOBQuery.h"
 
-#include "common/BoundValue.h"
 #include "common/DateText.h"
 #include "common/LinkError.h"
 #include "common/NumberText.h"
@@ -268,15 +267,8 @@ QSqlQuery& MYOBQuery::prepared() {
 void MYOBQuery::execute() {
     open_ = false;
     QSqlQuery& query = prepared();
-    const qsizetype positions = parsed_.positions.size();
-    const bool bindAll = bound_.size() != positions; // the first execution after preparing
-    bound_.resize(positions);
-    for (qsizetype i = 0; i < positions; ++i) {
-        QVariant value = boundValue(params_.at(parsed_.positions.at(i)));
-        if (bindAll || !SameBoundValue(bound_.at(i), value)) {
-            query.bindValue(static_cast<int>(i), value);
-            bound_[i] = std::move(value);
-        }
+    for (qsizetype i = 0; i < parsed_.positions.size(); ++i) {
+        bound_.bind(query, static_cast<int>(i), boundValue(params_.at(parsed_.positions.at(i))));
     }
     if (!query.exec()) {
         const QString message = DriverMessage(query.lastError());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/BoundValue.h"
 #include "myob/MYOBConnection.h"
 
 #include <QList>
@@ -88,9 +89,8 @@ private:
     // Prepared for preparedText_ within the connection's transaction preparedAfter_ counts;
     // kept while the text stays the same and no transaction ended.
     std::optional<QSqlQuery> query_;
-    // What query_ holds bound at each position: the query keeps its bound values from one
-    // execution to the next, so only a value that differs is bound again.
-    QVariantList bound_;
+    // What query_ holds bound: it keeps its values from one execution to the next.
+    BoundValues bound_;
     QString preparedText_;
     quint64 preparedAfter_ = 0;
     bool open_ = false;

@@ -248,19 +248,13 @@ void BatchLoader::CopyRowsToStaging(const QString& table) {
             failure = StagingDatabase::errorText(insert.lastError());
         }
         QList<QVariant> values;
-        // What each parameter holds from the row before; a value that repeats is left bound.
-        std::vector<QVariant> bound(source.size());
-        bool firstRow = true;
+        BoundValues bound; // a value that repeats from the row before is left bound
         while (failure.isEmpty() && reader.next(values)) {
             for (std::size_t i = 0; i < source.size() && failure.isEmpty(); ++i) {
                 QVariant value = source[i] >= 0 ? values.at(source[i]) : QVariant();
                 failure = checks[i].problem(value);
-                if (firstRow || !SameBoundValue(bound[i], value)) {
-                    insert.bindValue(static_cast<int>(i), value);
-                    bound[i] = std::move(value);
-                }
+                bound.bind(insert, static_cast<int>(i), std::move(value));
             }
-            firstRow = false;
             if (failure.isEmpty() && !insert.exec()) {
                 failure = StagingDatabase::errorText(insert.lastError());
             }
