@@ -5,7 +5,9 @@
 //
 // The batch comes from tervano-export beside this program (build both), run as a process of
 // its own so that making the batch does not count towards the peak memory.
-//   bench_bench_batch_load [ROWS]
+//   bench_bench_batch_load [ROWS] [--memory]
+// With --memory only one load is made and its peak memory reported against the process's
+// before it, with the cost per row (run once per size: the peak is the process's).
 
 #include "StagingInsertMeasure.h"
 #include "app/BackgroundLog.h"
@@ -18,6 +20,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <sys/resource.h>
@@ -89,12 +92,27 @@ LoadMeasurement measureLoad(StagingDatabase& database, const QString& batchPath)
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const qint64 rows = argc > 1 ? QString::fromLocal8Bit(argv[1]).toLongLong() : 100000;
+    const bool memoryOnly = argc > 2 && qstrcmp(argv[2], "--memory") == 0;
     try {
         QTemporaryDir folder;
         const QString batch = generateBatch(folder.path(), rows);
         const double fileMegabytes =
             static_cast<double>(QFileInfo(batch).size()) / (1024.0 * 1024.0);
         bench::BenchStagingDatabase staging;
+        if (memoryOnly) {
+            // One load and its peak, against the peak of the process before it: what the
+            // load itself holds, per row.
+            emptyBatchTables(staging.database());
+            const double before = peakMemoryMegabytes();
+            const LoadMeasurement load = measureLoad(staging.database(), batch);
+            const double peak = peakMemoryMegabytes();
+            std::printf("rows %d, batch file %.1f MB, load %.2f s (%.0f rows/s), peak before "
+                        "%.1f MB, peak %.1f MB (goal under 200 MB: %s), %.1f bytes per row\n",
+                        load.rows, fileMegabytes, load.seconds, load.rowsPerSecond(), before, peak,
+                        peak < 200 ? "met" : "missed",
+                        (peak - before) * 1024.0 * 1024.0 / std::max(load.rows, 1));
+            return 0;
+        }
 
         // The load first, so that the peak memory is the load's and not the yardstick's,
         // which makes all its rows before it starts.

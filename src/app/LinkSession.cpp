@@ -1,5 +1,6 @@
 #include "app/LinkSession.h"
 
+#include "common/ForwardingUserInterface.h"
 #include "common/LinkError.h"
 #include "common/UserInterface.h"
 #include "myob/MYOBDrivers.h"
@@ -9,6 +10,43 @@
 #include <cstdio>
 
 namespace tervano {
+
+namespace {
+
+// What the openings of the links report, each text once per program run in background mode:
+// a background run opens the links at the window's show and again when its run starts, and
+// the same problem logged twice reads as two. The window says it again at every opening, where
+// someone has just asked for something that cannot be done.
+class OncePerRun final : public ForwardingUserInterface {
+public:
+    OncePerRun(UserInterface& ui, QSet<QString>& reported)
+        : ForwardingUserInterface(ui), reported_(reported) {}
+
+    void ShowInformation(const QString& text) override {
+        if (firstTime(text)) {
+            next().ShowInformation(text);
+        }
+    }
+    void ShowError(const QString& text) override {
+        if (firstTime(text)) {
+            next().ShowError(text);
+        }
+    }
+
+private:
+    bool firstTime(const QString& text) {
+        if (!isBackground()) {
+            return true;
+        }
+        const bool first = !reported_.contains(text);
+        reported_.insert(text);
+        return first;
+    }
+
+    QSet<QString>& reported_;
+};
+
+} // namespace
 
 LinkSession::LinkSession(RunModes modes, QString linkFolder, UserInterface& ui, BackgroundLog& log,
                          LinkServices services)
@@ -22,9 +60,10 @@ LinkSession::LinkSession(RunModes modes, QString linkFolder, UserInterface& ui, 
 }
 
 bool LinkSession::OpenLinks() {
+    OncePerRun ui(ui_, reportedAtOpening_);
     mapping_.CloseMappingTables();
     staging_.close();
-    const StagingOpenOutcome opened = staging_.OpenForLink(linkFolder_, ui_);
+    const StagingOpenOutcome opened = staging_.OpenForLink(linkFolder_, ui);
     if (afterLinksOpened_) {
         afterLinksOpened_();
     }
@@ -35,16 +74,20 @@ bool LinkSession::OpenLinks() {
     // to its end, as the program only ends once control is back in the event loop.
     myob_.connection().Close();
     if (!settings_.MissingItem().isEmpty()) {
-        settings_.CheckSettingsComplete(ui_);
+        settings_.CheckSettingsComplete(ui);
         return false;
     }
-    const bool connected = myob_.connection().Open(settings_.ConnectionSettings(), ui_);
+    const bool connected = myob_.connection().Open(settings_.ConnectionSettings(), ui);
     try {
         for (const QString& problem : mapping_.LoadLookupsAndMappings(settings_.InPath())) {
-            ui_.ShowError(problem);
+            ui.ShowError(problem);
+        }
+    } catch (const MappingFilesDamaged& damaged) {
+        for (const QString& problem : damaged.problems()) {
+            ui.ShowError(problem);
         }
     } catch (const LinkError& error) {
-        ui_.ShowError(error.message());
+        ui.ShowError(error.message());
     }
     return connected;
 }
@@ -61,7 +104,8 @@ bool LinkSession::FormShow() {
     } catch (const LinkError& error) {
         ui_.ShowError(error.message());
     }
-    if (!settings_.CheckSettingsComplete(ui_)) {
+    OncePerRun ui(ui_, reportedAtOpening_);
+    if (!settings_.CheckSettingsComplete(ui)) {
         ui_.ShowSettingsTab();
         return false;
     }

@@ -11,6 +11,7 @@
 #include "staging/StagingDatabase.h"
 
 #include <QDateTime>
+#include <QSet>
 #include <QStringList>
 #include <functional>
 
@@ -91,6 +92,8 @@ private:
     SupplierIndexes supplierIndexes_;
     LinkFolderLock runLock_;
     std::function<void()> afterLinksOpened_;
+    // What the openings of the links have said in background mode, said only once.
+    QSet<QString> reportedAtOpening_;
 };
 
 } // namespace tervano

@@ -73,6 +73,11 @@ bool PostingRun::StartRun(UserInterface& ui) {
     if (CheckTaxCodeAccounts(session_.myob().connection(), ui)) {
         return false;
     }
+    // A damaged mapping file has been reported by the opening, by name; the run must not
+    // post with its codes missing, nor call the tax codes unmapped when they were unread.
+    if (!session_.mapping().DamagedMappingFiles().isEmpty()) {
+        return false;
+    }
     if (CheckTaxCodeMapping(session_.mapping().taxCodes(), ui)) {
         return false;
     }
@@ -218,13 +223,17 @@ bool PostingRun::PostBatches(Kind kind, const QString& filePath, MatchRecorder* 
     try {
         control_.StopIfRequested(); // asked for while the links were opened
         grid_.clear();
-        QList<Batch> batches;
+        // Each pending entry with what it is: only a batch file is posted, anything else
+        // named like one is reported once and left where it is.
+        QList<std::pair<Batch, PendingEntry>> batches;
         if (kind == Kind::Reconciliation) {
-            batches.append(Batch::AtPath(filePath));
+            const Batch batch = Batch::AtPath(filePath);
+            batches.append({batch, InspectPendingEntry(batch.folder, batch.fileName)});
         } else {
             const QString pendingFolder = session_.settings().InPath();
             for (const QString& fileName : PendingQueue(pendingFolder).PendingFiles()) {
-                batches.append(Batch::InFolder(pendingFolder, fileName));
+                batches.append({Batch::InFolder(pendingFolder, fileName),
+                                InspectPendingEntry(pendingFolder, fileName)});
             }
         }
         const LinkSettings& settings = session_.settings();
@@ -237,7 +246,12 @@ bool PostingRun::PostBatches(Kind kind, const QString& filePath, MatchRecorder* 
                                 session_.modes().DebugLogMode, reconcileMode, control_, matchLines,
                                 kind == Kind::Preview, &tally},
             grid_);
-        for (const Batch& batch : std::as_const(batches)) {
+        for (const auto& [batch, entry] : std::as_const(batches)) {
+            if (!entry.isBatchFile()) {
+                ui.ShowError(entry.notABatchMessage());
+                report_.batches.append(NotABatchFile(batch, entry.describe()));
+                continue;
+            }
             const BatchPosting::Outcome outcome = posting->Post(batch);
             report_.batches.append(posting->result());
             if (outcome == BatchPosting::Outcome::StopRun) {

@@ -1,5 +1,6 @@
 #include "mapping/CodeMapping.h"
 
+#include "common/LinkError.h"
 #include "common/LinkFolder.h"
 
 #include <QSet>
@@ -40,9 +41,22 @@ void CodeMapping::CloseMappingTables() {
 
 QStringList CodeMapping::LoadLookupsAndMappings(const QString& pendingFolder) {
     CloseMappingTables();
+    damagedMappingFiles_.clear();
     QStringList problems = lookups_.LoadLookupFiles(pendingFolder);
-    accounts_.Open();
-    taxCodes_.Open();
+    // Each table on its own: a damaged account mapping must not leave the tax code mapping
+    // unread, which would then be reported as not mapped.
+    QStringList damaged;
+    for (MappingTable* table : {&accounts_, &taxCodes_}) {
+        try {
+            table->Open();
+        } catch (const LinkError& error) {
+            damaged.append(error.message());
+            damagedMappingFiles_.append(table->filePath());
+        }
+    }
+    if (!damaged.isEmpty()) {
+        throw MappingFilesDamaged(damaged.join(QLatin1Char('\n')), problems + damaged);
+    }
     return problems;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/LinkError.h"
 #include "mapping/LookupTables.h"
 #include "mapping/MappingResolver.h"
 #include "mapping/MappingTable.h"
@@ -7,6 +8,18 @@
 #include <QString>
 
 namespace tervano {
+
+// Raised by the loading of the mappings when a mapping file cannot be read whole; problems
+// holds everything the loading found, each to be reported on its own.
+class MappingFilesDamaged : public LinkError {
+public:
+    MappingFilesDamaged(const QString& message, QStringList problems)
+        : LinkError(message), problems_(std::move(problems)) {}
+    const QStringList& problems() const { return problems_; }
+
+private:
+    QStringList problems_;
+};
 
 // The code mappings the window owns: the account, tax code and terms mapping tables with their
 // files in the link folder, and the ERP's lookup lists.
@@ -35,11 +48,14 @@ public:
     void CloseMappingTables();
 
     // The last steps of opening the links: new lookup files from the pending folder, then the
-    // mapping files. A lookup or mapping file that cannot be read throws LinkError; the tables
-    // not yet loaded then stay closed.
-    // Returns the lookup files newly found unreadable (see LoadLookupFiles); the mapping files
-    // are opened all the same.
+    // mapping files. Returns the lookup files newly found unreadable (see LoadLookupFiles).
+    // A mapping file that cannot be read whole leaves its table closed (never taken for an
+    // empty mapping) while the other is still read; then MappingFilesDamaged is thrown.
     QStringList LoadLookupsAndMappings(const QString& pendingFolder);
+
+    // The mapping files that could not be read at the last loading; no run may post with
+    // one of them, since codes it holds would be missing.
+    const QStringList& DamagedMappingFiles() const { return damagedMappingFiles_; }
 
     // Lists every exported cost centre on the account mapping page: each cost centre of the
     // lookup that no row names yet (letter case ignored) gets a row of its own, waiting for its
@@ -57,6 +73,7 @@ private:
     MappingTable taxCodes_;
     MappingTable terms_;
     LookupTables lookups_;
+    QStringList damagedMappingFiles_;
 };
 
 } // namespace tervano

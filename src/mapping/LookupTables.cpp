@@ -37,8 +37,14 @@ namespace {
 
 MemTable parsed(const MemTable& shape, const QByteArray& bytes, const QString& path) {
     MemTable table(shape.fields());
+    QStringList required;
+    for (const FieldDef& field : shape.fields()) {
+        required.append(field.name);
+    }
     try {
-        LoadTableFile(table, bytes);
+        // A list cut short would pass for a shorter one, and one without its fields for an
+        // empty one: either is damaged, and the previous copy keeps serving.
+        LoadWholeTableFile(table, bytes, required);
     } catch (const LinkError& error) {
         throw LinkError(
             QStringLiteral("The lookup file %1 could not be read: %2").arg(path, error.message()));

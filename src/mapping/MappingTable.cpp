@@ -53,7 +53,10 @@ void MappingTable::Open() {
     MemTable loaded(table_.fields());
     if (QFileInfo::exists(filePath_)) {
         try {
-            LoadTableFile(loaded, filePath_);
+            // A mapping cut short would pass for one with fewer rows: the run would post
+            // with codes missing, or say that nothing is mapped.
+            LoadWholeTableFile(loaded, readWholeFile(filePath_),
+                               {CodeField, QStringLiteral("MYOBCode")});
         } catch (const LinkError& error) {
             throw LinkError(QStringLiteral("The mapping file %1 could not be read: %2")
                                 .arg(filePath_, error.message()));

@@ -73,6 +73,15 @@ int countBeforeCutover(const StagingDatabase& staging, const QString& table, con
 
 } // namespace
 
+BatchResult NotABatchFile(const Batch& batch, const QString& what) {
+    BatchResult result;
+    result.number = batch.number;
+    result.fileName = batch.fileName;
+    result.fate = BatchResult::Fate::LeftPending;
+    result.step = QStringLiteral("not a batch file: ") + what;
+    return result;
+}
+
 BatchPosting::BatchPosting(BatchPostingContext context, ProgressGrid& grid)
     : context_(std::move(context)), grid_(grid) {}
 
@@ -86,16 +95,20 @@ BatchPosting::Outcome BatchPosting::Post(const Batch& batch) {
     result_.fileName = batch.fileName;
     context_.control.StopIfRequested();
 
+    // Reading and loading a large batch takes a while; nothing is posted yet, so a stop
+    // asked for meanwhile ends it there.
+    const auto checkpoint = [this] { context_.control.StopIfRequested(); };
     enterStep(QStringLiteral("history check"));
     std::optional<BatchRunRecord> runRecord;
     if (!reconcileMode) {
-        runRecord.emplace(context_.runRecordFolder, batch.fileName, FileContentHash(batch.path()));
+        runRecord.emplace(context_.runRecordFolder, batch.fileName,
+                          FileContentHash(batch.path(), checkpoint));
         const QString problem = runRecord->Load();
         if (!problem.isEmpty()) {
             ui.AddToBackgroundLog(problem);
         }
     }
-    if (PendingQueue(batch.folder).SkipBatchInHistory(batch, reconcileMode, ui)) {
+    if (PendingQueue(batch.folder).SkipBatchInHistory(batch, reconcileMode, ui, checkpoint)) {
         // Archived and acknowledged before, by the run that left the record.
         if (!QFile::exists(batch.path())) {
             result_.fate = BatchResult::Fate::Skipped;
@@ -109,6 +122,7 @@ BatchPosting::Outcome BatchPosting::Post(const Batch& batch) {
     }
     enterStep(QStringLiteral("loading"));
     BatchLoader loader(staging, ui, reconcileMode);
+    loader.setCheckpoint(checkpoint);
     loader.RecordBatchFile(batch);
     BatchPostingState state;
     state.batchNumber = batch.number;
@@ -121,7 +135,9 @@ BatchPosting::Outcome BatchPosting::Post(const Batch& batch) {
         // read is neither posted nor acknowledged: acknowledging it as succeeded would tell
         // the ERP that transactions nobody read had reached MYOB. It stays pending unless
         // the user deleted it.
-        if (QFile::exists(batch.path())) {
+        if (!loader.NotABatch().isEmpty()) {
+            result_.step = QStringLiteral("not a batch file");
+        } else if (QFile::exists(batch.path())) {
             result_.step = QStringLiteral("could not be read");
         } else {
             result_.fate = BatchResult::Fate::Deleted;
@@ -130,6 +146,14 @@ BatchPosting::Outcome BatchPosting::Post(const Batch& batch) {
     }
     const QStringList loadedModules = loader.LoadBatchTables(batch);
     state.streamRetried = loader.StreamRetried();
+    // Rows in a field the link does not read never reach MYOB: the ERP must not hear that
+    // the batch went through.
+    const QString unreadRows = loader.UnreadRowsStatus();
+    if (!loader.UnreadFields().isEmpty()) {
+        ui.ShowError(loader.UnreadFieldsMessage(batch.number));
+    }
+    state.batchFailed = !unreadRows.isEmpty();
+    result_.batchFailed = state.batchFailed;
     QList<ModuleErrorList> moduleErrors(loadedModules.size());
 
     const DateText dates;
@@ -231,7 +255,7 @@ BatchPosting::Outcome BatchPosting::Post(const Batch& batch) {
         pauseBeforeDisposal(batch);
         enterStep(QStringLiteral("acknowledgement"));
         const bool moved = BatchDisposition(staging, context_.inPath, context_.outPath)
-                               .DisposeBatch(batch, state.batchFailed);
+                               .DisposeBatch(batch, state.batchFailed, unreadRows);
         result_.acknowledgement = context_.outPath + RebuiltBatchName(batch.number, batch.prefix);
         result_.fate = moved || !QFile::exists(batch.path())
                            ? BatchResult::Fate::Acknowledged

@@ -64,6 +64,10 @@ struct BatchResult {
     QString step;            // the step the batch was in, or the reason it stayed pending
 };
 
+// What becomes of an entry of the pending folder that is no batch file (a directory, a named
+// pipe, a link out of the folder): it is left where it is, and the result says what it is.
+BatchResult NotABatchFile(const Batch& batch, const QString& what);
+
 // Posts one batch file: skipped when already archived, otherwise loaded into the staging
 // database, checked against MYOB, posted module by module, validated and disposed of (its
 // acknowledgement written and the file moved into the history folder). Each module gets its

@@ -111,9 +111,17 @@ MemTable BatchDisposition::InvalidRows(const QString& table) const {
     return rows;
 }
 
-MemTable BatchDisposition::BuildAcknowledgement(bool batchFailed) const {
-    MemTable acknowledgement(AcknowledgementFields());
+MemTable BatchDisposition::BuildAcknowledgement(bool batchFailed,
+                                                const QString& statusMessage) const {
+    QList<FieldDef> fields = AcknowledgementFields();
+    if (!statusMessage.isEmpty()) {
+        fields.append(FieldDef{kBatchMessageField, FieldType::String, status::MessageLength});
+    }
+    MemTable acknowledgement(fields);
     const int record = acknowledgement.appendRow();
+    if (!statusMessage.isEmpty()) {
+        acknowledgement.setValue(record, kBatchMessageField, statusMessage);
+    }
     acknowledgement.setValue(record, QStringLiteral("BATCHSTATUS"),
                              batchFailed ? kBatchFailed : kBatchSucceeded);
     // Table names come from the catalogue alone, never from the batch.
@@ -123,12 +131,13 @@ MemTable BatchDisposition::BuildAcknowledgement(bool batchFailed) const {
     return acknowledgement;
 }
 
-bool BatchDisposition::DisposeBatch(const Batch& batch, bool batchFailed) const {
+bool BatchDisposition::DisposeBatch(const Batch& batch, bool batchFailed,
+                                    const QString& statusMessage) const {
     const QString name = RebuiltBatchName(batch.number, batch.prefix);
     if (name.contains(QLatin1Char('/')) || name.contains(QDir::separator())) {
         throw LinkError(QStringLiteral("%1 is not a batch file name").arg(name));
     }
-    const MemTable acknowledgement = BuildAcknowledgement(batchFailed);
+    const MemTable acknowledgement = BuildAcknowledgement(batchFailed, statusMessage);
 
     // The acknowledgement goes first: a crash before the move leaves the batch pending, to be
     // posted again (and found in MYOB) and acknowledged again, while the reverse order could

@@ -14,6 +14,8 @@ class StagingDatabase;
 // The outcome the acknowledgement file reports in BATCHSTATUS.
 inline const QString kBatchFailed = QStringLiteral("Batch Failed");
 inline const QString kBatchSucceeded = QStringLiteral("Batch Succeeded");
+// The field of an acknowledgement that says why a batch failed beyond its invalid rows.
+inline const QString kBatchMessageField = QStringLiteral("BATCHMESSAGE");
 
 // The fields of the acknowledgement record (tblOut_): one table-file field per module, in
 // the catalogue's order, memo or blob as the ERP declares it, then BATCHSTATUS.
@@ -35,8 +37,10 @@ public:
     // The acknowledgement record of the batch in the staging tables: one record, each module
     // field a table file of the module's rows marked "Transaction Invalid" (in the order the
     // database returns them), BATCHSTATUS "Batch Failed" or "Batch Succeeded". A staging
-    // database error raises LinkError.
-    MemTable BuildAcknowledgement(bool batchFailed) const;
+    // database error raises LinkError. A status message (why the batch failed beyond its
+    // rows) goes into a BATCHMESSAGE field after BATCHSTATUS, which only such an
+    // acknowledgement has; the ERP finds fields by name.
+    MemTable BuildAcknowledgement(bool batchFailed, const QString& statusMessage = {}) const;
 
     // Writes the acknowledgement file to the processed folder under the rebuilt name, then
     // moves the batch file of that name from the pending folder into the history folder,
@@ -45,7 +49,8 @@ public:
     // batch pending, to be taken up again. A processed folder that is missing, errors reading
     // the staging tables or writing the acknowledgement raise LinkError, and then nothing is
     // moved: a batch is never archived without its acknowledgement.
-    bool DisposeBatch(const Batch& batch, bool batchFailed) const;
+    bool DisposeBatch(const Batch& batch, bool batchFailed,
+                      const QString& statusMessage = {}) const;
 
 private:
     MemTable InvalidRows(const QString& table) const;

@@ -21,6 +21,12 @@ namespace tervano {
 
 namespace {
 
+// Rows inserted per staging transaction: enough that the commits cost nothing beside the
+// inserts, few enough that what the engine keeps per transaction stays small.
+constexpr qint64 kRowsPerCommit = 20000;
+// Rows read or inserted between two looks at a stop request: well under 1 s at any speed.
+constexpr qint64 kRowsPerCheckpoint = 512;
+
 // Hides the progress window however the load ends.
 class ProgressHider {
 public:
@@ -34,6 +40,43 @@ private:
 };
 
 } // namespace
+
+bool BatchLoader::holdsRows(const QVariant& value) {
+    const QByteArray stream = value.toByteArray();
+    if (value.typeId() != QMetaType::QByteArray || stream.isEmpty()) {
+        return false; // a text or a number is no table
+    }
+    try {
+        return TableStreamReader(stream).rowCount() > 0;
+    } catch (const LinkError&) {
+        return true; // unreadable: nothing says its rows are not there
+    }
+}
+
+QString BatchLoader::UnreadFieldsMessage(const QString& batchNumber) const {
+    QStringList described;
+    for (const UnreadField& field : unreadFields_) {
+        described.append(field.name + (field.holdsRows ? QStringLiteral(" (holds rows)")
+                                                       : QStringLiteral(" (empty)")));
+    }
+    return QStringLiteral("Batch No: ") + batchNumber +
+           QStringLiteral(" carries fields the link does not read: ") +
+           described.join(QStringLiteral(", "));
+}
+
+QString BatchLoader::UnreadRowsStatus() const {
+    QStringList names;
+    for (const UnreadField& field : unreadFields_) {
+        if (field.holdsRows) {
+            names.append(field.name);
+        }
+    }
+    if (names.isEmpty()) {
+        return {};
+    }
+    return QStringLiteral("Field %1 was not read; its rows did not reach MYOB")
+        .arg(names.join(QStringLiteral(", ")));
+}
 
 BatchLoader::BatchLoader(StagingDatabase& database, UserInterface& ui, bool reconcileMode)
     : database_(database), ui_(ui), reconcileMode_(reconcileMode), data_(NewBatchContainer()) {}
@@ -57,21 +100,56 @@ void BatchLoader::RecordBatchFile(const Batch& batch) {
 
 bool BatchLoader::LoadBatchFile(const Batch& batch) {
     data_ = NewBatchContainer();
+    notABatch_.clear();
+    unreadFields_.clear();
     try {
-        MemTable read = NewBatchContainer();
-        LoadTableFile(read, batch.path());
-        if (read.rowCount() == 0) {
+        // The file as it is, every field it stores, so that fields the link does not know
+        // are seen rather than skipped.
+        const MemTable file = ReadTableFile(readWholeFile(batch.path()));
+        QStringList moduleFields;
+        for (const FieldDef& field : file.fields()) {
+            const bool known = data_.fieldIndex(field.name) >= 0;
+            if (known && field.name.compare(kCreditTermsTable, Qt::CaseInsensitive) != 0) {
+                moduleFields.append(field.name);
+            }
+            if (!known) {
+                unreadFields_.append(
+                    {field.name, file.rowCount() > 0 && holdsRows(file.value(0, field.name))});
+            }
+        }
+        if (moduleFields.isEmpty()) {
+            // Another table file named like a batch (a lookup file, a mapping): acknowledging
+            // it would tell the ERP that a batch went through.
+            QStringList names;
+            for (const FieldDef& field : file.fields()) {
+                names.append(field.name);
+            }
+            notABatch_ = batch.fileName +
+                         QStringLiteral(" in the pending folder holds none of a batch's module "
+                                        "fields, so it is not a batch file (its fields: %1); it "
+                                        "was left where it is")
+                             .arg(names.isEmpty() ? QStringLiteral("none")
+                                                  : names.join(QStringLiteral(", ")));
+            ui_.ShowError(notABatch_);
+            return false;
+        }
+        if (file.rowCount() == 0) {
             // A batch always holds its one record; none means the file was cut short, and
             // taking it for an empty batch would acknowledge and archive it unposted.
             throw LinkError(QStringLiteral("Invalid stream format: the batch file holds no "
                                            "complete record"));
         }
-        while (read.rowCount() > 1) {
-            read.removeRow(read.rowCount() - 1);
+        const int record = data_.appendRow();
+        for (int field = 0; field < data_.fieldCount(); ++field) {
+            const int stored = file.fieldIndex(data_.fields().at(field).name);
+            if (stored >= 0) {
+                data_.setValue(record, field, file.value(0, stored));
+            }
         }
-        data_ = std::move(read);
         return true;
     } catch (const LinkError& error) {
+        data_ = NewBatchContainer();
+        unreadFields_.clear();
         if (reconcileMode_) {
             ui_.ShowError(error.message());
         } else {
@@ -202,7 +280,10 @@ void BatchLoader::readStream(const QString& table) {
         }
     }
     QList<QVariant> values;
-    while (reader.next(values)) {
+    for (qint64 rows = 1; reader.next(values); ++rows) {
+        if (rows % kRowsPerCheckpoint == 0) {
+            checkpoint();
+        }
     }
     loader_.read = true;
 }
@@ -235,41 +316,63 @@ void BatchLoader::CopyRowsToStaging(const QString& table) {
                                                                    : -1);
     }
 
-    // One transaction for the whole table; the insert is prepared inside it so that every
-    // execution joins it, and dropped before the commit.
+    // The rows go in chunks of kRowsPerCommit, each in a transaction of its own: the staging
+    // engine keeps what a transaction changed until it ends, so one transaction for a table
+    // of millions of rows held memory in proportion to them. A load that fails half way
+    // leaves part of the table filled, which the next load of any batch empties again; the
+    // batch is not posted meanwhile. The insert is prepared inside each transaction so that
+    // every execution joins it, and dropped before the commit.
     QSqlDatabase connection = database_.connection();
-    if (!connection.transaction()) {
-        throw LinkError(StagingDatabase::errorText(connection.lastError()));
-    }
-    QString failure;
-    try {
-        QSqlQuery insert(connection);
-        if (!insert.prepare(sql)) {
-            failure = StagingDatabase::errorText(insert.lastError());
+    QList<QVariant> values;
+    qint64 rows = 0;
+    bool more = true;
+    while (more) {
+        if (!connection.transaction()) {
+            throw LinkError(StagingDatabase::errorText(connection.lastError()));
         }
-        QList<QVariant> values;
-        BoundValues bound; // a value that repeats from the row before is left bound
-        while (failure.isEmpty() && reader.next(values)) {
-            for (std::size_t i = 0; i < source.size() && failure.isEmpty(); ++i) {
-                QVariant value = source[i] >= 0 ? values.at(source[i]) : QVariant();
-                failure = checks[i].problem(value);
-                bound.bind(insert, static_cast<int>(i), std::move(value));
-            }
-            if (failure.isEmpty() && !insert.exec()) {
+        QString failure;
+        try {
+            QSqlQuery insert(connection);
+            if (!insert.prepare(sql)) {
                 failure = StagingDatabase::errorText(insert.lastError());
             }
+            BoundValues bound; // a value that repeats from the row before is left bound
+            qint64 inChunk = 0;
+            while (failure.isEmpty() && inChunk < kRowsPerCommit && (more = reader.next(values))) {
+                for (std::size_t i = 0; i < source.size() && failure.isEmpty(); ++i) {
+                    QVariant value = source[i] >= 0 ? values.at(source[i]) : QVariant();
+                    failure = checks[i].problem(value);
+                    bound.bind(insert, static_cast<int>(i), std::move(value));
+                }
+                if (failure.isEmpty() && !insert.exec()) {
+                    failure = StagingDatabase::errorText(insert.lastError());
+                }
+                ++inChunk;
+                if (++rows % kRowsPerCheckpoint == 0) {
+                    checkpoint();
+                }
+            }
+        } catch (const LinkError& error) {
+            failure = error.message();
+        } catch (...) {
+            connection.rollback(); // a stop asked for, or anything else: nothing half done
+            throw;
         }
-    } catch (const LinkError& error) {
-        failure = error.message();
+        if (!failure.isEmpty()) {
+            connection.rollback();
+            throw LinkError(failure);
+        }
+        if (!connection.commit()) {
+            const QString text = StagingDatabase::errorText(connection.lastError());
+            connection.rollback();
+            throw LinkError(text);
+        }
     }
-    if (!failure.isEmpty()) {
-        connection.rollback();
-        throw LinkError(failure);
-    }
-    if (!connection.commit()) {
-        const QString text = StagingDatabase::errorText(connection.lastError());
-        connection.rollback();
-        throw LinkError(text);
+}
+
+void BatchLoader::checkpoint() const {
+    if (checkpoint_) {
+        checkpoint_();
     }
 }
 

@@ -40,8 +40,26 @@ public:
     // Reads the batch file into MDData_. When it cannot be read, the failure is
     // reported (with the offer to delete the file in an interactive posting run), MDData_
     // is left without a record, so that the loads that follow empty every staging table
-    // and fill none, and false is returned.
+    // and fill none, and false is returned. A table file that holds none of the module
+    // fields is no batch: that is reported with the fields it holds (NotABatch()), and false
+    // is returned without the offer.
     bool LoadBatchFile(const Batch& batch);
+
+    // After LoadBatchFile: why the file is not a batch file at all; empty when it is one.
+    const QString& NotABatch() const { return notABatch_; }
+
+    // A field of the batch file that the link does not know, and whether it holds rows
+    // (rows that would never reach MYOB).
+    struct UnreadField {
+        QString name;
+        bool holdsRows = false;
+    };
+    const QList<UnreadField>& UnreadFields() const { return unreadFields_; }
+    // "Batch No: N carries fields the link does not read: X (holds rows), Y (empty)".
+    QString UnreadFieldsMessage(const QString& batchNumber) const;
+    // For the acknowledgement, when an unread field holds rows: which field was not read.
+    // Empty otherwise.
+    QString UnreadRowsStatus() const;
 
     // Empties every staging table the container names and fills those whose stream is not
     // empty, in the container's order, with "Loading data from batch file..." shown
@@ -82,6 +100,10 @@ public:
         beforeStreamRead_ = std::move(hook);
     }
 
+    // Called every few hundred rows read or stored, so that a stop asked for while a large
+    // batch loads ends the load by throwing (a transaction in hand is rolled back).
+    void setCheckpoint(std::function<void()> checkpoint) { checkpoint_ = std::move(checkpoint); }
+
     // The texts of a batch file that cannot be used.
     static QString UnusableBatchQuestion(const QString& error, const QString& batchNumber);
     static QString UnusableBatchLogLine(const QString& error, const QString& batchNumber);
@@ -94,16 +116,22 @@ private:
     // Reads the stream into the loader; throws LinkError when it cannot.
     void readStream(const QString& table);
     void closeLoader();
+    void checkpoint() const;
     // Offers to delete the batch file (background mode logs the line instead).
     void reportUnusableBatch(const QString& error, const Batch& batch);
+
+    static bool holdsRows(const QVariant& value);
 
     StagingDatabase& database_;
     UserInterface& ui_;
     bool reconcileMode_;
     MemTable data_;
+    QString notABatch_;
+    QList<UnreadField> unreadFields_;
     QStringList loadedModules_;
     StreamRead streamRetried_ = StreamRead::FirstAttempt;
     std::function<void(const QString&)> beforeStreamRead_;
+    std::function<void()> checkpoint_;
 
     // The loader dataset qryFBLoader_: the table, its select's columns and the stream read.
     struct Loader {

@@ -6,6 +6,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -29,14 +30,30 @@ QByteArray entryLine(const QString& table, const QString& key) {
 
 } // namespace
 
-QByteArray FileContentHash(const QString& path) {
+QByteArray FileContentHash(const QString& path, const std::function<void()>& checkpoint) {
+    // Only a file has an end: a pipe or a device would be read for ever.
+    if (!QFileInfo(path).isFile()) {
+        return {};
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         return {};
     }
+    constexpr qint64 kPiece = 1 << 20;
+    QByteArray piece(kPiece, Qt::Uninitialized);
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(&file)) {
-        return {};
+    for (;;) {
+        if (checkpoint) {
+            checkpoint();
+        }
+        const qint64 read = file.read(piece.data(), kPiece);
+        if (read < 0) {
+            return {};
+        }
+        if (read == 0) {
+            break;
+        }
+        hash.addData(QByteArrayView(piece.constData(), read));
     }
     return hash.result().toHex();
 }

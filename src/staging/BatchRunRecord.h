@@ -5,14 +5,17 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class QFile;
 
 namespace tervano {
 
-// The SHA-256 of a file's content as hex text; empty when the file cannot be read.
-QByteArray FileContentHash(const QString& path);
+// The SHA-256 of a file's content as hex text; empty when it cannot be read or is no file.
+// Read in pieces of 1 MB; checkpoint, when given, is called before each piece, so that a stop
+// asked for meanwhile can end the reading by throwing.
+QByteArray FileContentHash(const QString& path, const std::function<void()>& checkpoint = {});
 
 // What a posting run of one batch file has committed to MYOB, kept in the link folder from
 // the batch's first MYOB commit until the batch is disposed of. A run that is interrupted after

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <filesystem>
+#include <system_error>
 
 namespace tervano {
 
@@ -25,6 +27,55 @@ QStringList pendingEntries(const QString& folder) {
     return dir.entryList(QStringList{kBatchFilePattern},
                          QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                          QDir::Unsorted);
+}
+
+std::filesystem::path nativePath(const QString& path) {
+    return std::filesystem::path(path.toStdU16String());
+}
+
+PendingEntry::Kind kindOf(std::filesystem::file_type type) {
+    using Type = std::filesystem::file_type;
+    using Kind = PendingEntry::Kind;
+    switch (type) {
+    case Type::regular:
+        return Kind::BatchFile;
+    case Type::directory:
+        return Kind::Directory;
+    case Type::fifo:
+        return Kind::NamedPipe;
+    case Type::block:
+    case Type::character:
+        return Kind::Device;
+    case Type::socket:
+        return Kind::Socket;
+    case Type::not_found:
+        return Kind::BrokenLink;
+    default:
+        return Kind::Other;
+    }
+}
+
+QString kindText(PendingEntry::Kind kind) {
+    using Kind = PendingEntry::Kind;
+    switch (kind) {
+    case Kind::BatchFile:
+        return QStringLiteral("a file");
+    case Kind::Directory:
+        return QStringLiteral("a directory");
+    case Kind::NamedPipe:
+        return QStringLiteral("a named pipe");
+    case Kind::Device:
+        return QStringLiteral("a device");
+    case Kind::Socket:
+        return QStringLiteral("a socket");
+    case Kind::BrokenLink:
+        return QStringLiteral("nothing that exists");
+    case Kind::LinkOutside:
+        return QStringLiteral("a file outside the pending folder");
+    case Kind::Other:
+        break;
+    }
+    return QStringLiteral("something that is not a file");
 }
 
 bool isSeparator(QChar c) {
@@ -75,16 +126,16 @@ bool PendingQueue::IsBatchInHistory(const QString& fileName, bool reconcileMode)
     return !FindBatchFile(HistoryFolder(), fileName).isEmpty();
 }
 
-bool PendingQueue::SkipBatchInHistory(const Batch& batch, bool reconcileMode,
-                                      UserInterface& ui) const {
+bool PendingQueue::SkipBatchInHistory(const Batch& batch, bool reconcileMode, UserInterface& ui,
+                                      const std::function<void()>& checkpoint) const {
     if (!IsBatchInHistory(batch.fileName, reconcileMode)) {
         return false;
     }
     // Only a true copy of the archived batch may go unread: a file of the same name with
     // other content may hold transactions that never reached MYOB.
-    const QByteArray pending = FileContentHash(batch.path());
+    const QByteArray pending = FileContentHash(batch.path(), checkpoint);
     if (pending.isEmpty() ||
-        pending != FileContentHash(FindBatchFile(HistoryFolder(), batch.fileName))) {
+        pending != FileContentHash(FindBatchFile(HistoryFolder(), batch.fileName), checkpoint)) {
         ui.ShowInformation(QStringLiteral("Batch No: ") + batch.number +
                            QStringLiteral(" has already been processed, but this file differs "
                                           "from the archived one; it was left in the pending "
@@ -95,6 +146,44 @@ bool PendingQueue::SkipBatchInHistory(const Batch& batch, bool reconcileMode,
                        QStringLiteral(" has already been processed and will be skipped"));
     QFile::remove(batch.path());
     return true;
+}
+
+QString PendingEntry::describe() const {
+    if (!viaLink) {
+        return kindText(kind);
+    }
+    return QStringLiteral("a link to ") + kindText(kind) + QStringLiteral(" (") +
+           QDir::toNativeSeparators(target) + u')';
+}
+
+QString PendingEntry::notABatchMessage() const {
+    return fileName + QStringLiteral(" in the pending folder is ") + describe() +
+           QStringLiteral(", not a batch file; it was left where it is");
+}
+
+PendingEntry InspectPendingEntry(const QString& folder, const QString& fileName) {
+    PendingEntry entry;
+    entry.fileName = fileName;
+    const QString path = WithTrailingSeparator(folder) + fileName;
+    std::error_code error;
+    const auto own = std::filesystem::symlink_status(nativePath(path), error);
+    entry.viaLink = !error && std::filesystem::is_symlink(own);
+    // Follows every link to the end; a link to nothing gives not_found.
+    const auto followed = std::filesystem::status(nativePath(path), error);
+    entry.kind = kindOf(followed.type());
+    if (!entry.viaLink) {
+        return entry;
+    }
+    const QFileInfo info(path);
+    entry.target = info.canonicalFilePath();
+    if (entry.target.isEmpty()) {
+        entry.target = info.symLinkTarget();
+    }
+    const QString inside = QDir(folder).canonicalPath() + u'/';
+    if (entry.kind == PendingEntry::Kind::BatchFile && !entry.target.startsWith(inside)) {
+        entry.kind = PendingEntry::Kind::LinkOutside;
+    }
+    return entry;
 }
 
 QString FindBatchFile(const QString& folder, const QString& fileName) {

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace tervano {
 
@@ -55,11 +56,43 @@ public:
     // batch number + " has already been processed and will be skipped" and deletes the
     // pending file; with other content, says so and leaves the file pending. Either way it
     // returns true (the run goes on with the next file).
-    bool SkipBatchInHistory(const Batch& batch, bool reconcileMode, UserInterface& ui) const;
+    // checkpoint is called while the files are read (see FileContentHash).
+    bool SkipBatchInHistory(const Batch& batch, bool reconcileMode, UserInterface& ui,
+                            const std::function<void()>& checkpoint = {}) const;
 
 private:
     QString inPath_;
 };
+
+// What an entry of the pending folder named like a batch file is. Only a regular file (after
+// following links) that lies in the pending folder is a batch file; anything else is left
+// alone, since reading it could block for ever (a named pipe), never end (a device) or read
+// files the ERP never wrote there (a link that leads out of the folder).
+struct PendingEntry {
+    enum class Kind {
+        BatchFile,
+        Directory,
+        NamedPipe,
+        Device,
+        Socket,
+        BrokenLink,  // a link whose target does not exist
+        LinkOutside, // a link to a file outside the pending folder
+        Other
+    };
+    QString fileName;
+    Kind kind = Kind::Other;
+    bool viaLink = false; // the entry is a link; target names where it leads
+    QString target;
+
+    bool isBatchFile() const { return kind == Kind::BatchFile; }
+    // The entry's kind in words: "a named pipe", "a link to a directory (/srv/x)".
+    QString describe() const;
+    // The report of an entry that is no batch file: its name, its kind, and that it was left.
+    QString notABatchMessage() const;
+};
+
+// Looks at the entry fileName of the pending folder without opening it.
+PendingEntry InspectPendingEntry(const QString& folder, const QString& fileName);
 
 // The path of the batch file fileName in folder as it exists there: the name itself, or,
 // when that is missing, the name with its ".dat" written in other letter case. Empty when

@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QtEndian>
 #include <cmath>
@@ -100,18 +101,40 @@ struct StoredField {
     int tableIndex = -1; // the table's field of the same name, or -1 to skip
 };
 
+// More fields than any table of the link or the ERP has: a count beyond it is garbage, not a
+// file cut short.
+constexpr qint32 kMaxFieldCount = 4096;
+
+QString endsAfter(qsizetype size, const QString& where) {
+    if (size == 0) {
+        return QStringLiteral("the file is empty");
+    }
+    return QStringLiteral("the file ends after %1 %2, inside %3")
+        .arg(size)
+        .arg(size == 1 ? QStringLiteral("byte") : QStringLiteral("bytes"), where);
+}
+
+// A file cut short throws EndOfInput; the caller says where it ended.
 std::vector<StoredField> readDescriptors(ByteReader& in) {
-    if (in.remaining() < 3 || std::memcmp(in.take(3), "Ver", 3) != 0) {
+    const qsizetype signatureBytes = std::min<qsizetype>(in.remaining(), 3);
+    if (std::memcmp(in.take(signatureBytes), "Ver", static_cast<std::size_t>(signatureBytes)) !=
+        0) {
         throw invalidStream(QStringLiteral("not a table file (no \"Ver\" signature)"));
+    }
+    if (signatureBytes < 3) {
+        throw EndOfInput{};
     }
     const double version = in.f64();
     if (!std::isfinite(version) || version < 1.0) {
         throw invalidStream(QStringLiteral("unknown table file version"));
     }
     const qint32 count = in.i32();
-    // Each descriptor takes at least 9 bytes: a count beyond that cannot be real.
-    if (count < 0 || count > in.remaining() / 9) {
+    if (count < 0 || count > kMaxFieldCount) {
         throw invalidStream(QStringLiteral("field count %1 out of range").arg(count));
+    }
+    // Each descriptor takes at least 9 bytes: fewer left means the file was cut short.
+    if (count > in.remaining() / 9) {
+        throw EndOfInput{};
     }
     std::vector<StoredField> fields;
     fields.reserve(static_cast<std::size_t>(count));
@@ -203,13 +226,18 @@ QVariant readValue(ByteReader& in, const FieldDef& field, int tableLength) {
     return {};
 }
 
-void loadInto(MemTable& table, const QByteArray& bytes, bool adoptFileFields) {
+QStringList loadInto(MemTable& table, const QByteArray& bytes, bool adoptFileFields,
+                     bool wholeRecords = false) {
     ByteReader in(bytes);
     std::vector<StoredField> stored;
     try {
         stored = readDescriptors(in);
     } catch (const EndOfInput&) {
-        throw invalidStream(QStringLiteral("the file ends inside its header"));
+        throw invalidStream(endsAfter(bytes.size(), QStringLiteral("its header")));
+    }
+    QStringList names;
+    for (const auto& field : stored) {
+        names.append(field.def.name);
     }
     if (adoptFileFields) {
         QList<FieldDef> defs;
@@ -232,6 +260,10 @@ void loadInto(MemTable& table, const QByteArray& bytes, bool adoptFileFields) {
                 record[static_cast<qsizetype>(i)] = readValue(in, field.def, tableLength);
             }
         } catch (const EndOfInput&) {
+            if (wholeRecords) {
+                throw invalidStream(
+                    endsAfter(bytes.size(), QStringLiteral("record %1").arg(table.rowCount() + 1)));
+            }
             break; // a record cut short by the end of the file is dropped
         }
         const int row = table.appendRow();
@@ -244,9 +276,17 @@ void loadInto(MemTable& table, const QByteArray& bytes, bool adoptFileFields) {
             break; // no fields: no records can follow
         }
     }
+    return names;
 }
 
+} // namespace
+
 QByteArray readWholeFile(const QString& path) {
+    // A pipe or a device would block or never end; only a file has an end to read to.
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile()) {
+        throw LinkError(QStringLiteral("Cannot read %1: it is not a file").arg(path));
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         throw LinkError(QStringLiteral("Cannot open %1: %2").arg(path, file.errorString()));
@@ -254,7 +294,7 @@ QByteArray readWholeFile(const QString& path) {
     return file.readAll();
 }
 
-} // namespace
+namespace {} // namespace
 
 QByteArray SaveTableFile(const MemTable& table) {
     ByteWriter out;
@@ -308,12 +348,32 @@ void SaveTableFile(const MemTable& table, const QString& path, FileAccess access
     writeFileAtomically(path, SaveTableFile(table), access);
 }
 
-void LoadTableFile(MemTable& table, const QByteArray& bytes) {
-    loadInto(table, bytes, false);
+QStringList LoadTableFile(MemTable& table, const QByteArray& bytes) {
+    return loadInto(table, bytes, false);
 }
 
-void LoadTableFile(MemTable& table, const QString& path) {
-    LoadTableFile(table, readWholeFile(path));
+QStringList LoadTableFile(MemTable& table, const QString& path) {
+    return LoadTableFile(table, readWholeFile(path));
+}
+
+void LoadWholeTableFile(MemTable& table, const QByteArray& bytes,
+                        const QStringList& requiredFields) {
+    MemTable loaded(table.fields());
+    const QStringList stored = loadInto(loaded, bytes, false, true);
+    QStringList missing;
+    for (const QString& field : requiredFields) {
+        if (!stored.contains(field, Qt::CaseInsensitive)) {
+            missing.append(field);
+        }
+    }
+    if (!missing.isEmpty()) {
+        throw invalidStream(QStringLiteral("the file lacks the field%1 %2 (it holds %3)")
+                                .arg(missing.size() == 1 ? QString() : QStringLiteral("s"),
+                                     missing.join(QStringLiteral(", ")),
+                                     stored.isEmpty() ? QStringLiteral("no fields")
+                                                      : stored.join(QStringLiteral(", "))));
+    }
+    table = std::move(loaded);
 }
 
 MemTable ReadTableFile(const QByteArray& bytes) {

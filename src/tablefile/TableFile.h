@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace tervano {
 
@@ -24,8 +25,20 @@ void SaveTableFile(const MemTable& table, const QString& path,
 // strings are cut to the shorter declared length; a record cut short by the end is dropped.
 // Damaged input throws LinkError ("Invalid stream format" and a detail); nothing larger than
 // the input is ever allocated.
-void LoadTableFile(MemTable& table, const QByteArray& bytes);
-void LoadTableFile(MemTable& table, const QString& path);
+// Returns the names of the fields the file stores, in its order.
+QStringList LoadTableFile(MemTable& table, const QByteArray& bytes);
+QStringList LoadTableFile(MemTable& table, const QString& path);
+
+// For a file that must be read whole or not at all (a mapping or a lookup file, where a list
+// cut short would pass for a shorter one): as LoadTableFile, but a record cut short by the
+// end of the file, or a file that lacks one of requiredFields, is damaged (LinkError saying
+// what is wrong), and the table is then left as it was.
+void LoadWholeTableFile(MemTable& table, const QByteArray& bytes,
+                        const QStringList& requiredFields);
+
+// The whole content of the file at path. Refuses anything that is not a file (a named pipe,
+// a device, a directory), which could block or never end. Throws LinkError.
+QByteArray readWholeFile(const QString& path);
 
 // Reads a table file into a new table holding exactly the file's fields.
 MemTable ReadTableFile(const QByteArray& bytes);

@@ -270,6 +270,32 @@ TEST(LookupFiles, ADamagedNewFileIsReportedOnceAndTheOldCopyServes) {
     EXPECT_TRUE(lookups.LoadLookupFiles(pending.path()).isEmpty());
 }
 
+TEST(LookupFiles, ANewFileCutShortAnywhereIsReportedOnceInWordsAndThePreviousCopyServes) {
+    TempFolder scratch;
+    writeCostCentres(scratch.file(LookupTables::CostCentreFile),
+                     {QStringLiteral("NEW1"), QStringLiteral("NEW2")});
+    const QByteArray whole = test::readBytes(scratch.file(LookupTables::CostCentreFile));
+    // Inside the signature, the header, the first record and the last.
+    for (const qsizetype cut : {qsizetype(2), qsizetype(15), qsizetype(40), whole.size() - 1}) {
+        SCOPED_TRACE(cut);
+        TempFolder link;
+        TempFolder pending;
+        writeCostCentres(link.file(LookupTables::CostCentreFile), {QStringLiteral("OLD")});
+        test::writeBytes(pending.file(LookupTables::CostCentreFile), whole.left(cut));
+
+        LookupTables lookups(link.path());
+        const QStringList problems = lookups.LoadLookupFiles(pending.path());
+        ASSERT_EQ(problems.size(), 1);
+        EXPECT_TRUE(problems.first().contains(
+            QStringLiteral("the file ends after %1 bytes, inside ").arg(cut)))
+            << problems.first().toStdString();
+        EXPECT_EQ(column(lookups.costCentres(), QStringLiteral("CostCentreCode")),
+                  QStringList{QStringLiteral("OLD")});
+        EXPECT_TRUE(QFileInfo::exists(pending.file(LookupTables::CostCentreFile)));
+        EXPECT_TRUE(lookups.LoadLookupFiles(pending.path()).isEmpty()) << "reported once";
+    }
+}
+
 TEST(MappingLookups, MYOBTaxCodesFollowTheEditionAndStatementsAreBuilt) {
     for (const int edition : {0, 1, 3}) {
         const LookupRequest request = lookups::MYOBTaxCodes(edition);

@@ -5,6 +5,7 @@
 #include "support/DemoLinkFolder.h"
 #include "support/SandboxCompany.h"
 #include "support/TestSupport.h"
+#include "tablefile/TableFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,6 +19,7 @@
 #include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace tervano;
 
@@ -116,6 +118,10 @@ public:
                                        .at(0)
                                        .toObject();
         QStringList lines{record.value(QStringLiteral("BATCHSTATUS")).toString()};
+        if (record.contains(QStringLiteral("BATCHMESSAGE"))) {
+            lines << QStringLiteral("BATCHMESSAGE|") +
+                         record.value(QStringLiteral("BATCHMESSAGE")).toString();
+        }
         for (auto it = record.begin(); it != record.end(); ++it) {
             const QJsonArray rows = it.value()
                                         .toObject()
@@ -412,6 +418,144 @@ TEST(PostingRun, AFolderTheRunNeedsIsMissingOrUnwritableSoNothingIsPosted) {
         folder.runBackground();
         EXPECT_EQ(folder.counts(), baseline());
         expectDemoAcknowledgements(folder);
+    }
+}
+
+TEST(PostingRun, OnlyFilesHoldingABatchArePostedAndAnythingElseIsReportedAndLeftAlone) {
+    // Each case leaves one entry named like a batch beside batch 101, which is posted.
+    struct Case {
+        const char* name;
+        std::function<void(const LinkFolder&, const QString& path)> make;
+        QString reported;  // in the log line that names the entry
+        bool acknowledged; // as "Batch Failed"; otherwise left where it is, unacknowledged
+    };
+    const QList<Case> cases{
+        {"a lookup file copied under a batch name",
+         [](const LinkFolder& f, const QString& path) {
+             QFile::copy(f.file(QStringLiteral("pending/costcentre.lup")), path);
+         },
+         QStringLiteral("holds none of a batch's module fields, so it is not a batch file (its "
+                        "fields: CostCentreCode, CostCentreDescription)"),
+         false},
+        {"a module field under another name, with rows",
+         [](const LinkFolder& f, const QString& path) {
+             // Batch 102's sales invoices under a name the link does not know, and nothing else.
+             const MemTable sent =
+                 ReadTableFile(test::readBytes(f.file(QStringLiteral("pending/ACC_102.dat"))));
+             QList<FieldDef> fields = sent.fields();
+             const int renamed = sent.fieldIndex(QStringLiteral("FINANCIALSALESINVOICES"));
+             fields[renamed].name = QStringLiteral("FINANCIALSALESINVOICE_V2");
+             MemTable batch(fields);
+             batch.setValue(batch.appendRow(), renamed, sent.value(0, renamed));
+             SaveTableFile(batch, path);
+         },
+         QStringLiteral("carries fields the link does not read: FINANCIALSALESINVOICE_V2 "
+                        "(holds rows)"),
+         true},
+        {"a link to /dev/zero",
+         [](const LinkFolder&, const QString& path) {
+             QFile::link(QStringLiteral("/dev/zero"), path);
+         },
+         QStringLiteral("is a link to a device (/dev/zero), not a batch file"), false},
+        {"a named pipe",
+         [](const LinkFolder&, const QString& path) {
+             ::mkfifo(QFile::encodeName(path).constData(), 0600);
+         },
+         QStringLiteral("is a named pipe, not a batch file"), false},
+        {"a directory", [](const LinkFolder&, const QString& path) { QDir().mkpath(path); },
+         QStringLiteral("is a directory, not a batch file"), false},
+        {"a link to a batch outside the pending folder",
+         [](const LinkFolder& f, const QString& path) {
+             QFile::copy(f.file(QStringLiteral("pending/ACC_103.dat")),
+                         f.file(QStringLiteral("ACC_103.dat")));
+             QFile::link(f.file(QStringLiteral("ACC_103.dat")), path);
+         },
+         QStringLiteral("is a link to a file outside the pending folder"), false},
+    };
+    const QString name = QStringLiteral("ACC_805.dat");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LinkFolder folder;
+        const QString path = folder.file(QStringLiteral("pending/") + name);
+        c.make(folder, path);
+        QFile::remove(folder.file(QStringLiteral("pending/ACC_102.dat")));
+        QFile::remove(folder.file(QStringLiteral("pending/ACC_103.dat")));
+
+        // Batch 101 alone would end with 0.
+        const QStringList log = folder.runBackground({}, 1);
+        const QStringList lines =
+            log.filter(c.acknowledged ? QStringLiteral("Batch No: 805") : name);
+        ASSERT_EQ(lines.size(), 1) << log.join('|').toStdString();
+        EXPECT_TRUE(lines.first().contains(c.reported)) << lines.first().toStdString();
+        EXPECT_TRUE(logHas(log, QStringLiteral("Processing Completed")));
+        EXPECT_EQ(folder.acknowledgement(kBatches[0]),
+                  QStringList{QStringLiteral("Batch Succeeded")});
+        if (c.acknowledged) {
+            EXPECT_EQ(folder.acknowledgement(name),
+                      (QStringList{QStringLiteral("Batch Failed"),
+                                   QStringLiteral("BATCHMESSAGE|Field FINANCIALSALESINVOICE_V2 "
+                                                  "was not read; its rows did not reach MYOB")}));
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(folder.file(QStringLiteral("processed/") + name)));
+            EXPECT_TRUE(QFileInfo(path).exists() || QFileInfo(path).isSymLink())
+                << "left where it is";
+        }
+        EXPECT_TRUE(folder.summary().filter(QStringLiteral("Batch 805:")).size() == 1)
+            << folder.summary().join('|').toStdString();
+    }
+}
+
+TEST(PostingRun, SigtermWhileALargeBatchLoadsStopsTheRunAtOnceAndLeavesTheBatchPending) {
+    LinkFolder folder;
+    for (const QString& batch : kBatches) {
+        QFile::remove(folder.file(QStringLiteral("pending/") + batch));
+    }
+    const auto made = test::runProgram(
+        test::binPath(QStringLiteral("tervano-export")),
+        {QStringLiteral("--generate"), QStringLiteral("--no-lookups"), QStringLiteral("--rows"),
+         QStringLiteral("500000"), QStringLiteral("--batch"), QStringLiteral("900"),
+         QStringLiteral("--out"), folder.file(QStringLiteral("pending"))});
+    ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
+    QProcess process;
+    folder.start(process);
+    while (!logHas(folder.backgroundLog(), QStringLiteral("Processing Batch No: 900")) &&
+           process.state() == QProcess::Running) {
+        QThread::msleep(10);
+    }
+    QThread::msleep(1000);
+    ASSERT_EQ(process.state(), QProcess::Running) << "the load took less than a second";
+    ASSERT_EQ(::kill(static_cast<pid_t>(process.processId()), SIGTERM), 0);
+    // Within 2 s is the aim; the slack is for a loaded machine, not for a load run to its end.
+    EXPECT_TRUE(process.waitForFinished(8000));
+    process.waitForFinished(-1);
+    EXPECT_EQ(process.exitCode(), 2);
+    const QStringList log = folder.backgroundLog();
+    EXPECT_TRUE(log.last().startsWith(QStringLiteral("Processing stopped on request at: ")))
+        << log.join('|').toStdString();
+    EXPECT_EQ(folder.pendingBatches(), QStringList{QStringLiteral("ACC_900.dat")});
+    EXPECT_FALSE(QFileInfo::exists(folder.file(QStringLiteral("processed/ACC_900.dat"))));
+}
+
+TEST(PostingRun, ACutMappingFileStopsTheRunNamingItAndNothingElse) {
+    for (const QString& mapping : {QStringLiteral("taxmap.cfg"), QStringLiteral("accmap.cfg")}) {
+        SCOPED_TRACE(mapping.toStdString());
+        LinkFolder folder;
+        const CompanyCounts before = folder.counts();
+        const QByteArray whole = test::readBytes(folder.file(mapping));
+        test::writeBytes(folder.file(mapping), whole.left(whole.size() - 3));
+        const QStringList log = folder.runBackground({}, 2);
+        const QStringList named = log.filter(mapping);
+        ASSERT_EQ(named.size(), 1) << log.join('|').toStdString();
+        EXPECT_TRUE(named.first().contains(QStringLiteral("could not be read")));
+        EXPECT_TRUE(named.first().contains(QStringLiteral("the file ends after %1 bytes, inside "
+                                                          "record")
+                                               .arg(whole.size() - 3)))
+            << named.first().toStdString();
+        EXPECT_FALSE(logHas(log, QStringLiteral("Please map Tax Codes")));
+        EXPECT_EQ(folder.pendingBatches().size(), kBatches.size());
+        EXPECT_EQ(folder.counts(), before);
+        EXPECT_EQ(test::readBytes(folder.file(mapping)), whole.left(whole.size() - 3))
+            << "a damaged mapping is never written over";
     }
 }
 

@@ -118,6 +118,47 @@ TEST(TableFile, ARecordCutShortIsDropped) {
     EXPECT_EQ(back.text(0, QStringLiteral("S")), QStringLiteral("first"));
 }
 
+TEST(TableFile, AFileReadWholeRefusesACutRecordOrMissingFieldsAndKeepsTheTable) {
+    MemTable shape({{QStringLiteral("Code"), FieldType::String, 10},
+                    {QStringLiteral("Name"), FieldType::String, 20}});
+    MemTable written = shape;
+    for (const char* code : {"A", "B"}) {
+        const int row = written.appendRow();
+        written.setValue(row, 0, QString::fromLatin1(code));
+        written.setValue(row, 1, QStringLiteral("name"));
+    }
+    const QByteArray whole = SaveTableFile(written);
+    const QByteArray other =
+        SaveTableFile(MemTable({{QStringLiteral("Code"), FieldType::String, 10}}));
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QString message; // empty: read
+    } cases[] = {
+        {"whole", whole, {}},
+        {"cut inside the second record", whole.left(whole.size() - 3),
+         QStringLiteral("Invalid stream format: the file ends after %1 bytes, inside record 2")
+             .arg(whole.size() - 3)},
+        {"cut inside its header", whole.left(40),
+         QStringLiteral("Invalid stream format: the file ends after 40 bytes, inside its header")},
+        {"without a field", other,
+         QStringLiteral("Invalid stream format: the file lacks the field Name (it holds Code)")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemTable table = shape;
+        table.appendRow(); // what was loaded before
+        try {
+            LoadWholeTableFile(table, c.bytes, {QStringLiteral("Code"), QStringLiteral("Name")});
+            EXPECT_TRUE(c.message.isEmpty()) << "read";
+            EXPECT_EQ(table.rowCount(), 2);
+        } catch (const LinkError& error) {
+            EXPECT_EQ(error.message(), c.message);
+            EXPECT_EQ(table.rowCount(), 1) << "left as it was";
+        }
+    }
+}
+
 TEST(TableFile, EmptyBlobReadsBackAsEmpty) {
     MemTable table({{QStringLiteral("B"), FieldType::Blob, 0}});
     table.setValue(table.appendRow(), 0, QByteArray());
@@ -152,8 +193,13 @@ TEST(TableFile, DamagedInputEndsInAClearError) {
         {"unknown type", badType, "Invalid stream format: unknown type code 99 of field Code"},
         {"no signature", QByteArray("Xyz"),
          "Invalid stream format: not a table file (no \"Ver\" signature)"},
-        {"empty", QByteArray(), "Invalid stream format: not a table file (no \"Ver\" signature)"},
-        {"header cut", good.left(90), "Invalid stream format: the file ends inside its header"},
+        {"empty", QByteArray(), "Invalid stream format: the file is empty"},
+        {"signature cut", good.left(2),
+         "Invalid stream format: the file ends after 2 bytes, inside its header"},
+        {"cut after the field count", good.left(15),
+         "Invalid stream format: the file ends after 15 bytes, inside its header"},
+        {"header cut", good.left(90),
+         "Invalid stream format: the file ends after 90 bytes, inside its header"},
     };
     for (const auto& c : cases) {
         try {
