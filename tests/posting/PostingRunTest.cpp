@@ -484,7 +484,7 @@ TEST(PostingRun, OnlyFilesHoldingABatchArePostedAndAnythingElseIsReportedAndLeft
         // Batch 101 alone would end with 0.
         const QStringList log = folder.runBackground({}, 1);
         const QStringList lines =
-            log.filter(c.acknowledged ? QStringLiteral("Batch No: 805") : name);
+            log.filter(c.acknowledged ? QStringLiteral("Batch No: 805 carries") : name);
         ASSERT_EQ(lines.size(), 1) << log.join('|').toStdString();
         EXPECT_TRUE(lines.first().contains(c.reported)) << lines.first().toStdString();
         EXPECT_TRUE(logHas(log, QStringLiteral("Processing Completed")));
