@@ -13,6 +13,7 @@
 #include "app/window/WindowDialogs.h"
 #include "common/LinkError.h"
 #include "common/LinkFolder.h"
+#include "platform/MYOBProgram.h"
 #include "platform/StopSignals.h"
 #include "posting/RunControl.h"
 
@@ -79,6 +80,7 @@ int runInBackground(int argc, char** argv, const RunModes& modes) {
     }
     BackgroundUserInterface ui(log);
     LinkSession session(modes, linkFolder, ui, log);
+    session.settings().setMYOBApplicationOptional(!MYOBProgramCanBeInstalled());
     PostingRun run(session);
     StopSignals stop;
     session.setAfterLinksOpened([&stop] { stop.Install(); });
@@ -101,6 +103,7 @@ int runInteractive(int argc, char** argv, const RunModes& modes) {
     BackgroundLog unusedLog; // interactive runs show their messages instead
     LinkSession session(modes, linkFolderPath(QCoreApplication::applicationDirPath()), ui,
                         unusedLog);
+    session.settings().setMYOBApplicationOptional(!MYOBProgramCanBeInstalled());
     PostingRun run(session);
     StopSignals stop;
     session.setAfterLinksOpened([&stop] { stop.Install(); });

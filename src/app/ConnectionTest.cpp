@@ -60,8 +60,10 @@ ConnectionTestResult TestMYOBConnection(const MYOBConnectionSettings& settings,
         return refused(QStringLiteral("Choose the MYOB company file first."));
     }
     if (!QFileInfo(settings.CompanyFile).isFile()) {
-        return refused(
+        ConnectionTestResult result = refused(
             QStringLiteral("The company file %1 was not found.").arg(quoted(settings.CompanyFile)));
+        result.companyFileRefused = true;
+        return result;
     }
     if (settings.UserName.trimmed().isEmpty()) {
         return refused(QStringLiteral("Enter the MYOB user name first."));
@@ -83,8 +85,10 @@ ConnectionTestResult TestMYOBConnection(const MYOBConnectionSettings& settings,
                                "said: %1")
                     .arg(errorText));
         }
-        return refused(
+        ConnectionTestResult result = refused(
             QStringLiteral("MYOB refused the connection.\n\nThe driver said: %1").arg(errorText));
+        result.companyFileRefused = true;
+        return result;
     }
     const int edition = connection.MYOBEdition();
     connection.Close();

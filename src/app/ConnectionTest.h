@@ -11,6 +11,8 @@ struct ConnectionTestResult {
     bool opened = false;
     int edition = -1;
     QString message; // in plain words, for the person setting the link up
+    // The company file itself was the trouble: not there, or not a MYOB company file.
+    bool companyFileRefused = false;
 };
 
 // Opens the MYOB company file with settings that may not be saved yet, on a connection of its

@@ -7,6 +7,9 @@
 #include "tablefile/TableFile.h"
 
 #include <QDir>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QThread>
 #include <cstdio>
 
 namespace tervano {
@@ -90,6 +93,17 @@ bool LinkSession::OpenLinks() {
         ui.ShowError(error.message());
     }
     return connected;
+}
+
+void LinkSession::moveLinksToThread(QThread* target) {
+    // Qt ties a connection to the thread of its driver object; moving the driver moves the
+    // connection (the database handles themselves may be used from any one thread at a time).
+    for (const QSqlDatabase& link : {staging_.connection(), myob_.connection().database()}) {
+        QSqlDriver* driver = link.driver();
+        if (link.isValid() && driver != nullptr && driver->thread() == QThread::currentThread()) {
+            driver->moveToThread(target);
+        }
+    }
 }
 
 void LinkSession::UpdatePendingCount() {

@@ -15,6 +15,8 @@
 #include <QStringList>
 #include <functional>
 
+class QThread;
+
 namespace tervano {
 
 class UserInterface;
@@ -61,6 +63,11 @@ public:
     // files. Returns whether MYOB is connected; a failed connection still reloads the
     // lookups and mappings.
     bool OpenLinks();
+
+    // Hands both links to target: a database connection may only be used by the thread it
+    // belongs to, so a run on a thread of its own takes them along and gives them back. Call
+    // it on the thread that has them now, with no statement running on them.
+    void moveLinksToThread(QThread* target);
 
     // Counts the pending batch files of the settings' pending folder.
     void UpdatePendingCount();

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <string_view>
 
 namespace tervano {
 
@@ -127,7 +128,8 @@ QString LinkSettings::MissingItem() const {
         {"MYOBApp", "MYOB Application"}, {"UserName", "User Name"}, {"DriverName", "Driver Name"},
     };
     for (const auto& [field, item] : textItems) {
-        if (text(QString::fromLatin1(field)).trimmed().isEmpty()) {
+        const bool optional = myobAppOptional_ && std::string_view(field) == "MYOBApp";
+        if (!optional && text(QString::fromLatin1(field)).trimmed().isEmpty()) {
             return QString::fromLatin1(item);
         }
     }

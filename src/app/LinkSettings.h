@@ -73,6 +73,10 @@ public:
 
     // The item the completeness check names, or empty when the settings are complete.
     QString MissingItem() const;
+    // On a computer without the MYOB program (the stand-in driver needs none) "MYOB
+    // Application" may stay empty; elsewhere it is required.
+    void setMYOBApplicationOptional(bool optional) { myobAppOptional_ = optional; }
+    bool MYOBApplicationOptional() const { return myobAppOptional_; }
     // Shows "Please complete Configuration Settings (<item>)" when something is missing.
     bool CheckSettingsComplete(UserInterface& ui) const;
     // "NONET", "NETBIOS" or "TCPIP" for the stored access settings.
@@ -97,6 +101,7 @@ private:
     EditState editState_;
     bool suppressReconnect_ = false;
     std::function<void()> afterSave_;
+    bool myobAppOptional_ = false;
 };
 
 } // namespace tervano

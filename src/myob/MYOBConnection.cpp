@@ -78,7 +78,7 @@ QSqlDatabase MYOBConnection::database() const {
 }
 
 bool MYOBConnection::isOpen() const {
-    return database().isOpen();
+    return open_;
 }
 
 bool MYOBConnection::Open(const MYOBConnectionSettings& settings, UserInterface& ui) {
@@ -115,6 +115,7 @@ bool MYOBConnection::Connect(const QString& connectionString, QString& errorText
         return false;
     }
     keepsPreparedOnCommit_ = driverKeepsPreparedStatementsOnCommit(db);
+    open_ = true;
     MYOBConnectionAfterConnect();
     return true;
 }
@@ -129,6 +130,7 @@ void MYOBConnection::Close() {
         }
         db.close();
     }
+    open_ = false;
     inTransaction_ = false;
 }
 

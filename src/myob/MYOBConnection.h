@@ -6,6 +6,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <functional>
 #include <vector>
 
@@ -100,6 +101,9 @@ private:
     QString name_;
     int edition_ = 0;
     bool inTransaction_ = false;
+    // Kept apart from the database object, which only the thread using the connection may
+    // ask: the window asks while a run on another thread has it.
+    std::atomic<bool> open_{false};
     quint64 transactionsEnded_ = 0;
     bool keepsPreparedOnCommit_ = false;
     std::vector<MYOBDataSet*> dataSets_;

@@ -25,8 +25,12 @@ QString MYOBConnectionString(const MYOBConnectionSettings& settings) {
            OdbcConnectionValue(settings.CompanyFile) + QStringLiteral(";") +
            QStringLiteral("TYPE=MYOB; UID=") + OdbcConnectionValue(settings.UserName) +
            QStringLiteral("; PWD=") + OdbcConnectionValue(settings.Pwd) + QStringLiteral(";") +
-           QStringLiteral("ACCESS_TYPE=READ_WRITE;") + QStringLiteral("HOST_EXE_PATH=") +
-           OdbcConnectionValue(settings.MYOBApp) + QStringLiteral(";") +
+           QStringLiteral("ACCESS_TYPE=READ_WRITE;") +
+           // Where no MYOB program is installed, the driver is not told of one.
+           (settings.MYOBApp.isEmpty()
+                ? QString()
+                : QStringLiteral("HOST_EXE_PATH=") + OdbcConnectionValue(settings.MYOBApp) +
+                      QStringLiteral(";")) +
            QStringLiteral("NETWORK_PROTOCOL=") + settings.NetworkProtocol + QStringLiteral(";") +
            QStringLiteral("INSERT_TYPE=UPDATE_DUPLICATES;") +
            QStringLiteral("IDENTIFY_BY=CARD_ID;") + QStringLiteral("SUPPRESS_WARNINGS=True;") +

@@ -17,7 +17,6 @@
 
 #include <QAbstractItemModel>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -73,7 +72,8 @@ TEST(MainWindow, SetsUpALinkFromAnEmptySettingsFileThroughTheWidgets) {
     program.window.pcMaster()->setCurrentIndex(MainWindow::TabProcess);
     EXPECT_EQ(program.tab(), MainWindow::TabSetup);
     EXPECT_EQ(program.dialogs.informationShown, QStringList{kCompleteMessage.arg("Cutover Date")});
-    program.find<QDateEdit>("dteCutoverDate")->setDate(QDate(2026, 3, 1));
+    QTest::keyClicks(program.find<QLineEdit>("dteCutoverDate"), "1 Mar 2026");
+    QTest::keyClick(program.find<QLineEdit>("dteCutoverDate"), Qt::Key_Return);
     program.dialogs.informationShown.clear();
     program.window.pcMaster()->setCurrentIndex(MainWindow::TabProcess);
     EXPECT_EQ(program.tab(), MainWindow::TabSetup);

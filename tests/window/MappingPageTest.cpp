@@ -21,6 +21,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -489,4 +490,64 @@ TEST(MappingPage, ALookupOnAnEmptyTaxCodePageMakesItsFirstRowAndDeletingItLeaves
     EXPECT_TRUE(QFile::exists(folder.file("taxmap.cfg")));
     EXPECT_TRUE(storedColumn(folder.file("taxmap.cfg"), "TervanoCode").isEmpty());
     EXPECT_EQ(program.grid(MappingPage::PageTaxCodes)->model()->rowCount(), 0);
+}
+
+TEST(MappingPage, AChosenCodeWaitsForSaveAndEscapeUndoesItWithOrWithoutTheFilter) {
+    WindowDemoFolder folder;
+    ProgramUnderTest program(folder.dir());
+    program.enterMapping();
+    const QString file = folder.file("accmap.cfg");
+    auto* onlyUnmapped = program.page->findChild<QCheckBox*>("chkOnlyUnmappedAccounts");
+    QTableView* view = program.grid(MappingPage::PageAccounts);
+    for (const bool filtered : {false, true}) {
+        SCOPED_TRACE(filtered ? "only unmapped" : "every row");
+        onlyUnmapped->setChecked(filtered);
+        const QByteArray before = test::readBytes(file);
+        LookupSeen seen;
+        answerLookups(*program.page, seen, "4-1000", true);
+        program.clickLookupButton(MappingPage::PageAccounts,
+                                  program.cell(MappingPage::PageAccounts, "SALES-WEB", 1));
+        ASSERT_EQ(seen.shown, 1);
+        QTest::qWait(10);
+        EXPECT_EQ(test::readBytes(file), before);
+        EXPECT_TRUE(program.action("acSave")->isEnabled());
+        ASSERT_TRUE(program.action("acCancel")->isEnabled());
+        // The edited row stays in view until it is saved or undone.
+        EXPECT_EQ(program.cell(MappingPage::PageAccounts, "SALES-WEB", 1).data().toString(),
+                  "4-1000");
+
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_Escape);
+        QTest::qWait(10);
+        EXPECT_EQ(test::readBytes(file), before);
+        EXPECT_EQ(program.accounts().text(program.accounts().FindCode("SALES-WEB"), "MYOBCode"),
+                  "");
+        EXPECT_EQ(program.accounts().state(), MappingTable::State::Browse);
+        EXPECT_FALSE(program.action("acCancel")->isEnabled());
+    }
+    program.page->setBeforeLookupShow({});
+}
+
+TEST(MappingPage, TypingIntoAJobCellEditsThatRow) {
+    WindowDemoFolder folder;
+    ProgramUnderTest program(folder.dir());
+    program.session.settings().SetField("UseJobNo", true);
+    program.session.settings().Post();
+    program.enterMapping();
+    QTableView* view = program.grid(MappingPage::PageAccounts);
+    const QString otherJob =
+        program.accounts().text(program.accounts().FindCode("SALES-CHC"), "MYOBJob");
+    view->setFocus();
+    view->setCurrentIndex(program.cell(MappingPage::PageAccounts, "DEBTORS", 2));
+    QTest::keyClicks(view, "J"); // begins the cell's edit with the key typed
+    auto* editor = view->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, "9");
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(view->currentIndex().siblingAtColumn(0).data().toString(), "DEBTORS");
+    EXPECT_EQ(program.accounts().text(program.accounts().FindCode("DEBTORS"), "MYOBJob"), "J9");
+    EXPECT_EQ(program.accounts().text(program.accounts().FindCode("SALES-CHC"), "MYOBJob"),
+              otherJob);
+    program.action("acSave")->trigger();
+    EXPECT_EQ(storedColumn(folder.file("accmap.cfg"), "MYOBJob", "DEBTORS"), QStringList{"J9"});
 }

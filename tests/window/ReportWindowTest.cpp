@@ -5,9 +5,16 @@
 
 #include "app/window/ReportViewer.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QTextTable>
 #include <gtest/gtest.h>
 
 using namespace tervano;
@@ -51,5 +58,65 @@ TEST(ReportWindow, PreviewThenRunShowTheirReportsAndTheReportSavesAsPdf) {
     QTest::mouseClick(viewer->findChild<QPushButton*>(QStringLiteral("btnSavePdf")),
                       Qt::LeftButton);
     EXPECT_TRUE(test::readBytes(pdf).startsWith("%PDF"));
+    viewer->close();
+}
+
+namespace {
+
+// The words of a table cell that its layout broke across two lines.
+QStringList wordsBrokenInTables(QTextDocument& document) {
+    document.size(); // lays it out
+    QStringList broken;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (QTextCursor(block).currentTable() == nullptr || block.layout() == nullptr) {
+            continue;
+        }
+        const QString text = block.text();
+        for (int i = 1; i < block.layout()->lineCount(); ++i) {
+            const int start = block.layout()->lineAt(i).textStart();
+            if (start > 0 && !text.at(start - 1).isSpace() && !text.at(start).isSpace()) {
+                broken.append(text);
+            }
+        }
+    }
+    return broken;
+}
+
+} // namespace
+
+TEST(ReportWindow, TheReportLaysOutOnA4WithWholeWordsAndViewReportFindsTheNewestFile) {
+    test::WindowDemoFolder folder;
+    QString reportFile;
+    {
+        test::WindowProgram program(folder.dir());
+        program.show();
+        program.window.btnProcessClick();
+        reportFile = program.run.lastReportPath();
+        ASSERT_FALSE(reportFile.isEmpty());
+    }
+    // After a restart the report is found in the folder.
+    test::WindowProgram program(folder.dir());
+    program.show();
+    auto* view = program.window.findChild<QPushButton*>(QStringLiteral("btnViewReport"));
+    ASSERT_TRUE(view->isEnabled());
+    QTest::mouseClick(view, Qt::LeftButton);
+    ReportViewer* viewer = program.window.reportViewer();
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_TRUE(viewer->windowTitle().contains(QDir::toNativeSeparators(reportFile)));
+    EXPECT_TRUE(
+        viewer->browser()->toPlainText().contains(QStringLiteral("Transactions by module")));
+
+    const std::unique_ptr<QTextDocument> page = viewer->documentForA4();
+    EXPECT_GT(page->pageCount(), 0);
+    EXPECT_EQ(wordsBrokenInTables(*page), QStringList());
+
+    // Save as PDF offers the report's own name.
+    program.dialogs.fileAnswers = {folder.file(QStringLiteral("saved.pdf"))};
+    QTest::mouseClick(viewer->findChild<QPushButton*>(QStringLiteral("btnSavePdf")),
+                      Qt::LeftButton);
+    ASSERT_EQ(program.dialogs.saveStartsAsked.size(), 1);
+    EXPECT_EQ(QFileInfo(program.dialogs.saveStartsAsked.first()).fileName(),
+              QFileInfo(reportFile).completeBaseName() + QStringLiteral(".pdf"));
+    EXPECT_TRUE(test::readBytes(folder.file(QStringLiteral("saved.pdf"))).startsWith("%PDF"));
     viewer->close();
 }

@@ -30,6 +30,7 @@ public:
     // several".
     QStringList filesAsked;
     QStringList documentsOpened;
+    QStringList saveStartsAsked; // what each picker of a file to write was told to start at
     bool answer = false;
 
     void information(QWidget*, const QString& text) override { informationShown.append(text); }
@@ -54,8 +55,9 @@ public:
         return filesAnswers.isEmpty() ? QStringList() : filesAnswers.takeFirst();
     }
     void openDocument(const QString& path) override { documentsOpened.append(path); }
-    QString chooseSaveFile(QWidget*, const QString&, const QString&, const QString&,
+    QString chooseSaveFile(QWidget*, const QString&, const QString& start, const QString&,
                            const QString&) override {
+        saveStartsAsked.append(start);
         return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
     }
 };

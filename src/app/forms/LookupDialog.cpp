@@ -80,7 +80,9 @@ MemTable rowsOf(MYOBQuery& query) {
 } // namespace
 
 TfrmqryLookup::TfrmqryLookup(const QString& caption, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+    // Customize: without it the window system adds its usual minimise and maximise buttons.
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("frmqryLookup"));
     setWindowTitle(caption);
     setMinimumSize(kMinWidth, kMinHeight);

@@ -7,18 +7,21 @@
 #include <QScreen>
 #include <QStackedLayout>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace tervano {
 
 namespace {
 const QString kCancelHint = QStringLiteral(" (ESC to Cancel)");
+constexpr int kWorkingWidth = 294;
+constexpr int kCaptionMargin = 96;
 } // namespace
 
 TfrmWorking::TfrmWorking(QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setAttribute(Qt::WA_DeleteOnClose, false);
     setWindowModality(Qt::NonModal);
-    setFixedSize(294, 63);
+    setFixedSize(kWorkingWidth, 63);
     pb_ = new QProgressBar;
     pb_->setTextVisible(false);
     lblWait_ = new QLabel(QStringLiteral("Please Wait..."));
@@ -69,6 +72,13 @@ TfrmWorking& WorkingProgress::ensureWindow() {
     return *window;
 }
 
+void WorkingProgress::showCaption(TfrmWorking& window, const QString& caption) {
+    window.setWindowTitle(caption);
+    // Wide enough for the whole caption beside the window system's icon and frame.
+    const int captionWidth = window.fontMetrics().horizontalAdvance(caption) + kCaptionMargin;
+    window.setFixedWidth(std::max(kWorkingWidth, captionWidth));
+}
+
 void WorkingProgress::ShowProgress(const QString& caption, int maximum, bool cancellable) {
     if (!ownerShown()) {
         return;
@@ -76,7 +86,7 @@ void WorkingProgress::ShowProgress(const QString& caption, int maximum, bool can
     canCancel_ = cancellable;
     continue_ = true;
     TfrmWorking& window = ensureWindow();
-    window.setWindowTitle(cancellable ? caption + kCancelHint : caption);
+    showCaption(window, cancellable ? caption + kCancelHint : caption);
     window.lblWait()->hide();
     window.pb()->show();
     window.pb()->setRange(0, static_cast<int>(static_cast<quint16>(maximum)));
@@ -93,7 +103,7 @@ void WorkingProgress::ShowWait(const QString& caption) {
     }
     continue_ = true;
     TfrmWorking& window = ensureWindow();
-    window.setWindowTitle(caption);
+    showCaption(window, caption);
     window.pb()->setRange(0, 100);
     window.pb()->setValue(0);
     window.pb()->hide();
@@ -109,11 +119,17 @@ bool WorkingProgress::StepProgress(int position) {
     }
     QApplication::processEvents();
     const bool goOn = continue_;
-    if (TfrmWorking* window = window_.data()) {
-        window->pb()->setValue(static_cast<int>(static_cast<quint16>(position)));
-        window->pb()->repaint();
-    }
+    showPosition(position);
     return goOn;
+}
+
+void WorkingProgress::showPosition(int position) {
+    TfrmWorking* window = window_.data();
+    if (!ownerShown() || window == nullptr) {
+        return;
+    }
+    window->pb()->setValue(static_cast<int>(static_cast<quint16>(position)));
+    window->pb()->repaint();
 }
 
 void WorkingProgress::SetProgressCaption(const QString& caption, bool withHint) {
@@ -121,7 +137,7 @@ void WorkingProgress::SetProgressCaption(const QString& caption, bool withHint) 
     if (!ownerShown() || window == nullptr) {
         return;
     }
-    window->setWindowTitle(withHint && canCancel_ ? caption + kCancelHint : caption);
+    showCaption(*window, withHint && canCancel_ ? caption + kCancelHint : caption);
     window->repaint();
 }
 
@@ -132,6 +148,9 @@ void WorkingProgress::HideProgress() {
 void WorkingProgress::escapePressed() {
     if (canCancel_) {
         continue_ = false;
+        if (onCancel_) {
+            onCancel_();
+        }
         SetProgressCaption(QStringLiteral("Cancelling... please wait"), false);
     }
 }

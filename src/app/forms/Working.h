@@ -40,11 +40,15 @@ public:
     WorkingProgress& operator=(const WorkingProgress&) = delete;
 
     void setOwner(QWidget* owner) { owner_ = owner; }
+    // Told when Esc cancels a cancellable progress.
+    void setOnCancel(std::function<void()> onCancel) { onCancel_ = std::move(onCancel); }
 
     void ShowProgress(const QString& caption, int maximum, bool cancellable);
     void ShowWait(const QString& caption);
     // Pumps events first, so that an Esc pressed meanwhile counts; false once cancelled.
     bool StepProgress(int position);
+    // Moves the bar only, for a step made elsewhere.
+    void showPosition(int position);
     void SetProgressCaption(const QString& caption, bool withHint);
     void HideProgress();
 
@@ -53,11 +57,13 @@ public:
 
 private:
     bool ownerShown() const;
+    static void showCaption(TfrmWorking& window, const QString& caption);
     TfrmWorking& ensureWindow();
     void escapePressed();
 
     QWidget* owner_;
     QPointer<TfrmWorking> window_;
+    std::function<void()> onCancel_;
     bool canCancel_ = false;
     bool continue_ = true;
 };

@@ -3,12 +3,15 @@
 #include "app/window/WindowDialogs.h"
 
 #include <QApplication>
+#include <QThread>
 #include <QTimer>
 
 namespace tervano {
 
 DialogUserInterface::DialogUserInterface(WindowDialogs& dialogs, QWidget* parent)
-    : dialogs_(dialogs), parent_(parent), progress_(parent) {}
+    : dialogs_(dialogs), parent_(parent), progress_(parent) {
+    progress_.setOnCancel([this] { cancelled_ = true; });
+}
 
 DialogUserInterface::~DialogUserInterface() {
     progress_.HideProgress();
@@ -19,52 +22,138 @@ void DialogUserInterface::setParent(QWidget* parent) {
     progress_.setOwner(parent);
 }
 
+bool DialogUserInterface::onWindowThread() const {
+    return QThread::currentThread() == windowThread_.thread();
+}
+
+void DialogUserInterface::onWindowThreadAndWait(const std::function<void()>& call) {
+    if (onWindowThread()) {
+        call();
+    } else {
+        QMetaObject::invokeMethod(&windowThread_, call, Qt::BlockingQueuedConnection);
+    }
+}
+
 void DialogUserInterface::ShowInformation(const QString& text) {
-    dialogs_.information(parent_, text);
+    onWindowThreadAndWait([this, &text] { dialogs_.information(parent_, text); });
 }
 
 void DialogUserInterface::ShowError(const QString& text) {
-    dialogs_.error(parent_, text);
+    onWindowThreadAndWait([this, &text] { dialogs_.error(parent_, text); });
 }
 
 bool DialogUserInterface::AskYesNo(const QString& question, const QString&) {
-    return dialogs_.question(parent_, question);
+    bool yes = false;
+    onWindowThreadAndWait([this, &question, &yes] { yes = dialogs_.question(parent_, question); });
+    return yes;
+}
+
+void DialogUserInterface::postProgressChange(std::function<void()> change) {
+    {
+        const std::lock_guard lock(gatheredMutex_);
+        // What was gathered belongs to the progress being replaced or hidden.
+        gathered_ = Gathered{-1, false, {}, false, false, gathered_.generation + 1};
+    }
+    QMetaObject::invokeMethod(&windowThread_, std::move(change), Qt::QueuedConnection);
+}
+
+void DialogUserInterface::gatherProgress(const std::function<void()>& store) {
+    const std::lock_guard lock(gatheredMutex_);
+    store();
+    if (!gathered_.posted) {
+        gathered_.posted = true;
+        const unsigned generation = gathered_.generation;
+        QMetaObject::invokeMethod(
+            &windowThread_, [this, generation] { showGatheredProgress(generation); },
+            Qt::QueuedConnection);
+    }
+}
+
+void DialogUserInterface::showGatheredProgress(unsigned generation) {
+    Gathered taken;
+    {
+        const std::lock_guard lock(gatheredMutex_);
+        if (gathered_.generation != generation) {
+            return;
+        }
+        taken = gathered_;
+        gathered_ = Gathered{-1, false, {}, false, false, generation};
+    }
+    if (taken.hasCaption) {
+        progress_.SetProgressCaption(taken.caption, taken.withHint);
+    }
+    if (taken.position >= 0) {
+        progress_.showPosition(taken.position);
+    }
 }
 
 void DialogUserInterface::ShowProgress(const QString& caption, int maximum, bool cancellable) {
-    progress_.ShowProgress(caption, maximum, cancellable);
+    if (onWindowThread()) {
+        progress_.ShowProgress(caption, maximum, cancellable);
+        return;
+    }
+    cancelled_ = false;
+    postProgressChange([this, caption, maximum, cancellable] {
+        progress_.ShowProgress(caption, maximum, cancellable);
+    });
 }
 
 void DialogUserInterface::ShowWait(const QString& caption) {
-    progress_.ShowWait(caption);
+    if (onWindowThread()) {
+        progress_.ShowWait(caption);
+        return;
+    }
+    cancelled_ = false;
+    postProgressChange([this, caption] { progress_.ShowWait(caption); });
 }
 
 bool DialogUserInterface::StepProgress(int position) {
     if (onPump_) {
         onPump_(position);
     }
-    return progress_.StepProgress(position);
+    if (onWindowThread()) {
+        return progress_.StepProgress(position);
+    }
+    gatherProgress([this, position] { gathered_.position = position; });
+    return !cancelled_;
 }
 
 void DialogUserInterface::SetProgressCaption(const QString& caption, bool withHint) {
-    progress_.SetProgressCaption(caption, withHint);
+    if (onWindowThread()) {
+        progress_.SetProgressCaption(caption, withHint);
+        return;
+    }
+    gatherProgress([this, &caption, withHint] {
+        gathered_.hasCaption = true;
+        gathered_.caption = caption;
+        gathered_.withHint = withHint;
+    });
 }
 
 void DialogUserInterface::HideProgress() {
-    progress_.HideProgress();
+    if (onWindowThread()) {
+        progress_.HideProgress();
+        return;
+    }
+    postProgressChange([this] { progress_.HideProgress(); });
 }
 
 void DialogUserInterface::PumpEvents() {
     if (onPump_) {
         onPump_(-1);
     }
-    QApplication::processEvents();
+    // A run on its own thread leaves the window's events to the window's thread.
+    if (onWindowThread()) {
+        QApplication::processEvents();
+    }
 }
 
 void DialogUserInterface::ShowSettingsTab() {
-    if (showSettingsTab_) {
-        showSettingsTab_();
-    }
+    onWindowThreadAndWait([this] {
+        if (showSettingsTab_) {
+            showSettingsTab_();
+        }
+    });
 }
 
 void DialogUserInterface::RequestQuit() {

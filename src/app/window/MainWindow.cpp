@@ -1,9 +1,11 @@
 #include "app/window/MainWindow.h"
 
 #include "app/UpdateCheckRunner.h"
+#include "app/WorkerThread.h"
 
 #include "app/LinkSession.h"
 #include "app/PostingRun.h"
+#include "app/ReportArchive.h"
 #include "app/window/DialogUserInterface.h"
 #include "app/window/ErrorListDelegate.h"
 #include "app/window/MappingPage.h"
@@ -22,10 +24,12 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -33,6 +37,7 @@
 #include <QScreen>
 #include <QTabWidget>
 #include <QTableView>
+#include <QThread>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -52,7 +57,7 @@ MainWindow::MainWindow(LinkSession& session, PostingRun& run, WindowDialogs& dia
 
     pcMaster_ = new QTabWidget;
     pcMaster_->setObjectName(QStringLiteral("pcMaster"));
-    pcMaster_->addTab(makeProcessPage(), QStringLiteral("Process"));
+    pcMaster_->addTab(makeProcessPage(), QStringLiteral("Pr&ocess"));
     mappingPage_ = new MappingPage(session_, dialogs_);
     connect(mappingPage_, &MappingPage::edited, this, &MainWindow::updateRecordButtons);
     connect(mappingPage_, &MappingPage::editTableChanged, this, [this] {
@@ -61,7 +66,7 @@ MainWindow::MainWindow(LinkSession& session, PostingRun& run, WindowDialogs& dia
             updateRecordButtons();
         }
     });
-    pcMaster_->addTab(mappingPage_, QStringLiteral("Mapping"));
+    pcMaster_->addTab(mappingPage_, QStringLiteral("&Mapping"));
     SettingsPageOptions options;
     options.listDrivers = [this] { return session_.services().ListMYOBDrivers(); };
     options.freeDriverText = session_.modes().FullDebug;
@@ -71,7 +76,7 @@ MainWindow::MainWindow(LinkSession& session, PostingRun& run, WindowDialogs& dia
     connect(settingsPage_, &SettingsPage::edited, this, &MainWindow::updateRecordButtons);
     connect(settingsPage_->btnCheckForUpdates(), &QPushButton::clicked, this,
             &MainWindow::btnUpdatesClick);
-    pcMaster_->addTab(settingsPage_, QStringLiteral("Configuration Settings"));
+    pcMaster_->addTab(settingsPage_, QStringLiteral("Configuration Se&ttings"));
     addReconcileBoxes();
     inspection_ = std::make_unique<BatchInspection>(session_.stagingDatabase(), session_.ui(),
                                                     session_.linkFolder());
@@ -145,6 +150,9 @@ QWidget* MainWindow::makeProcessPage() {
                                       std::max(ProgressGridModel::defaultWidth(column), caption));
         gridProgress_->setColumnHidden(column, !ProgressGridModel::shownByDefault(column));
     }
+    // Tab goes on to the buttons; Enter or F2 opens the row's error list.
+    gridProgress_->setTabKeyNavigation(false);
+    gridProgress_->installEventFilter(this);
     auto* errorList = new ErrorListDelegate(gridProgress_);
     gridProgress_->setItemDelegateForColumn(ColumnErrorList, errorList);
     connect(errorList, &ErrorListDelegate::popupRequested, this,
@@ -175,18 +183,18 @@ QWidget* MainWindow::makeButtonColumn() {
     auto* column = new QWidget;
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
-    btnClose_ = new QPushButton(QStringLiteral("Close"));
+    btnClose_ = new QPushButton(QStringLiteral("&Close"));
     btnClose_->setObjectName(QStringLiteral("btnClose"));
     connect(btnClose_, &QPushButton::clicked, this, &QWidget::close);
-    btnProcess_ = new QPushButton(QStringLiteral("Process"));
+    btnProcess_ = new QPushButton(QStringLiteral("&Process"));
     btnProcess_->setObjectName(QStringLiteral("btnProcess"));
     connect(btnProcess_, &QPushButton::clicked, this, &MainWindow::btnProcessClick);
-    btnPreview_ = new QPushButton(QStringLiteral("Preview"));
+    btnPreview_ = new QPushButton(QStringLiteral("Pre&view"));
     btnPreview_->setObjectName(QStringLiteral("btnPreview"));
     btnPreview_->setToolTip(
         QStringLiteral("Check the pending batches as a run would, without posting anything"));
     connect(btnPreview_, &QPushButton::clicked, this, &MainWindow::btnPreviewClick);
-    btnViewReport_ = new QPushButton(QStringLiteral("View report"));
+    btnViewReport_ = new QPushButton(QStringLiteral("View &report"));
     btnViewReport_->setObjectName(QStringLiteral("btnViewReport"));
     btnViewReport_->setToolTip(QStringLiteral("The report of the last run"));
     connect(btnViewReport_, &QPushButton::clicked, this, [this] { btnViewReportClick(); });
@@ -202,7 +210,7 @@ QWidget* MainWindow::makeButtonColumn() {
         if (!key.isEmpty()) {
             action->setShortcut(key);
             action->setShortcutContext(Qt::WindowShortcut);
-            action->setToolTip(text + QStringLiteral(" (") +
+            action->setToolTip(QString(text).remove(QLatin1Char('&')) + QStringLiteral(" (") +
                                key.toString(QKeySequence::NativeText) + QLatin1Char(')'));
         }
         connect(action, &QAction::triggered, this, handler);
@@ -210,12 +218,12 @@ QWidget* MainWindow::makeButtonColumn() {
         return action;
     };
     acAdd_ =
-        makeAction(QStringLiteral("acAdd"), QStringLiteral("Add"), {}, &MainWindow::acAddExecute);
-    acSave_ = makeAction(QStringLiteral("acSave"), QStringLiteral("Save"),
+        makeAction(QStringLiteral("acAdd"), QStringLiteral("&Add"), {}, &MainWindow::acAddExecute);
+    acSave_ = makeAction(QStringLiteral("acSave"), QStringLiteral("&Save"),
                          QKeySequence(Qt::CTRL | Qt::Key_S), &MainWindow::acSaveExecute);
-    acCancel_ = makeAction(QStringLiteral("acCancel"), QStringLiteral("Cancel"),
+    acCancel_ = makeAction(QStringLiteral("acCancel"), QStringLiteral("Canc&el"),
                            QKeySequence(Qt::Key_Escape), &MainWindow::acCancelExecute);
-    acDelete_ = makeAction(QStringLiteral("acDelete"), QStringLiteral("Delete"), {},
+    acDelete_ = makeAction(QStringLiteral("acDelete"), QStringLiteral("&Delete"), {},
                            &MainWindow::acDeleteExecute);
     pnlDBButtons_ = new QWidget;
     pnlDBButtons_->setObjectName(QStringLiteral("pnlDBButtons"));
@@ -299,13 +307,17 @@ void MainWindow::setUpdateCheck(UpdateCheckRunner* runner) {
 
 void MainWindow::tmrUpdateTimer() {
     tmrUpdate_.stop();
+    if (running_) {
+        tmrUpdate_.start(); // the check reads the settings, which the run may be storing
+        return;
+    }
     if (updateCheck_) {
         updateCheck_->tmrUpdateTimer(tmrUpdate_);
     }
 }
 
 void MainWindow::btnUpdatesClick() {
-    if (updateCheck_ && !run_.running()) {
+    if (updateCheck_ && !running_) {
         updateCheck_->btnUpdatesClick();
     }
 }
@@ -336,8 +348,9 @@ bool MainWindow::pcMasterPageChanging(int from) {
         // Leaving the grids posts the row being edited; one that cannot be saved keeps the tab.
         return mappingPage_->postOpenEdit();
     }
-    // Leaving the settings only with settings that allow a run.
-    return from != TabSetup || session_.settings().MissingItem().isEmpty();
+    // Leaving the settings only with settings that allow a run; during a run they cannot
+    // have been changed, and they are the run's to read.
+    return from != TabSetup || running_ || session_.settings().MissingItem().isEmpty();
 }
 
 void MainWindow::pcMasterChange(int index) {
@@ -367,7 +380,8 @@ void MainWindow::recordActionDone() {
 }
 
 void MainWindow::updateRecordButtons() {
-    if (!currentEditTable_) {
+    // Nothing may change the settings or reopen the links under a running statement.
+    if (!currentEditTable_ || running_) {
         for (QAction* action : {acAdd_, acSave_, acCancel_, acDelete_}) {
             action->setEnabled(false);
         }
@@ -375,16 +389,14 @@ void MainWindow::updateRecordButtons() {
     }
     const RecordButtonStates states =
         currentEditTable_->editState().buttons(currentEditTable_->recordCount());
-    // Nothing may change the settings or reopen the links under a running statement.
-    const bool idle = !run_.running();
-    acAdd_->setEnabled(states.add && idle);
-    acSave_->setEnabled(states.save && idle);
-    acCancel_->setEnabled(states.cancel && idle);
-    acDelete_->setEnabled(states.del && idle);
+    acAdd_->setEnabled(states.add);
+    acSave_->setEnabled(states.save);
+    acCancel_->setEnabled(states.cancel);
+    acDelete_->setEnabled(states.del);
 }
 
 void MainWindow::acAddExecute() {
-    if (currentEditTable_ && !run_.running() && currentEditTable_->editState().buttons(0).add) {
+    if (currentEditTable_ && !running_ && currentEditTable_->editState().buttons(0).add) {
         try {
             currentEditTable_->Append();
         } catch (const LinkError& error) {
@@ -395,7 +407,10 @@ void MainWindow::acAddExecute() {
 }
 
 void MainWindow::acSaveExecute() {
-    if (!currentEditTable_ || run_.running() || !currentEditTable_->editState().editing()) {
+    if (!currentEditTable_ || running_ || !currentEditTable_->editState().editing()) {
+        return;
+    }
+    if (currentEditTable_ == &session_.settings() && !settingsPage_->confirmSave()) {
         return;
     }
     try {
@@ -413,7 +428,7 @@ void MainWindow::acSaveExecute() {
 }
 
 void MainWindow::acCancelExecute() {
-    if (!currentEditTable_ || run_.running() || !currentEditTable_->editState().editing()) {
+    if (!currentEditTable_ || running_ || !currentEditTable_->editState().editing()) {
         return;
     }
     currentEditTable_->Cancel();
@@ -424,7 +439,7 @@ void MainWindow::acCancelExecute() {
 }
 
 void MainWindow::acDeleteExecute() {
-    if (!currentEditTable_ || run_.running() ||
+    if (!currentEditTable_ || running_ ||
         !currentEditTable_->editState().buttons(currentEditTable_->recordCount()).del) {
         return;
     }
@@ -439,18 +454,27 @@ void MainWindow::acDeleteExecute() {
 }
 
 bool MainWindow::runWhenIdle(const std::function<void()>& work) {
-    if (run_.running() || updateCheckWaiting()) {
+    if (running_ || updateCheckWaiting()) {
         // The buttons are disabled during a run; a queued click still lands here. While the
         // update check waits for the site, a run would start inside its wait.
         return false;
     }
     setRunning(true);
-    work();
+    try {
+        RunOnWorkerThread(session_, work);
+    } catch (...) {
+        setRunning(false);
+        throw;
+    }
     setRunning(false);
     return true;
 }
 
 void MainWindow::btnProcessClick() {
+    if (running_) {
+        return;
+    }
+    progressModel_->setPreview(false);
     if (!runWhenIdle([this] { run_.ProcessPendingBatches(); })) {
         return;
     }
@@ -462,6 +486,10 @@ void MainWindow::btnProcessClick() {
 }
 
 void MainWindow::btnPreviewClick() {
+    if (running_) {
+        return;
+    }
+    progressModel_->setPreview(true);
     if (!runWhenIdle([this] { run_.PreviewPendingBatches(); })) {
         return;
     }
@@ -475,20 +503,49 @@ ReportViewer* MainWindow::reportViewer() const {
     return reportViewer_.data();
 }
 
+QString MainWindow::newestReportFile() const {
+    const QString folder = QDir(session_.linkFolder()).filePath(QStringLiteral("Reports"));
+    const QStringList reports = ReportArchive(folder).Reports();
+    return reports.isEmpty() ? QString() : QDir(folder).filePath(reports.last());
+}
+
 ReportViewer* MainWindow::btnViewReportClick() {
     const PostingReport& report = run_.lastReport();
-    if (!report.started.isValid()) {
+    const QString newest = newestReportFile();
+    // This session's last run or preview, unless a report was written after it (a background
+    // run, or this session's own run, whose file is the same report).
+    const bool shownFromMemory =
+        report.started.isValid() &&
+        (newest.isEmpty() ||
+         (newest != run_.lastReportPath() && QFileInfo(newest).lastModified() <= report.ended));
+    QString title;
+    QString html;
+    QString pdfName;
+    if (shownFromMemory) {
+        title =
+            report.preview ? QStringLiteral("Posting preview") : QStringLiteral("Posting report");
+        html = PostingReportHtml(report);
+        pdfName = (report.preview ? QStringLiteral("PostingPreview_")
+                                  : QStringLiteral("PostingReport_")) +
+                  report.started.toString(QStringLiteral("yyyyMMdd_HHmmss"));
+    } else if (!newest.isEmpty()) {
+        QFile file(newest);
+        if (!file.open(QIODevice::ReadOnly)) {
+            dialogs_.error(this, QStringLiteral("The report %1 cannot be read: %2")
+                                     .arg(QDir::toNativeSeparators(newest), file.errorString()));
+            return nullptr;
+        }
+        title = QStringLiteral("Posting report - ") + QDir::toNativeSeparators(newest);
+        html = QString::fromUtf8(file.readAll());
+        pdfName = QFileInfo(newest).completeBaseName();
+    } else {
         return nullptr;
     }
     if (reportViewer_) {
         reportViewer_->close();
     }
-    QString title =
-        report.preview ? QStringLiteral("Posting preview") : QStringLiteral("Posting report");
-    if (!run_.lastReportPath().isEmpty()) {
-        title += QStringLiteral(" - ") + QDir::toNativeSeparators(run_.lastReportPath());
-    }
-    reportViewer_ = new ReportViewer(title, PostingReportHtml(report), dialogs_, this);
+    reportViewer_ = new ReportViewer(title, html, dialogs_, this);
+    reportViewer_->setPdfName(pdfName + QStringLiteral(".pdf"));
     reportViewer_->setAttribute(Qt::WA_DeleteOnClose);
     reportViewer_->show();
     return reportViewer_;
@@ -498,10 +555,19 @@ void MainWindow::updateRunButtons(bool running) {
     const bool idle = !running;
     btnProcess_->setEnabled(idle && session_.pendingCount().processEnabled);
     btnPreview_->setEnabled(idle && session_.pendingCount().processEnabled);
-    btnViewReport_->setEnabled(idle && run_.lastReport().started.isValid());
+    btnViewReport_->setEnabled(
+        idle && (run_.lastReport().started.isValid() || !newestReportFile().isEmpty()));
 }
 
 void MainWindow::setRunning(bool running) {
+    if (running && (currentTab_ == TabMapping || currentTab_ == TabStructure)) {
+        // Their grids read the mapping tables and MYOB, which the run reopens under them.
+        pcMaster_->setCurrentIndex(TabProcess);
+    }
+    running_ = running;
+    for (const int tab : {TabMapping, TabStructure}) {
+        pcMaster_->setTabEnabled(tab, !running);
+    }
     updateRunButtons(running);
     settingsPage_->setRunning(running);
     if (running) {
@@ -515,9 +581,30 @@ void MainWindow::setRunning(bool running) {
 }
 
 void MainWindow::runPumped(int position) {
-    progressModel_->refresh();
+    if (QThread::currentThread() != thread()) {
+        // On the run's thread, where the rows are written: a copy goes to the window, one at
+        // a time, so that a fast run does not queue more than the window can show.
+        if (!rowsOnTheWay_.exchange(true)) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, rows = run_.grid().rows(), position] {
+                    rowsOnTheWay_ = false;
+                    showRunProgress(rows, position);
+                },
+                Qt::QueuedConnection);
+        }
+        return;
+    }
+    showRunProgress(run_.grid().rows(), position);
+    if (running_) {
+        refreshProcessPage();
+    }
+}
+
+void MainWindow::showRunProgress(const QList<ProgressRow>& rows, int position) {
+    progressModel_->show(rows);
     // The module being posted: begun, not yet done.
-    for (const ProgressRow& row : run_.grid().rows()) {
+    for (const ProgressRow& row : rows) {
         if (row.progressMaximum >= 0 && !row.processed) {
             edtProgress_->setRange(0, std::max(row.progressMaximum, 1));
             if (position >= 0) {
@@ -525,9 +612,6 @@ void MainWindow::runPumped(int position) {
             }
             break;
         }
-    }
-    if (run_.running()) {
-        refreshProcessPage();
     }
 }
 
@@ -538,15 +622,17 @@ void MainWindow::refreshProcessPage() {
     if (!label.isEmpty()) {
         lblCount_->setText(label);
     }
-    updateRunButtons(run_.running());
+    updateRunButtons(running_);
     progressModel_->refresh();
 }
 
 QDialog* MainWindow::showErrorList(int row) {
-    if (row < 0 || row >= run_.grid().rowCount()) {
+    // The rows shown, not the run's: during a run those belong to the run's thread.
+    const QList<ProgressRow>& rows = progressModel_->rows();
+    if (row < 0 || row >= rows.size()) {
         return nullptr;
     }
-    const ProgressRow& progressRow = run_.grid().row(row);
+    const ProgressRow& progressRow = rows.at(row);
     auto* popup = new ErrorListPopup(QStringLiteral("Error List - ") + progressRow.module,
                                      progressRow.errorList, this);
     popup->setAttribute(Qt::WA_DeleteOnClose);
@@ -554,12 +640,25 @@ QDialog* MainWindow::showErrorList(int row) {
     return popup;
 }
 
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == gridProgress_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        const QModelIndex current = gridProgress_->currentIndex();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_F2) &&
+            current.isValid()) {
+            showErrorList(current.row());
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
 void MainWindow::closeEvent(QCloseEvent* event) {
     if (updateCheckWaiting()) {
         event->ignore(); // the check ends within its time-out; close again then
         return;
     }
-    if (run_.running()) {
+    if (running_) {
         // Closing under a running statement would pull the connection from under it: the
         // window closes when the run is over.
         closeAfterRun_ = true;
@@ -577,23 +676,24 @@ void MainWindow::addReconcileBoxes() {
     const struct {
         const char* box;
         const char* button;
+        const char* text;
         const char* note;
         ReconcileKind kind;
     } boxes[] = {
         {"Reconcile a batch by matching to MYOB journal export file (GL Journals)",
-         "btnCreateMatch",
+         "btnCreateMatch", "Reconcile batch to MYOB e&xport file",
          "Note: MYOB Export file must include Date,Memo in that order (CSV format and set first "
          "record as Header record)",
          ReconcileKind::Journals},
         {"Reconcile a batch by matching to MYOB Service Purchases export file (Purchase Bills)",
-         "btnMatchPO",
+         "btnMatchPO", "Reconcile batch to MYOB export &file",
          "Note: MYOB Export file must include Purchase No.,Date in that order (CSV format and "
          "set first record as Header record)",
          ReconcileKind::Purchases},
     };
     for (const auto& entry : boxes) {
         auto* box = new QGroupBox(QString::fromLatin1(entry.box));
-        auto* button = new QPushButton(QStringLiteral("Reconcile batch to MYOB export file"));
+        auto* button = new QPushButton(QString::fromLatin1(entry.text));
         button->setObjectName(QString::fromLatin1(entry.button));
         button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         const ReconcileKind kind = entry.kind;
@@ -608,12 +708,12 @@ void MainWindow::addReconcileBoxes() {
 }
 
 void MainWindow::runTool(const std::function<void()>& tool) {
-    if (run_.running()) {
+    if (running_) {
         return;
     }
     setRunning(true);
     try {
-        tool();
+        RunOnWorkerThread(session_, tool);
     } catch (const LinkError& error) {
         session_.ui().HideProgress();
         dialogs_.error(this, error.message());
@@ -623,7 +723,7 @@ void MainWindow::runTool(const std::function<void()>& tool) {
 }
 
 void MainWindow::btnCreateMatchClick(ReconcileKind kind, bool matchFileOnly) {
-    if (run_.running()) {
+    if (running_) {
         return;
     }
     ReconcileRequest request;
@@ -651,7 +751,11 @@ void MainWindow::btnCreateMatchClick(ReconcileKind kind, bool matchFileOnly) {
             [this](const QString& batchPath, MatchRecorder& recorder) {
                 run_.ProcessPendingBatches(true, batchPath, &recorder);
             },
-            [this](const QString& path) { dialogs_.openDocument(path); });
+            [this](const QString& path) {
+                // Asked on the run's thread; the desktop is the window's to talk to.
+                QMetaObject::invokeMethod(
+                    this, [this, path] { dialogs_.openDocument(path); }, Qt::QueuedConnection);
+            });
         reconciliation.Run(request);
     });
 }

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "posting/MatchRecorder.h"
+#include "posting/ProgressGrid.h"
 
 #include <QMainWindow>
 #include <QPointer>
 #include <QTimer>
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -91,6 +93,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* makeProcessPage();
@@ -105,13 +108,17 @@ private:
     // After a record button acted on a mapping table: the grids show the table again.
     void recordActionDone();
     void refreshProcessPage();
+    // The run's pump and step hook; called on the run's thread.
     void runPumped(int position);
+    void showRunProgress(const QList<ProgressRow>& rows, int position);
     void setRunning(bool running);
     // Runs work as a posting run when none runs and the update check is not waiting; false
     // when it was refused.
     bool runWhenIdle(const std::function<void()>& work);
     // The run buttons of the Process tab as the run and the pending count allow.
     void updateRunButtons(bool running);
+    // The newest posting report in the link folder's Reports folder, or empty.
+    QString newestReportFile() const;
     void addReconcileBoxes();
     // One batch file from the pending folder, or empty when the user cancelled.
     QString chooseBatchFile();
@@ -154,6 +161,10 @@ private:
     bool shownOnce_ = false;
     bool formShown_ = false;
     bool closeAfterRun_ = false;
+    // A run, preview, reconciliation or tool is working on its thread; the window's own
+    // record of it, as the run's flag belongs to the run's thread.
+    bool running_ = false;
+    std::atomic<bool> rowsOnTheWay_{false};
 };
 
 } // namespace tervano

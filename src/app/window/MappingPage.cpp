@@ -135,7 +135,15 @@ QVariant MappingMarksModel::data(const QModelIndex& index, int role) const {
 }
 
 bool MappingMarksModel::filterAcceptsRow(int sourceRow, const QModelIndex&) const {
-    return !onlyUnmapped_ || (sourceRow < table_.rowCount() && IsUnmapped(table_, sourceRow));
+    if (!onlyUnmapped_) {
+        return true;
+    }
+    // The row being edited stays in view until it is saved or cancelled: its new code is
+    // seen, and Cancel or Esc undoes it where it is.
+    const bool edited = (table_.state() == MappingTable::State::Edit ||
+                         table_.state() == MappingTable::State::Insert) &&
+                        sourceRow == table_.currentRow();
+    return sourceRow < table_.rowCount() && (edited || IsUnmapped(table_, sourceRow));
 }
 
 // ---------------------------------------------------------------- MappingPage
@@ -233,10 +241,14 @@ MappingPage::Grid& MappingPage::makeGrid(Page page, MappingTable& table, const Q
     grid.view->setSortingEnabled(false);
     grid.view->setSelectionBehavior(QAbstractItemView::SelectItems);
     grid.view->setSelectionMode(QAbstractItemView::SingleSelection);
-    // Typing searches; a typed value begins with a double click or F2.
+    // Typing into a cell that takes typed values edits it, in its own row; typing anywhere
+    // else searches the column.
     grid.view->setEditTriggers(QAbstractItemView::DoubleClicked |
-                               QAbstractItemView::EditKeyPressed);
+                               QAbstractItemView::EditKeyPressed |
+                               QAbstractItemView::AnyKeyPressed);
     grid.view->setWordWrap(false);
+    grid.view->setTabKeyNavigation(false); // Tab goes on to the buttons
+
     grid.view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     grid.view->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 10);
     grid.view->horizontalHeader()->setSectionsClickable(false);
@@ -262,17 +274,17 @@ MappingPage::Grid& MappingPage::makeGrid(Page page, MappingTable& table, const Q
 
     grid.summary = new QLabel;
     grid.summary->setObjectName(QStringLiteral("lblUnmapped") + suffix);
-    grid.onlyUnmapped = new QCheckBox(QStringLiteral("Show only unmapped"));
+    grid.onlyUnmapped = new QCheckBox(QStringLiteral("Show only u&nmapped"));
     grid.onlyUnmapped->setObjectName(QStringLiteral("chkOnlyUnmapped") + suffix);
     connect(grid.onlyUnmapped, &QCheckBox::toggled, this, [this, g](bool only) {
         postOpenEdit();
         g->marks->setOnlyUnmapped(only);
         refreshGrid(*g);
     });
-    auto* exportButton = new QPushButton(QStringLiteral("Export CSV..."));
+    auto* exportButton = new QPushButton(QStringLiteral("Ex&port CSV..."));
     exportButton->setObjectName(QStringLiteral("btnExport") + suffix);
     connect(exportButton, &QPushButton::clicked, this, [this, page] { exportCsv(page); });
-    auto* importButton = new QPushButton(QStringLiteral("Import CSV..."));
+    auto* importButton = new QPushButton(QStringLiteral("&Import CSV..."));
     importButton->setObjectName(QStringLiteral("btnImport") + suffix);
     connect(importButton, &QPushButton::clicked, this, [this, page] { importCsv(page); });
 
@@ -291,7 +303,7 @@ MappingPage::Grid& MappingPage::makeGrid(Page page, MappingTable& table, const Q
     layout->addWidget(grid.summary);
     layout->addLayout(strip);
     layout->addWidget(grid.view, 1);
-    static const char* const titles[] = {"Accounts", "Tax Codes", "Terms"};
+    static const char* const titles[] = {"Acco&unts", "Ta&x Codes", "Te&rms"};
     pcMapping_->addTab(sheet, QString::fromLatin1(titles[page]));
     return grid;
 }

@@ -19,7 +19,7 @@ constexpr ColumnInfo kColumns[ProgressColumnCount] = {
 } // namespace
 
 ProgressGridModel::ProgressGridModel(const ProgressGrid& grid, QObject* parent)
-    : QAbstractTableModel(parent), grid_(grid), shownRows_(grid.rowCount()) {}
+    : QAbstractTableModel(parent), grid_(grid), rows_(grid.rows()) {}
 
 int ProgressGridModel::defaultWidth(int column) {
     return column >= 0 && column < ProgressColumnCount ? kColumns[column].width : 0;
@@ -30,27 +30,44 @@ bool ProgressGridModel::shownByDefault(int column) {
 }
 
 void ProgressGridModel::refresh() {
+    show(grid_.rows());
+}
+
+void ProgressGridModel::show(const QList<ProgressRow>& rows) {
     // Rows are only ever appended during a run, or all removed at its start; cell texts
     // change in place.
-    const int rows = grid_.rowCount();
-    if (rows < shownRows_) {
+    const int shown = static_cast<int>(rows_.size());
+    const int count = static_cast<int>(rows.size());
+    if (count < shown) {
         beginResetModel();
-        shownRows_ = rows;
+        rows_ = rows;
         endResetModel();
         return;
     }
-    if (rows > shownRows_) {
-        beginInsertRows({}, shownRows_, rows - 1);
-        shownRows_ = rows;
+    if (count > shown) {
+        beginInsertRows({}, shown, count - 1);
+        rows_ = rows;
         endInsertRows();
+    } else {
+        rows_ = rows;
     }
-    if (rows > 0) {
-        Q_EMIT dataChanged(index(0, 0), index(rows - 1, ProgressColumnCount - 1));
+    if (count > 0) {
+        Q_EMIT dataChanged(index(0, 0), index(count - 1, ProgressColumnCount - 1));
+    }
+}
+
+void ProgressGridModel::setPreview(bool preview) {
+    if (preview_ == preview) {
+        return;
+    }
+    preview_ = preview;
+    if (!rows_.isEmpty()) {
+        Q_EMIT dataChanged(index(0, ColumnComplete), index(rowCount() - 1, ColumnComplete));
     }
 }
 
 int ProgressGridModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : shownRows_;
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
 }
 
 int ProgressGridModel::columnCount(const QModelIndex& parent) const {
@@ -58,13 +75,14 @@ int ProgressGridModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant ProgressGridModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= grid_.rowCount()) {
+    if (!index.isValid() || index.row() >= rows_.size()) {
         return {};
     }
-    const ProgressRow& row = grid_.row(index.row());
+    const ProgressRow& row = rows_.at(index.row());
     if (index.column() == ColumnComplete) {
-        return role == Qt::CheckStateRole ? QVariant(row.processed ? Qt::Checked : Qt::Unchecked)
-                                          : QVariant();
+        return role == Qt::CheckStateRole && !preview_
+                   ? QVariant(row.processed ? Qt::Checked : Qt::Unchecked)
+                   : QVariant();
     }
     if (role == Qt::ToolTipRole && index.column() == ColumnErrorList) {
         return row.errorList.isEmpty() ? QVariant() : QVariant(row.errorList);

@@ -19,8 +19,9 @@ enum ProgressColumn {
     ProgressColumnCount
 };
 
-// A read-only table model over the rows a run fills. The run changes the rows in place; the
-// window calls refresh whenever the run pumps events.
+// A read-only table model over the rows a run fills. It shows a copy of them: the run writes
+// the rows on its own thread and hands the window a copy whenever it pumps events (show);
+// between runs refresh takes them from the grid.
 class ProgressGridModel final : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -31,6 +32,11 @@ public:
     static bool shownByDefault(int column);
 
     void refresh();
+    void show(const QList<ProgressRow>& rows);
+    // A preview processes nothing: its rows carry no "Processed" marks.
+    void setPreview(bool preview);
+    // The rows shown now.
+    const QList<ProgressRow>& rows() const { return rows_; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -40,7 +46,8 @@ public:
 
 private:
     const ProgressGrid& grid_;
-    int shownRows_ = 0;
+    QList<ProgressRow> rows_;
+    bool preview_ = false;
 };
 
 } // namespace tervano

@@ -3,12 +3,16 @@
 #include "app/window/WindowDialogs.h"
 
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
+#include <QStandardPaths>
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QVBoxLayout>
@@ -17,9 +21,22 @@ namespace tervano {
 
 namespace {
 
+QPageLayout a4() {
+    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(15, 15, 15, 15),
+                       QPageLayout::Millimeter);
+}
+
 void setUpA4(QPrinter& printer) {
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    printer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
+    printer.setPageLayout(a4());
+}
+
+constexpr qreal kMillimetresPerInch = 25.4;
+
+// The resolution a document without a paint device is laid out at (the screen's), which
+// printing scales from.
+qreal layoutDpi() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen != nullptr ? screen->logicalDotsPerInchX() : 96.0;
 }
 
 } // namespace
@@ -60,14 +77,18 @@ void ReportViewer::print() {
     setUpA4(printer);
     QPrintDialog dialog(&printer, this);
     if (dialog.exec() == QDialog::Accepted) {
-        browser_->document()->print(&printer);
+        documentForA4()->print(&printer);
     }
 }
 
 void ReportViewer::saveAsPdf() {
-    const QString path =
-        dialogs_.chooseSaveFile(this, QStringLiteral("Save as PDF"), QString(),
-                                QStringLiteral("PDF files (*.pdf)"), QStringLiteral("pdf"));
+    const QString path = dialogs_.chooseSaveFile(
+        this, QStringLiteral("Save as PDF"),
+        pdfName_.isEmpty()
+            ? QString()
+            : QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+                  .filePath(pdfName_),
+        QStringLiteral("PDF files (*.pdf)"), QStringLiteral("pdf"));
     if (path.isEmpty()) {
         return;
     }
@@ -81,8 +102,18 @@ bool ReportViewer::writePdf(const QString& path) const {
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(path);
     setUpA4(printer);
-    browser_->document()->print(&printer);
+    documentForA4()->print(&printer);
     return QFileInfo(path).size() > 0;
+}
+
+std::unique_ptr<QTextDocument> ReportViewer::documentForA4() const {
+    // Printing the viewer's own document lays it out again at the printer's resolution, where
+    // the tables came out squeezed; a copy paginated at the page's size in layout units is
+    // printed as laid out, only scaled.
+    std::unique_ptr<QTextDocument> page(browser_->document()->clone());
+    const QSizeF area = a4().paintRect(QPageLayout::Millimeter).size();
+    page->setPageSize(area * (layoutDpi() / kMillimetresPerInch));
+    return page;
 }
 
 } // namespace tervano

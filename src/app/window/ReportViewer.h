@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QDialog>
+#include <memory>
 
 class QTextBrowser;
+class QTextDocument;
 class QPushButton;
 
 namespace tervano {
@@ -18,15 +20,22 @@ public:
                  QWidget* parent = nullptr);
 
     QTextBrowser* browser() const { return browser_; }
+    // The file name "Save as PDF" proposes (the report's own name, ending in .pdf).
+    void setPdfName(const QString& name) { pdfName_ = name; }
+    const QString& pdfName() const { return pdfName_; }
     // The buttons' work: print through the printer dialog; save as PDF where the user says.
     void print();
     void saveAsPdf();
     // Writes the page as a PDF file; false when it cannot be written.
     bool writePdf(const QString& path) const;
+    // The report laid out for an A4 page: at the page's own width, so that the tables share
+    // that width as they do on screen and no column is squeezed below its words.
+    std::unique_ptr<QTextDocument> documentForA4() const;
 
 private:
     WindowDialogs& dialogs_;
     QTextBrowser* browser_ = nullptr;
+    QString pdfName_;
 };
 
 } // namespace tervano

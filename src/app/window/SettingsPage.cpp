@@ -2,6 +2,7 @@
 
 #include "app/ConnectionTest.h"
 #include "app/LinkSettings.h"
+#include "app/forms/DateField.h"
 #include "app/window/WindowDialogs.h"
 #include "common/DateText.h"
 #include "myob/MYOBDrivers.h"
@@ -9,7 +10,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -27,8 +27,6 @@ namespace tervano {
 
 namespace {
 
-// The date an empty cutover is shown as (blank); nobody posts from before it.
-const QDate kNoDate(1899, 12, 30);
 const QString kDriverVersionUnknown = QStringLiteral("--");
 
 int storedLength(const QString& field) {
@@ -46,20 +44,25 @@ SettingsPage::SettingsPage(LinkSettings& settings, WindowDialogs& dialogs,
                            SettingsPageOptions options, QWidget* parent)
     : QWidget(parent), settings_(settings), dialogs_(dialogs), options_(std::move(options)) {
     // General
-    dteCutoverDate_ = new QDateEdit;
-    dteCutoverDate_->setObjectName(QStringLiteral("dteCutoverDate"));
-    dteCutoverDate_->setCalendarPopup(true);
-    dteCutoverDate_->setDisplayFormat(DateText().pattern());
-    dteCutoverDate_->setMinimumDate(kNoDate);
-    dteCutoverDate_->setSpecialValueText(QStringLiteral(" "));
-    connect(dteCutoverDate_, &QDateEdit::dateChanged, this, [this](QDate date) {
-        setField(QStringLiteral("Cutover"), date == kNoDate ? QVariant() : QVariant(date));
+    dteCutoverDate_ = new DateField;
+    dteCutoverDate_->setObjectName(QStringLiteral("dteCutoverDateField"));
+    dteCutoverDate_->lineEdit()->setObjectName(QStringLiteral("dteCutoverDate"));
+    connect(dteCutoverDate_, &DateField::dateEdited, this, [this](QDate date) {
+        setField(QStringLiteral("Cutover"), date.isValid() ? QVariant(date) : QVariant());
     });
-    chkUseJobNo_ = new QCheckBox(QStringLiteral("Use MYOB Job for General Ledger Reporting"));
+    connect(dteCutoverDate_, &DateField::refused, this, [this](const QString& text) {
+        const QDate kept = dteCutoverDate_->date();
+        dialogs_.error(
+            this, QStringLiteral("\"%1\" is not a date. Type the cutover date as %2 "
+                                 "or as 1 Mar 2026. The cutover date stays %3.")
+                      .arg(text, DateText().render(QDate(2026, 3, 1)),
+                           kept.isValid() ? DateText().render(kept) : QStringLiteral("empty")));
+    });
+    chkUseJobNo_ = new QCheckBox(QStringLiteral("Use MYOB &Job for General Ledger Reporting"));
     chkUseJobNo_->setObjectName(QStringLiteral("chkUseJobNo"));
     connect(chkUseJobNo_, &QCheckBox::clicked, this,
             [this](bool checked) { setField(QStringLiteral("UseJobNo"), checked); });
-    btnCheckForUpdates_ = new QPushButton(QStringLiteral("Check for Updates"));
+    btnCheckForUpdates_ = new QPushButton(QStringLiteral("Check for &Updates"));
     btnCheckForUpdates_->setObjectName(QStringLiteral("btnCheckForUpdates"));
     btnCheckForUpdates_->setEnabled(false); // until the window is given its update check
     auto* general = new QGroupBox(QStringLiteral("General"));
@@ -126,7 +129,7 @@ SettingsPage::SettingsPage(LinkSettings& settings, WindowDialogs& dialogs,
     accessLayout->addStretch();
     access->setLayout(accessLayout);
 
-    btnTestConnection_ = new QPushButton(QStringLiteral("Test connection"));
+    btnTestConnection_ = new QPushButton(QStringLiteral("Test co&nnection"));
     btnTestConnection_->setObjectName(QStringLiteral("btnTestConnection"));
     btnTestConnection_->setToolTip(
         QStringLiteral("Opens the company file with the values shown here, saved or not"));
@@ -140,6 +143,12 @@ SettingsPage::SettingsPage(LinkSettings& settings, WindowDialogs& dialogs,
                      withPicker(edtCoFile_, &SettingsPage::edtCoFilePropertiesButtonClick));
     odbcForm->addRow(QStringLiteral("MYOB Application:"),
                      withPicker(edtMYOBApp_, &SettingsPage::edtMYOBAppPropertiesButtonClick));
+    lblMYOBAppOptional_ =
+        new QLabel(QStringLiteral("MYOB is not installed on this computer: leave it empty."));
+    lblMYOBAppOptional_->setObjectName(QStringLiteral("lblMYOBAppOptional"));
+    lblMYOBAppOptional_->setWordWrap(true);
+    lblMYOBAppOptional_->hide();
+    odbcForm->addRow(QString(), lblMYOBAppOptional_);
     odbcForm->addRow(QStringLiteral("User Name:"), edtUser_);
     odbcForm->addRow(QStringLiteral("Password:"), edtPwd_);
     odbcForm->addRow(access);
@@ -231,13 +240,13 @@ void SettingsPage::load() {
                                                : cbxODBC_->findText(driver, Qt::MatchFixedString));
     showDriverVersion();
 
-    const QDate cutover = settings_.Cutover();
-    dteCutoverDate_->setDate(cutover.isValid() ? cutover : kNoDate);
+    dteCutoverDate_->setDate(settings_.Cutover());
     chkUseJobNo_->setChecked(settings_.UseJobNo());
     edtInPath_->setText(settings_.InPath());
     edtOutPath_->setText(settings_.OutPath());
     edtCoFile_->setText(settings_.CompanyFile());
     edtMYOBApp_->setText(settings_.MYOBApp());
+    lblMYOBAppOptional_->setVisible(settings_.MYOBApplicationOptional());
     edtUser_->setText(settings_.UserName());
     edtPwd_->setText(settings_.Pwd());
     // An empty record shows multi-user.
@@ -284,6 +293,9 @@ void SettingsPage::pickFolder(QLineEdit* edit, const QString& field, const QStri
            (folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\')))) {
         folder.chop(1);
     }
+    if (!fitsField(field, folder + QDir::separator(), caption)) {
+        return;
+    }
     edit->setText(folder);
     setField(field, folder);
 }
@@ -297,8 +309,84 @@ void SettingsPage::pickFile(QLineEdit* edit, const QString& field, const QString
         return;
     }
     const QString path = QDir::toNativeSeparators(chosen);
+    if (!fitsField(field, path, caption)) {
+        return;
+    }
     edit->setText(path);
     setField(field, path);
+}
+
+bool SettingsPage::fitsField(const QString& field, const QString& path, const QString& caption) {
+    const int room = storedLength(field);
+    if (path.size() <= room) {
+        return true;
+    }
+    dialogs_.error(this, QStringLiteral("The path %1 is %2 characters long; \"%3\" holds at most "
+                                        "%4. Choose a path that is shorter. Nothing was changed.")
+                             .arg(path)
+                             .arg(path.size())
+                             .arg(caption)
+                             .arg(room));
+    return false;
+}
+
+bool SettingsPage::confirmSave() {
+    const struct {
+        const char* field;
+        const char* caption;
+        const char* noun;
+    } folders[] = {{"InPath", "Pending Path", "pending folder"},
+                   {"OutPath", "Processed Path", "processed folder"}};
+    for (const auto& [field, caption, noun] : folders) {
+        const QString folder = settings_.text(QString::fromLatin1(field)).trimmed();
+        if (folder.isEmpty()) {
+            continue; // the completeness check names it
+        }
+        const bool closed = folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\'));
+        if (!fitsField(QString::fromLatin1(field), closed ? folder : folder + QDir::separator(),
+                       QString::fromLatin1(caption))) {
+            return false;
+        }
+        if (QFileInfo(folder).isDir()) {
+            continue;
+        }
+        const QString shown = QDir::toNativeSeparators(folder);
+        if (!dialogs_.question(this, QStringLiteral("The %1 %2 does not exist. Create it now?\n\n"
+                                                    "The settings are saved only with a folder "
+                                                    "that exists.")
+                                         .arg(QString::fromLatin1(noun), shown))) {
+            return false;
+        }
+        if (!QDir().mkpath(folder)) {
+            dialogs_.error(this, QStringLiteral("The %1 %2 cannot be created. Choose another "
+                                                "folder; the settings were not saved.")
+                                     .arg(QString::fromLatin1(noun), shown));
+            return false;
+        }
+    }
+    for (const char* field : {"CompanyFile", "MYOBApp"}) {
+        const QString path = settings_.text(QString::fromLatin1(field));
+        if (!fitsField(
+                QString::fromLatin1(field), path,
+                QString::fromLatin1(field[0] == 'C' ? "Company File" : "MYOB Application"))) {
+            return false;
+        }
+    }
+    if (settings_.CompanyFile().trimmed().isEmpty()) {
+        return true;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const ConnectionTestResult tried =
+        TestMYOBConnection(settings_.ConnectionSettings(), options_.linkFolder,
+                           options_.listDrivers ? options_.listDrivers() : QStringList());
+    QApplication::restoreOverrideCursor();
+    if (tried.companyFileRefused) {
+        dialogs_.error(this, tried.message +
+                                 QStringLiteral("\n\nChoose a MYOB company file; the settings "
+                                                "were not saved."));
+        return false;
+    }
+    return true;
 }
 
 void SettingsPage::edtInPathPropertiesButtonClick() {

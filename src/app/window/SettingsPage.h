@@ -5,7 +5,6 @@
 
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -15,6 +14,7 @@ class QVBoxLayout;
 
 namespace tervano {
 
+class DateField;
 class LinkSettings;
 class WindowDialogs;
 
@@ -50,6 +50,10 @@ public:
     void edtCoFilePropertiesButtonClick();
     void edtMYOBAppPropertiesButtonClick();
     void btnTestConnectionClick();
+    // What Save may store: folders that exist (a missing one is created when the user
+    // agrees), paths whole in their fields, a company file that MYOB opens as one. Says what
+    // is wrong and returns false; nothing may be saved then.
+    bool confirmSave();
 
 Q_SIGNALS:
     // The record's state or values changed through the page.
@@ -65,13 +69,15 @@ private:
     void rbSingleClick();
     void showProtocol();
     void showDriverVersion();
+    // Whether path fits the field whole; says so when it does not.
+    bool fitsField(const QString& field, const QString& path, const QString& caption);
 
     LinkSettings& settings_;
     WindowDialogs& dialogs_;
     SettingsPageOptions options_;
     bool loading_ = false;
 
-    QDateEdit* dteCutoverDate_ = nullptr;
+    DateField* dteCutoverDate_ = nullptr;
     QCheckBox* chkUseJobNo_ = nullptr;
     QPushButton* btnCheckForUpdates_ = nullptr;
     QLineEdit* edtInPath_ = nullptr;
@@ -80,6 +86,7 @@ private:
     QLabel* lblODBCVersion_ = nullptr;
     QLineEdit* edtCoFile_ = nullptr;
     QLineEdit* edtMYOBApp_ = nullptr;
+    QLabel* lblMYOBAppOptional_ = nullptr;
     QLineEdit* edtUser_ = nullptr;
     QLineEdit* edtPwd_ = nullptr;
     QRadioButton* rbSingle_ = nullptr;
