@@ -75,7 +75,8 @@ public:
             std::sort(values.begin(), values.end());
             const auto at = [&values](double share) {
                 return values.at(std::min<qsizetype>(
-                    values.size() - 1, static_cast<qsizetype>(share * values.size())));
+                    values.size() - 1,
+                    static_cast<qsizetype>(share * static_cast<double>(values.size()))));
             };
             text += QStringLiteral("%1: %2 events, median %3 ms, 99th percentile %4 ms, longest "
                                    "%5 ms\n")

@@ -25,8 +25,11 @@ namespace {
 QSet<QWidget*> reachable(QWidget& window) {
     QSet<QWidget*> controls;
     for (QWidget* widget : window.findChildren<QWidget*>()) {
+        // Of a group of radio buttons Tab reaches the one chosen; the arrows choose another.
+        const auto* radio = qobject_cast<QRadioButton*>(widget);
         if (widget->isVisible() && widget->isEnabled() && widget->focusProxy() == nullptr &&
-            (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus) {
+            (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus &&
+            (radio == nullptr || radio->isChecked())) {
             controls.insert(widget);
         }
     }
@@ -125,20 +128,25 @@ TEST(Keyboard, EveryButtonAndTabHasAMnemonicOfItsOwnThatWorks) {
         }
     }
 
-    // Each kind at work: a tab, a sub-tab, a record button, a page's button.
+    // Each kind at work: a tab, a sub-tab, a record button, a page's button. A button's
+    // mnemonic clicks it as the mouse would, after showing it pressed for a moment.
+    const auto press = [&program](Qt::Key key) {
+        QTest::keyClick(&program.window, key, Qt::AltModifier);
+        QTest::qWait(250);
+    };
     tabs->setCurrentIndex(MainWindow::TabProcess);
     QTest::keyClick(&program.window, Qt::Key_M, Qt::AltModifier);
     EXPECT_EQ(tabs->currentIndex(), MainWindow::TabMapping);
     QTest::keyClick(&program.window, Qt::Key_X, Qt::AltModifier);
     EXPECT_EQ(program.window.mappingPage()->pcMapping()->currentIndex(), MappingPage::PageTaxCodes);
     const int rows = program.session.mapping().taxCodes().rowCount();
-    QTest::keyClick(&program.window, Qt::Key_A, Qt::AltModifier);
+    press(Qt::Key_A);
     EXPECT_EQ(program.session.mapping().taxCodes().rowCount(), rows + 1);
-    QTest::keyClick(&program.window, Qt::Key_E, Qt::AltModifier); // Cancel
+    press(Qt::Key_E); // Cancel
     EXPECT_EQ(program.session.mapping().taxCodes().rowCount(), rows);
     QTest::keyClick(&program.window, Qt::Key_T, Qt::AltModifier);
     EXPECT_EQ(tabs->currentIndex(), MainWindow::TabSetup);
-    QTest::keyClick(&program.window, Qt::Key_N, Qt::AltModifier); // Test connection
+    press(Qt::Key_N); // Test connection
     EXPECT_EQ(program.dialogs.informationShown.size(), 1);
 }
 

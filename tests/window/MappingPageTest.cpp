@@ -19,6 +19,7 @@
 #include "tablefile/TableFile.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -516,6 +517,7 @@ TEST(MappingPage, AChosenCodeWaitsForSaveAndEscapeUndoesItWithOrWithoutTheFilter
         EXPECT_EQ(program.cell(MappingPage::PageAccounts, "SALES-WEB", 1).data().toString(),
                   "4-1000");
 
+        QApplication::setActiveWindow(&program.window); // back from the lookup dialog
         view->setFocus();
         QTest::keyClick(view, Qt::Key_Escape);
         QTest::qWait(10);
@@ -544,6 +546,7 @@ TEST(MappingPage, TypingIntoAJobCellEditsThatRow) {
     ASSERT_NE(editor, nullptr);
     QTest::keyClicks(editor, "9");
     QTest::keyClick(editor, Qt::Key_Return);
+    QTest::qWait(20); // the delegate commits on its next turn of the event loop
     EXPECT_EQ(view->currentIndex().siblingAtColumn(0).data().toString(), "DEBTORS");
     EXPECT_EQ(program.accounts().text(program.accounts().FindCode("DEBTORS"), "MYOBJob"), "J9");
     EXPECT_EQ(program.accounts().text(program.accounts().FindCode("SALES-CHC"), "MYOBJob"),

@@ -63,8 +63,10 @@ TEST(ReportWindow, PreviewThenRunShowTheirReportsAndTheReportSavesAsPdf) {
 
 namespace {
 
-// The words of a table cell that its layout broke across two lines.
+// The words of table cells that their layout broke across two lines, though they would fit
+// a line of a page (a long path may be broken anywhere).
 QStringList wordsBrokenInTables(QTextDocument& document) {
+    constexpr int kLongestWholeWord = 30;
     document.size(); // lays it out
     QStringList broken;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
@@ -74,8 +76,19 @@ QStringList wordsBrokenInTables(QTextDocument& document) {
         const QString text = block.text();
         for (int i = 1; i < block.layout()->lineCount(); ++i) {
             const int start = block.layout()->lineAt(i).textStart();
-            if (start > 0 && !text.at(start - 1).isSpace() && !text.at(start).isSpace()) {
-                broken.append(text);
+            if (start == 0 || text.at(start - 1).isSpace() || text.at(start).isSpace()) {
+                continue;
+            }
+            qsizetype from = start;
+            while (from > 0 && !text.at(from - 1).isSpace()) {
+                --from;
+            }
+            qsizetype to = start;
+            while (to < text.size() && !text.at(to).isSpace()) {
+                ++to;
+            }
+            if (to - from <= kLongestWholeWord) {
+                broken.append(text.mid(from, to - from));
             }
         }
     }

@@ -5,10 +5,12 @@
 #include "WindowTestSupport.h"
 
 #include "app/LinkSettings.h"
+#include "app/window/SettingsPage.h"
 #include "common/DateText.h"
 
 #include <QAction>
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
