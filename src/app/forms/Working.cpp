@@ -1,6 +1,7 @@
 #include "app/forms/Working.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
@@ -14,7 +15,7 @@ namespace tervano {
 namespace {
 const QString kCancelHint = QStringLiteral(" (ESC to Cancel)");
 constexpr int kWorkingWidth = 294;
-constexpr int kCaptionMargin = 96;
+constexpr int kCaptionMargin = 140;
 } // namespace
 
 TfrmWorking::TfrmWorking(QWidget* parent)
@@ -74,8 +75,11 @@ TfrmWorking& WorkingProgress::ensureWindow() {
 
 void WorkingProgress::showCaption(TfrmWorking& window, const QString& caption) {
     window.setWindowTitle(caption);
-    // Wide enough for the whole caption beside the window system's icon and frame.
-    const int captionWidth = window.fontMetrics().horizontalAdvance(caption) + kCaptionMargin;
+    // Wide enough for the whole caption beside the window system's icon and buttons; title
+    // bars mostly use a bold face.
+    QFont titleFont = window.font();
+    titleFont.setBold(true);
+    const int captionWidth = QFontMetrics(titleFont).horizontalAdvance(caption) + kCaptionMargin;
     window.setFixedWidth(std::max(kWorkingWidth, captionWidth));
 }
 

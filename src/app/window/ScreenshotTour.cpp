@@ -150,6 +150,9 @@ void ScreenshotTour::tour() {
     ui_.StepProgress(40);
     saveScreenArea(QStringLiteral("progress-window.png"));
     ui_.HideProgress();
+    ui_.ShowWait(QStringLiteral("Loading data from batch file..."));
+    saveScreenArea(QStringLiteral("progress-wait.png"));
+    ui_.HideProgress();
     // The preview of the demo batches, then the run and its report.
     window_.btnPreviewClick();
     if (ReportViewer* viewer = window_.reportViewer()) {
