@@ -16,6 +16,7 @@
 #include "platform/MYOBProgram.h"
 #include "platform/StopSignals.h"
 #include "posting/RunControl.h"
+#include "staging/StagingEnvironment.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -50,6 +51,14 @@ RunControl RunControlFor(const StopSignals& stop) {
     return RunControl{[&stop] { return stop.requested(); }, LockRetryPolicyFromEnvironment()};
 }
 
+// The program's stop handling, in place before the embedded database engine is first used
+// and again after each opening of the links, since the engine installs handlers of its own.
+void wireStop(StopSignals& stop, LinkSession& session, PostingRun& run) {
+    RefuseEngineShutdownOnSignal(&StopSignals::RequestFromAnyThread);
+    session.setAfterLinksOpened([&stop] { stop.Install(); });
+    run.setControl(RunControlFor(stop));
+}
+
 // The exit status and the summary on standard output, the only thing written there, so that
 // a scheduler's mail holds just that.
 int reportSilentRun(const SilentRunResult& result, RunReport report) {
@@ -70,6 +79,7 @@ int reportSilentRun(const SilentRunResult& result, RunReport report) {
 int runInBackground(int argc, char** argv, const RunModes& modes) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Tervano MYOB Link"));
+    StopSignals stop; // as early as it can be: a stop is honoured from here on
     const QString linkFolder = linkFolderPath(QCoreApplication::applicationDirPath());
     BackgroundLog log;
     try {
@@ -82,9 +92,7 @@ int runInBackground(int argc, char** argv, const RunModes& modes) {
     LinkSession session(modes, linkFolder, ui, log);
     session.settings().setMYOBApplicationOptional(!MYOBProgramCanBeInstalled());
     PostingRun run(session);
-    StopSignals stop;
-    session.setAfterLinksOpened([&stop] { stop.Install(); });
-    run.setControl(RunControlFor(stop));
+    wireStop(stop, session, run);
     int status = 3;
     QTimer::singleShot(kSilentRunDelayMs, &app, [&session, &run, &status] {
         const SilentRunResult result = SilentRun(session, [&run] { run.ProcessPendingBatches(); });
@@ -98,6 +106,7 @@ int runInBackground(int argc, char** argv, const RunModes& modes) {
 int runInteractive(int argc, char** argv, const RunModes& modes) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tervano MYOB Link"));
+    StopSignals stop;
     QtWindowDialogs dialogs;
     DialogUserInterface ui(dialogs);
     BackgroundLog unusedLog; // interactive runs show their messages instead
@@ -105,15 +114,14 @@ int runInteractive(int argc, char** argv, const RunModes& modes) {
                         unusedLog);
     session.settings().setMYOBApplicationOptional(!MYOBProgramCanBeInstalled());
     PostingRun run(session);
-    StopSignals stop;
-    session.setAfterLinksOpened([&stop] { stop.Install(); });
-    run.setControl(RunControlFor(stop));
+    wireStop(stop, session, run);
     MainWindow window(session, run, dialogs);
     window.attach(ui);
     DesktopUpdatePrompts updatePrompts(&window);
     SystemUpdateCheck updates(ui, updatePrompts, modes.FullDebug, false,
                               [&session] { return session.settings().DriverName(); });
     window.setUpdateCheck(&updates.runner());
+    window.setRequestStop(&StopSignals::RequestFromAnyThread);
     // As with Close: a running run stops at its next safe point and the window closes then.
     QObject::connect(&stop, &StopSignals::stopRequested, &window, &QWidget::close);
     // The pictures of the README: only when asked for through the environment.

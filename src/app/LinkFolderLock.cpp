@@ -4,7 +4,8 @@
 
 namespace tervano {
 
-LinkFolderLock::LinkFolderLock(const QString& linkFolder) : file_(FilePath(linkFolder)) {
+LinkFolderLock::LinkFolderLock(const QString& linkFolder)
+    : linkFolder_(linkFolder), file_(FilePath(linkFolder)) {
     // A run may take hours: only a lock whose process is gone counts as stale, never an old one.
     file_.setStaleLockTime(0);
 }
@@ -34,10 +35,46 @@ bool LinkFolderLock::TryAcquire() {
 }
 
 void LinkFolderLock::Release() {
-    if (depth_ > 0 && --depth_ == 0 && ownsFile_) {
+    if (depth_ <= 0 || --depth_ > 0) {
+        return;
+    }
+    // Before the lock file goes: a program that finds the lock free must find the staging
+    // database free as well.
+    if (onReleased_) {
+        onReleased_();
+    }
+    if (ownsFile_) {
         file_.unlock();
         ownsFile_ = false;
     }
+}
+
+QString LinkFolderLock::HolderText() const {
+    qint64 pid = 0;
+    QString host;
+    QString program;
+    if (!file_.getLockInfo(&pid, &host, &program) || pid <= 0) {
+        return {};
+    }
+    QString text = program.isEmpty() ? QStringLiteral("a program") : program;
+    text += QStringLiteral(", process %1").arg(pid);
+    if (!host.isEmpty()) {
+        text += QStringLiteral(" on host ") + host;
+    }
+    return text;
+}
+
+QString LinkFolderLock::RefusalText() const {
+    const QString holder = HolderText();
+    const QString folder = QDir::toNativeSeparators(linkFolder_);
+    return kAnotherRunInProgress + QStringLiteral(": the link folder %1 is held by %2. ")
+                                       .arg(folder, holder.isEmpty()
+                                                        ? QStringLiteral("another program")
+                                                        : holder) +
+           QStringLiteral("Nothing was done. Wait until that run has finished (a window "
+                          "running \"Process\" shows its progress; a scheduled run ends by "
+                          "itself), then start again. Lock file: ") +
+           QDir::toNativeSeparators(FilePath(linkFolder_));
 }
 
 } // namespace tervano

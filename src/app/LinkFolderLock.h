@@ -2,6 +2,7 @@
 
 #include <QLockFile>
 #include <QString>
+#include <functional>
 
 namespace tervano {
 
@@ -19,13 +20,25 @@ public:
     bool TryAcquire();
     void Release();
     bool held() const { return depth_ > 0; }
+    // Called each time the last hold of this program ends: what the program opened for the
+    // holds (the staging database) is let go, so that another program of the link can run.
+    void setOnReleased(std::function<void()> handler) { onReleased_ = std::move(handler); }
+
+    // Which program holds the lock, in words ("tervanomyob, process 4711 on host ws-3"), as its
+    // lock file names it; empty when the file names none.
+    QString HolderText() const;
+    // What a run refused for the lock is told: "Another posting run is in progress", which
+    // program holds the link folder and what to do.
+    QString RefusalText() const;
 
     static QString FilePath(const QString& linkFolder);
 
 private:
+    QString linkFolder_;
     QLockFile file_;
     int depth_ = 0;
     bool ownsFile_ = false;
+    std::function<void()> onReleased_;
 };
 
 // Holds the lock for a scope when it could be taken.

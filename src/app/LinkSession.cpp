@@ -60,10 +60,25 @@ LinkSession::LinkSession(RunModes modes, QString linkFolder, UserInterface& ui, 
         services_.ListMYOBDrivers = [] { return ListMYOBDrivers(); };
     }
     settings_.setAfterSave([this] { OpenLinks(); });
+    // An idle window holds nothing another program of the link needs: the embedded engine
+    // keeps an open database to its own process, so the staging database is open only while
+    // the lock is held.
+    runLock_.setOnReleased([this] { staging_.close(); });
 }
 
 bool LinkSession::OpenLinks() {
     OncePerRun ui(ui_, reportedAtOpening_);
+    // Inside a run the lock is held already and this adds a level; otherwise it is held for
+    // the opening only and the staging database is let go again when it ends.
+    const LinkFolderLockHold hold(runLock_);
+    if (!hold.held()) {
+        // Another program runs on the link folder: the staging database and the lookup files
+        // are its own until it ends; the window meanwhile works with MYOB and the mappings it
+        // has.
+        myob_.connection().Close();
+        return settings_.MissingItem().isEmpty() &&
+               myob_.connection().Open(settings_.ConnectionSettings(), ui);
+    }
     mapping_.CloseMappingTables();
     staging_.close();
     const StagingOpenOutcome opened = staging_.OpenForLink(linkFolder_, ui);
@@ -108,6 +123,33 @@ void LinkSession::moveLinksToThread(QThread* target) {
 
 void LinkSession::UpdatePendingCount() {
     pendingCount_ = tervano::UpdatePendingCount(settings_.InPath());
+}
+
+bool LinkSession::RefreshFromFolders(bool pendingFolderChanged) {
+    UpdatePendingCount();
+    settings_.TakeLastRunFromFile();
+    const QString pendingFolder = settings_.InPath();
+    const QDir pending(pendingFolder);
+    // Only a change there can bring a new file; a file left there as unreadable is not tried
+    // again until it changes, so the lock file taken for it cannot set off another look.
+    if (!pendingFolderChanged || pendingFolder.isEmpty() ||
+        (!pending.exists(LookupTables::CostCentreFile) &&
+                                    !pending.exists(LookupTables::TaxCodeFile))) {
+        return false;
+    }
+    // Held only for the take-over itself: a run that starts meanwhile takes the files over.
+    const LinkFolderLockHold hold(runLock_);
+    if (!hold.held()) {
+        return false;
+    }
+    try {
+        for (const QString& problem : mapping_.lookups().LoadLookupFiles(pendingFolder)) {
+            ui_.ShowError(problem);
+        }
+    } catch (const LinkError& error) {
+        ui_.ShowError(error.message());
+    }
+    return true;
 }
 
 bool LinkSession::FormShow() {

@@ -72,6 +72,12 @@ public:
     // Counts the pending batch files of the settings' pending folder.
     void UpdatePendingCount();
 
+    // What another program of the link may have changed in the folders (a background run,
+    // the ERP): the pending count, the time of the last run and, when the pending folder
+    // changed, new lookup files, which are taken over when the link folder is free. Returns
+    // whether lookup files were taken over.
+    bool RefreshFromFolders(bool pendingFolderChanged);
+
     // The window's show: load the settings, refresh the pending count, auto-select the only
     // driver, check completeness and open the links. Returns whether the settings are
     // complete (the window then starts its update timer; otherwise it shows the settings tab).

@@ -94,6 +94,7 @@ void LinkSettings::Post() {
         return;
     }
     BeforePost();
+    TakeLastRunFromFile();
     // The file holds the MYOB password: readable by its owner only.
     SaveTableFile(table_, filePath_, FileAccess::OwnerOnly);
     editState_.endEdit();
@@ -167,6 +168,27 @@ MYOBConnectionSettings LinkSettings::ConnectionSettings() const {
 void LinkSettings::SetLastRun(const QDateTime& now) {
     SetField(QStringLiteral("LastRun"), now);
     Post();
+}
+
+void LinkSettings::TakeLastRunFromFile() {
+    if (table_.isEmpty() || !QFileInfo::exists(filePath_)) {
+        return;
+    }
+    MemTable stored(SetupFields());
+    try {
+        LoadTableFile(stored, filePath_);
+    } catch (const LinkError&) {
+        return; // a file being replaced right now; the next look finds it whole
+    }
+    const QString field = QStringLiteral("LastRun");
+    const QDateTime storedRun = stored.isEmpty() ? QDateTime() : stored.value(0, field).toDateTime();
+    if (!storedRun.isValid() || (LastRun().isValid() && storedRun <= LastRun())) {
+        return;
+    }
+    table_.setValue(0, field, storedRun);
+    if (!posted_.isEmpty()) {
+        posted_.setValue(0, field, storedRun);
+    }
 }
 
 void LinkSettings::SelectOnlyDriver(const QStringList& installedDrivers) {

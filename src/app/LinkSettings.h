@@ -88,6 +88,11 @@ public:
     // Stores the current local date and time as LastRun and posts (which re-opens the links).
     void SetLastRun(const QDateTime& now = QDateTime::currentDateTime());
 
+    // A later LastRun that another program of the link stored since this one read the file
+    // (a background run while the window is open) is taken into the record and its posted
+    // copy, so that neither the window nor its next save goes back to an older time.
+    void TakeLastRunFromFile();
+
     // LoadSettings after the file is read: when no driver is stored and exactly one MYOB
     // driver is installed, store that one without re-opening the links.
     void SelectOnlyDriver(const QStringList& installedDrivers);

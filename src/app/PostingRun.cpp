@@ -141,7 +141,7 @@ void PostingRun::Run(Kind kind, const QString& filePath, MatchRecorder* matchLin
     const LinkFolderLockHold hold(session_.runLock());
     if (!hold.held()) {
         report_.ending = RunReport::Ending::Refused;
-        session_.ui().ShowError(kAnotherRunInProgress); // said even by a preview
+        session_.ui().ShowError(session_.runLock().RefusalText()); // said even by a preview
         return;
     }
     if (kind != Kind::Reconciliation) {
@@ -283,7 +283,7 @@ void PostingRun::EndRun(bool completed) {
     UserInterface& ui = session_.ui();
     if (!reconcileMode_ && completed) {
         if (ui.isBackground()) {
-            if (session_.backgroundLog().entries().size() == 1) {
+            if (report_.batches.isEmpty()) {
                 ui.AddToBackgroundLog(QStringLiteral("No accounting batch files were processed"));
             }
             ui.AddToBackgroundLog(QStringLiteral("Processing Completed at: ") +
@@ -312,7 +312,7 @@ SilentRunResult SilentRun(LinkSession& session, const std::function<void()>& pro
         const LinkFolderLockHold hold(session.runLock());
         if (!hold.held()) {
             result.refused = true;
-            ui.AddToBackgroundLog(kAnotherRunInProgress);
+            ui.AddToBackgroundLog(session.runLock().RefusalText());
         } else {
             try {
                 session.FormShow();

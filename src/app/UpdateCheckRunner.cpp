@@ -22,6 +22,12 @@ void UpdateCheckRunner::btnUpdatesClick() {
     Run(true);
 }
 
+void UpdateCheckRunner::Abandon() {
+    if (checking_) {
+        check_.Abandon();
+    }
+}
+
 void UpdateCheckRunner::Run(bool manual) {
     // The page request waits in a local event loop, where the button can be pressed again.
     if (background_ || checking_) {

@@ -21,6 +21,8 @@ public:
     void btnUpdatesClick();
 
     bool isChecking() const { return checking_; }
+    // Gives up a check that waits for the site (see UpdateCheck::Abandon).
+    void Abandon();
 
 private:
     void Run(bool manual);

@@ -70,6 +70,12 @@ void StopSignals::Install() {
 #endif
 }
 
+void StopSignals::RequestFromAnyThread() {
+#ifdef Q_OS_UNIX
+    onStopSignal(0);
+#endif
+}
+
 bool StopSignals::requested() const {
 #ifdef Q_OS_UNIX
     return stopFlag != 0;

@@ -26,6 +26,9 @@ public:
     void Install();
     // Whether a stop was asked for; safe to call at any time.
     bool requested() const;
+    // A stop request from outside the handlers (another library that caught the signal
+    // first); does only what a signal handler may, so any thread can call it.
+    static void RequestFromAnyThread();
 
 Q_SIGNALS:
     void stopRequested();

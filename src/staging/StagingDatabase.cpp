@@ -3,6 +3,7 @@
 #include "common/LinkError.h"
 #include "common/TextHelpers.h"
 #include "common/UserInterface.h"
+#include "staging/StagingOpenProblem.h"
 #include "staging/StagingSchema.h"
 #include "staging/StagingSchemaScript.h"
 
@@ -122,7 +123,11 @@ StagingOpenOutcome StagingDatabase::OpenForLink(const QString& linkFolder, UserI
         return StagingOpenOutcome::Missing;
     }
     try {
-        open(path);
+        try {
+            open(path);
+        } catch (const LinkError& error) {
+            throw LinkError(StagingOpenProblem(path, error.message()));
+        }
         if (pageBuffers() != StagingPageBuffers) {
             // A database delivered before the page cache was sized gets it now, in its header;
             // it takes effect with the attachment right after. An attachment of its own costs

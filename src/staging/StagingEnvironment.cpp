@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <atomic>
+#include <ibase.h>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
@@ -71,7 +73,30 @@ QString privateFirebirdFolder() {
     return unique.path();
 }
 
+std::atomic<void (*)()> signalHandlerOfProgram{nullptr};
+
+int onEngineShutdown(const int reason, const int, void*) {
+    if (reason != fb_shutrsn_signal) {
+        return 0; // the program's own end: the engine closes what it has
+    }
+    if (void (*const handler)() = signalHandlerOfProgram.load()) {
+        handler();
+    }
+    return 1; // refused: the program stops its run at the next safe point instead
+}
+
 } // namespace
+
+bool RefuseEngineShutdownOnSignal(void (*onSignal)()) {
+    signalHandlerOfProgram.store(onSignal);
+    static const bool registered = [] {
+        prepareFirebirdEnvironment(); // this is the process's first call of the engine
+        ISC_STATUS_ARRAY status{};
+        return fb_shutdown_callback(status, onEngineShutdown, fb_shut_confirmation, nullptr) ==
+               0;
+    }();
+    return registered;
+}
 
 QString prepareFirebirdEnvironment() {
     const bool hasLock = qEnvironmentVariableIsSet("FIREBIRD_LOCK");

@@ -28,4 +28,12 @@ struct StagingLogin {
 // the process; later calls do nothing. Returns the lock folder in use.
 QString prepareFirebirdEnvironment();
 
+// The embedded engine answers SIGINT and SIGTERM by shutting itself down from a thread of its
+// own, whatever the program is doing: a statement or an attachment in hand then fails with
+// "connection shutdown", and a shutdown during an attachment can crash the process. This asks
+// the engine, once per process and before its first use, to refuse a shutdown for a signal and
+// to call onSignal instead (from the engine's thread: it must only do what a signal handler
+// may). Returns whether the engine took the request.
+bool RefuseEngineShutdownOnSignal(void (*onSignal)());
+
 } // namespace tervano

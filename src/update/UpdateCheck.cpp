@@ -46,12 +46,19 @@ bool UpdateCheck::CheckForUpdates(QString& updatePath, bool manual) {
             found = true;
         }
     }
+    if (fetcher_.abandoned()) {
+        return false;
+    }
     if (!manual) {
         schedule_.SetNextUpdateInRegistry(UpdateSchedule::kDefaultDays);
     } else if (!found) {
         ui_.ShowInformation(kNoUpdatesMessage);
     }
     return found;
+}
+
+void UpdateCheck::Abandon() {
+    fetcher_.Abandon();
 }
 
 UpdateOffer UpdateCheck::OfferFor(const QString& updatePath) {

@@ -40,6 +40,10 @@ public:
     // connection nothing happens and nothing is said.
     bool CheckForUpdates(QString& updatePath, bool manual);
 
+    // Gives up the check that waits for the site: it ends at once, says nothing and leaves the
+    // schedule as it was, so the next start checks again.
+    void Abandon();
+
     // The dialog's side of an update found at updatePath.
     UpdateOffer OfferFor(const QString& updatePath);
 

@@ -8,7 +8,16 @@
 
 namespace tervano {
 
+void UpdatePageFetcher::Abandon() const {
+    QNetworkReply* const reply = inFlight_.data();
+    if (reply != nullptr && !reply->isFinished()) {
+        abandoned_ = true;
+        reply->abort();
+    }
+}
+
 std::optional<QByteArray> UpdatePageFetcher::Get(const QUrl& url) const {
+    abandoned_ = false;
     if (!url.isValid()) {
         return std::nullopt;
     }
@@ -22,6 +31,7 @@ std::optional<QByteArray> UpdatePageFetcher::Get(const QUrl& url) const {
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
                          QNetworkRequest::AlwaysNetwork);
     QNetworkReply* reply = manager.get(request);
+    inFlight_ = reply;
 
     QEventLoop loop;
     QTimer deadline;
@@ -47,7 +57,7 @@ std::optional<QByteArray> UpdatePageFetcher::Get(const QUrl& url) const {
     }
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     std::optional<QByteArray> body;
-    if (!tooLong && reply->error() == QNetworkReply::NoError && status >= 200 && status <= 299) {
+    if (!tooLong && !abandoned_ && reply->error() == QNetworkReply::NoError && status >= 200 && status <= 299) {
         body = reply->readAll();
         if (body->size() > kMaxPageBytes) {
             body.reset();
@@ -55,6 +65,7 @@ std::optional<QByteArray> UpdatePageFetcher::Get(const QUrl& url) const {
     }
     // The reply goes with the manager; nothing it might still signal may reach this frame.
     QObject::disconnect(reply, nullptr, nullptr, nullptr);
+    inFlight_.clear();
     return body;
 }
 

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QPointer>
 #include <QUrl>
 #include <chrono>
 #include <optional>
+
+class QNetworkReply;
 
 namespace tervano {
 
@@ -28,8 +31,17 @@ public:
     // whole exchange takes longer than the time-out.
     std::optional<QByteArray> Get(const QUrl& url) const;
 
+    // Aborts the request that Get waits for, if any (a window closing while it waits); Get
+    // then returns nothing and abandoned() tells why. Any other request is not touched.
+    void Abandon() const;
+    // Whether the last Get ended by Abandon.
+    bool abandoned() const { return abandoned_; }
+
 private:
     std::chrono::milliseconds timeout_;
+    // The request in hand and how it ended: the state of a wait, not of the fetcher.
+    mutable QPointer<QNetworkReply> inFlight_;
+    mutable bool abandoned_ = false;
 };
 
 } // namespace tervano

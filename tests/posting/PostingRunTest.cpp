@@ -245,6 +245,17 @@ TEST(PostingRun, NoPendingFilesGiveTheStartAndCompletionLinesOnly) {
     for (const QString& batch : kBatches) {
         QFile::remove(folder.file(QStringLiteral("pending/") + batch));
     }
+    {
+        // The entry saying that the history folder was made changes nothing of the rest.
+        SCOPED_TRACE("history folder missing");
+        QDir(folder.file(QStringLiteral("pending/History"))).removeRecursively();
+        const QStringList log = folder.runBackground({}, 0);
+        ASSERT_EQ(log.size(), 4) << log.join('|').toStdString();
+        EXPECT_TRUE(log.at(0).startsWith(QStringLiteral("Started processing at: ")));
+        EXPECT_TRUE(log.at(1).endsWith(QStringLiteral(" did not exist and was created")));
+        EXPECT_EQ(log.at(2), QStringLiteral("No accounting batch files were processed"));
+        EXPECT_TRUE(log.at(3).startsWith(QStringLiteral("Processing Completed at: ")));
+    }
     const QStringList log = folder.runBackground({}, 0);
     ASSERT_EQ(log.size(), 3) << log.join('|').toStdString();
     EXPECT_EQ(log.at(1), QStringLiteral("No accounting batch files were processed"));
@@ -873,5 +884,79 @@ TEST(PostingRun, ATransactionMYOBFindsLockedIsTriedAgainButNeverAfterItsCommit) 
                          .filter(QStringLiteral("The company file is locked"))
                          .isEmpty())
             << acknowledged.join('\n').toStdString();
+    }
+}
+
+TEST(PostingRun, AStopAtAnyMomentEndsTheRunCleanlyWithExitTwo) {
+    // Each phase starts at a log entry (or the program's start) and gets its deliveries spread
+    // over the given span, SIGTERM and SIGINT in turn; inside a batch the span runs through its
+    // loading, checks, validation and posting.
+    const struct {
+        const char* phase;
+        const char* after; // the log entry the delays count from; empty: the start
+        int firstMs;
+        int spanMs;
+    } phases[] = {
+        {"opening the staging database", "", 280, 220},
+        {"checking folders and tax codes", "Started processing at: ", 0, 100},
+        {"inside a batch", "Processing Batch No: ", 0, 400},
+    };
+    constexpr int kDeliveries = 20;
+    for (const auto& phase : phases) {
+        SCOPED_TRACE(phase.phase);
+        LinkFolder folder;
+        int stopped = 0;
+        for (int i = 0; i < kDeliveries; ++i) {
+            const int signal = i % 2 == 0 ? SIGTERM : SIGINT;
+            const int delayMs = phase.firstMs + phase.spanMs * i / kDeliveries;
+            SCOPED_TRACE(QStringLiteral("delivery %1: %2 after %3 ms")
+                             .arg(i)
+                             .arg(signal == SIGTERM ? "SIGTERM" : "SIGINT")
+                             .arg(delayMs)
+                             .toStdString());
+            if (folder.pendingBatches().isEmpty()) {
+                folder.requeueArchivedBatches();
+            }
+            QDir(folder.file(QStringLiteral("Background_Logs"))).removeRecursively();
+            QProcess process;
+            folder.start(process);
+            const QString after = QString::fromLatin1(phase.after);
+            while (!after.isEmpty() && !logHas(folder.backgroundLog(), after) &&
+                   process.state() == QProcess::Running) {
+                QThread::msleep(2);
+            }
+            QThread::msleep(static_cast<unsigned long>(delayMs));
+            if (process.state() != QProcess::Running) {
+                ADD_FAILURE() << "the run ended before the stop";
+                continue;
+            }
+            ASSERT_EQ(::kill(static_cast<pid_t>(process.processId()), signal), 0);
+            ASSERT_TRUE(process.waitForFinished(60000));
+            EXPECT_EQ(process.exitStatus(), QProcess::NormalExit); // never a crash
+            const QStringList log = folder.backgroundLog();
+            ASSERT_FALSE(log.isEmpty());
+            const QString all = log.join('|');
+            EXPECT_FALSE(all.contains(QStringLiteral("shutdown"))) << all.toStdString();
+            EXPECT_FALSE(all.contains(QStringLiteral("network request"))) << all.toStdString();
+            EXPECT_EQ(log.filter(QStringLiteral("Started processing at: ")).size(), 1)
+                << all.toStdString();
+            if (log.last().startsWith(QStringLiteral("Processing Completed at: "))) {
+                // The run had passed its last safe point: it ends as it would have anyway.
+                EXPECT_LT(process.exitCode(), 2) << all.toStdString();
+                continue;
+            }
+            ++stopped;
+            EXPECT_EQ(process.exitCode(), 2) << all.toStdString();
+            EXPECT_TRUE(log.last().startsWith(QStringLiteral("Processing stopped on request at: ")))
+                << all.toStdString();
+            EXPECT_EQ(log.filter(QStringLiteral("Processing stopped on request at: ")).size(), 1);
+        }
+        // The deliveries fell inside the run, not after it.
+        EXPECT_GE(stopped, kDeliveries / 2);
+        // What the stops left is posted by the next run.
+        const auto last = test::runProgram(test::binPath(QStringLiteral("tervanomyob")),
+                                           {QStringLiteral("BACKGROUND")}, folder.environment());
+        EXPECT_LT(last.exitCode, 2) << last.out.toStdString();
+        EXPECT_TRUE(folder.pendingBatches().isEmpty());
     }
 }

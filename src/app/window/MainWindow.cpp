@@ -26,6 +26,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -40,11 +41,14 @@
 #include <QThread>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 namespace tervano {
 
 namespace {
 constexpr int kUpdateDelayMs = 1000;
+// A run moves several files in a row; the window looks once they have settled.
+constexpr int kFolderSettleMs = 300;
 } // namespace
 
 MainWindow::MainWindow(LinkSession& session, PostingRun& run, WindowDialogs& dialogs,
@@ -97,6 +101,18 @@ MainWindow::MainWindow(LinkSession& session, PostingRun& run, WindowDialogs& dia
     layout->addWidget(pcMaster_, 1);
     layout->addWidget(makeButtonColumn());
     setCentralWidget(central);
+
+    folderWatcher_ = new QFileSystemWatcher(this);
+    folderSettle_.setSingleShot(true);
+    folderSettle_.setInterval(kFolderSettleMs);
+    connect(folderWatcher_, &QFileSystemWatcher::directoryChanged, this,
+            [this](const QString& folder) {
+                if (QDir(folder) == QDir(session_.settings().InPath())) {
+                    pendingFolderChanged_ = true;
+                }
+                folderSettle_.start();
+            });
+    connect(&folderSettle_, &QTimer::timeout, this, &MainWindow::foldersChanged);
 
     tmrUpdate_.setSingleShot(true);
     tmrUpdate_.setInterval(kUpdateDelayMs);
@@ -297,7 +313,41 @@ void MainWindow::FormShow() {
         showSettingsTab();
     }
     updateRecordButtons();
+    watchFolders();
     formShown_ = true;
+}
+
+void MainWindow::watchFolders() {
+    const QStringList watched = folderWatcher_->directories();
+    if (!watched.isEmpty()) {
+        folderWatcher_->removePaths(watched);
+    }
+    for (const QString& folder : {session_.linkFolder(), session_.settings().InPath()}) {
+        if (!folder.isEmpty() && QFileInfo(folder).isDir()) {
+            folderWatcher_->addPath(folder);
+        }
+    }
+}
+
+void MainWindow::foldersChanged() {
+    if (running_) {
+        return; // the run's own end refreshes the window
+    }
+    const bool lookupsTaken = session_.RefreshFromFolders(std::exchange(pendingFolderChanged_, false));
+    refreshProcessPage();
+    if (lookupsTaken && currentTab_ == TabMapping) {
+        // New ERP codes are listed as a switch to the tab lists them, unless a row is being
+        // edited: then they follow at the next switch.
+        const EditTable* table = mappingPage_->currentEditTable();
+        if (!table || !table->editState().editing()) {
+            try {
+                session_.mapping().SeedCostCentreMappings();
+            } catch (const LinkError& error) {
+                dialogs_.error(this, error.message());
+            }
+        }
+        mappingPage_->refresh();
+    }
 }
 
 void MainWindow::setUpdateCheck(UpdateCheckRunner* runner) {
@@ -313,12 +363,22 @@ void MainWindow::tmrUpdateTimer() {
     }
     if (updateCheck_) {
         updateCheck_->tmrUpdateTimer(tmrUpdate_);
+        closeIfAskedDuringCheck();
     }
 }
 
 void MainWindow::btnUpdatesClick() {
     if (updateCheck_ && !running_) {
         updateCheck_->btnUpdatesClick();
+        closeIfAskedDuringCheck();
+    }
+}
+
+void MainWindow::closeIfAskedDuringCheck() {
+    if (closeAfterCheck_ && !updateCheckWaiting()) {
+        closeAfterCheck_ = false;
+        // Queued: the check's frames are gone by the time the window closes.
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
     }
 }
 
@@ -423,6 +483,7 @@ void MainWindow::acSaveExecute() {
         session_.UpdatePendingCount();
         settingsPage_->load();
         refreshProcessPage();
+        watchFolders();
     }
     recordActionDone();
 }
@@ -655,12 +716,19 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     if (updateCheckWaiting()) {
-        event->ignore(); // the check ends within its time-out; close again then
+        // The check waits in a loop of its own inside this window's handlers: it is abandoned,
+        // and the window closes as soon as the check has returned.
+        closeAfterCheck_ = true;
+        updateCheck_->Abandon();
+        event->ignore();
         return;
     }
     if (running_) {
-        // Closing under a running statement would pull the connection from under it: the
-        // window closes when the run is over.
+        // Closing under a running statement would pull the connection from under it: the run
+        // is asked to stop at its next safe point and the window closes when it is over.
+        if (requestStop_) {
+            requestStop_();
+        }
         closeAfterRun_ = true;
         setWindowTitle(windowTitle().contains(QLatin1String(" - closing after the run"))
                            ? windowTitle()
@@ -711,9 +779,19 @@ void MainWindow::runTool(const std::function<void()>& tool) {
     if (running_) {
         return;
     }
+    // The tools work on the staging database, which is open only while the link folder is
+    // held; a background run that holds it now keeps it until it ends.
+    const LinkFolderLockHold hold(session_.runLock());
+    if (!hold.held()) {
+        dialogs_.error(this, session_.runLock().RefusalText());
+        return;
+    }
     setRunning(true);
     try {
-        RunOnWorkerThread(session_, tool);
+        RunOnWorkerThread(session_, [this, &tool] {
+            session_.OpenLinks();
+            tool();
+        });
     } catch (const LinkError& error) {
         session_.ui().HideProgress();
         dialogs_.error(this, error.message());

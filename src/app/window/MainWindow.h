@@ -11,6 +11,7 @@
 #include <memory>
 
 class QAction;
+class QFileSystemWatcher;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -73,6 +74,10 @@ public:
     void setUpdateCheck(UpdateCheckRunner* runner);
     // The "Check for Updates" button.
     void btnUpdatesClick();
+    // How Close asks a running run to stop at its next safe point.
+    void setRequestStop(std::function<void()> requestStop) {
+        requestStop_ = std::move(requestStop);
+    }
     // The reconciliation against a MYOB export: the two buttons of the settings tab, and
     // with matchFileOnly the structure tab's "CVS-J" and "CVS-P".
     void btnCreateMatchClick(ReconcileKind kind, bool matchFileOnly = false);
@@ -104,10 +109,15 @@ private:
     void pcMasterChange(int index);
     void tmrUpdateTimer();
     bool updateCheckWaiting() const;
+    void closeIfAskedDuringCheck();
     void updateRecordButtons();
     // After a record button acted on a mapping table: the grids show the table again.
     void recordActionDone();
     void refreshProcessPage();
+    // Watches the pending folder and the link folder, as the settings name them now.
+    void watchFolders();
+    // After a change in a watched folder: what a background run or the ERP changed.
+    void foldersChanged();
     // The run's pump and step hook; called on the run's thread.
     void runPumped(int position);
     void showRunProgress(const QList<ProgressRow>& rows, int position);
@@ -156,6 +166,9 @@ private:
     QAction* acDelete_ = nullptr;
     QList<QPushButton*> developerButtons_;
 
+    QFileSystemWatcher* folderWatcher_ = nullptr;
+    QTimer folderSettle_; // one refresh for a burst of changes
+    bool pendingFolderChanged_ = false;
     QTimer tmrUpdate_;
     UpdateCheckRunner* updateCheck_ = nullptr;
     bool shownOnce_ = false;
@@ -165,6 +178,8 @@ private:
     // record of it, as the run's flag belongs to the run's thread.
     bool running_ = false;
     std::atomic<bool> rowsOnTheWay_{false};
+    bool closeAfterCheck_ = false;
+    std::function<void()> requestStop_;
 };
 
 } // namespace tervano

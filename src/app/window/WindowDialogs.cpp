@@ -1,5 +1,6 @@
 #include "app/window/WindowDialogs.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -11,17 +12,27 @@ namespace {
 const QString kProgramTitle = QStringLiteral("Tervano MYOB Link");
 } // namespace
 
+QWidget* MessageParent(QWidget* parent) {
+    // A box parented to the main window while a modal dialog (one that stays on top, say) is
+    // open would open behind that dialog, which then ignores every click: the dialog on top
+    // owns the box instead.
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        return modal;
+    }
+    return parent;
+}
+
 void QtWindowDialogs::information(QWidget* parent, const QString& text) {
-    QMessageBox::information(parent, kProgramTitle, text);
+    QMessageBox::information(MessageParent(parent), kProgramTitle, text);
 }
 
 void QtWindowDialogs::error(QWidget* parent, const QString& text) {
-    QMessageBox::critical(parent, kProgramTitle, text);
+    QMessageBox::critical(MessageParent(parent), kProgramTitle, text);
 }
 
 bool QtWindowDialogs::question(QWidget* parent, const QString& text) {
-    return QMessageBox::question(parent, kProgramTitle, text, QMessageBox::Yes | QMessageBox::No) ==
-           QMessageBox::Yes;
+    return QMessageBox::question(MessageParent(parent), kProgramTitle, text,
+                                 QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
 QString QtWindowDialogs::chooseFolder(QWidget* parent, const QString& caption,

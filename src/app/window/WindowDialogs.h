@@ -36,6 +36,10 @@ public:
                                    const QString& defaultSuffix) = 0;
 };
 
+// The owner of a message box meant for parent: the modal dialog open on top, if any, so that
+// the box opens above it.
+QWidget* MessageParent(QWidget* parent);
+
 // Qt's message boxes and file dialogs.
 class QtWindowDialogs final : public WindowDialogs {
 public:
