@@ -67,10 +67,9 @@ QString LinkFolderLock::HolderText() const {
 QString LinkFolderLock::RefusalText() const {
     const QString holder = HolderText();
     const QString folder = QDir::toNativeSeparators(linkFolder_);
-    return kAnotherRunInProgress + QStringLiteral(": the link folder %1 is held by %2. ")
-                                       .arg(folder, holder.isEmpty()
-                                                        ? QStringLiteral("another program")
-                                                        : holder) +
+    return kAnotherRunInProgress +
+           QStringLiteral(": the link folder %1 is held by %2. ")
+               .arg(folder, holder.isEmpty() ? QStringLiteral("another program") : holder) +
            QStringLiteral("Nothing was done. Wait until that run has finished (a window "
                           "running \"Process\" shows its progress; a scheduled run ends by "
                           "itself), then start again. Lock file: ") +

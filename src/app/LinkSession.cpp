@@ -134,7 +134,7 @@ bool LinkSession::RefreshFromFolders(bool pendingFolderChanged) {
     // again until it changes, so the lock file taken for it cannot set off another look.
     if (!pendingFolderChanged || pendingFolder.isEmpty() ||
         (!pending.exists(LookupTables::CostCentreFile) &&
-                                    !pending.exists(LookupTables::TaxCodeFile))) {
+         !pending.exists(LookupTables::TaxCodeFile))) {
         return false;
     }
     // Held only for the take-over itself: a run that starts meanwhile takes the files over.

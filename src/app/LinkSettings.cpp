@@ -181,7 +181,8 @@ void LinkSettings::TakeLastRunFromFile() {
         return; // a file being replaced right now; the next look finds it whole
     }
     const QString field = QStringLiteral("LastRun");
-    const QDateTime storedRun = stored.isEmpty() ? QDateTime() : stored.value(0, field).toDateTime();
+    const QDateTime storedRun =
+        stored.isEmpty() ? QDateTime() : stored.value(0, field).toDateTime();
     if (!storedRun.isValid() || (LastRun().isValid() && storedRun <= LastRun())) {
         return;
     }

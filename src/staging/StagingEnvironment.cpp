@@ -92,8 +92,7 @@ bool RefuseEngineShutdownOnSignal(void (*onSignal)()) {
     static const bool registered = [] {
         prepareFirebirdEnvironment(); // this is the process's first call of the engine
         ISC_STATUS_ARRAY status{};
-        return fb_shutdown_callback(status, onEngineShutdown, fb_shut_confirmation, nullptr) ==
-               0;
+        return fb_shutdown_callback(status, onEngineShutdown, fb_shut_confirmation, nullptr) == 0;
     }();
     return registered;
 }

@@ -52,7 +52,8 @@ QString FileLockHolder(const QString& path) {
 QString StagingOpenProblem(const QString& databasePath, const QString& engineText) {
     const QString file = QDir::toNativeSeparators(databasePath);
     const QString engine = engineText.toLower();
-    QString text = QStringLiteral("The accounting link database %1 could not be opened. ").arg(file);
+    QString text =
+        QStringLiteral("The accounting link database %1 could not be opened. ").arg(file);
     if (engine.contains(QLatin1String("already opened")) ||
         engine.contains(QLatin1String("\"lock\" operation"))) {
         const QString holder = FileLockHolder(databasePath);
@@ -67,7 +68,8 @@ QString StagingOpenProblem(const QString& databasePath, const QString& engineTex
         text += QStringLiteral("This user may not read and write it, or the database engine's "
                                "lock folder. Ask whoever looks after this computer to give this "
                                "user access to the link folder and the file.");
-    } else if (engine.contains(QLatin1String("shutdown"))) {
+    } else if (engine.contains(QLatin1String("shutdown")) ||
+               engine.contains(QLatin1String("network request"))) {
         text += QStringLiteral("The database engine was stopping. Start the program again.");
     } else if (!QFileInfo(databasePath).isReadable()) {
         text += QStringLiteral("The file cannot be read. Check that the link folder is "

@@ -57,7 +57,8 @@ std::optional<QByteArray> UpdatePageFetcher::Get(const QUrl& url) const {
     }
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     std::optional<QByteArray> body;
-    if (!tooLong && !abandoned_ && reply->error() == QNetworkReply::NoError && status >= 200 && status <= 299) {
+    if (!tooLong && !abandoned_ && reply->error() == QNetworkReply::NoError && status >= 200 &&
+        status <= 299) {
         body = reply->readAll();
         if (body->size() > kMaxPageBytes) {
             body.reset();

@@ -10,17 +10,17 @@
 #include "update/UpdateSchedule.h"
 
 #include <QAbstractItemModel>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QHostAddress>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QSettings>
 #include <QTableView>
-#include <QApplication>
-#include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <csignal>
@@ -82,8 +82,8 @@ TEST(SideBySide, AnIdleWindowLetsTheBackgroundRunPostAndShowsWhatItChanged) {
         return false;
     };
     EXPECT_TRUE(QTest::qWaitFor(listed, 2000));
-    EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("pending/")) +
-                               LookupTables::CostCentreFile));
+    EXPECT_FALSE(
+        QFile::exists(folder.file(QStringLiteral("pending/")) + LookupTables::CostCentreFile));
 }
 
 TEST(SideBySide, ARunInTheWindowMakesABackgroundRunExitTwo) {
@@ -134,7 +134,8 @@ TEST(SideBySide, ABackgroundRunMakesProcessRefuseWithTheSameWords) {
     const int journals = folder.count(QStringLiteral("select count(*) from GeneralJournals"));
 
     program.window.btnProcessClick();
-    ASSERT_EQ(program.dialogs.errorsShown.size(), 1) << program.dialogs.errorsShown.join('|').toStdString();
+    ASSERT_EQ(program.dialogs.errorsShown.size(), 1)
+        << program.dialogs.errorsShown.join('|').toStdString();
     const QString refusal = program.dialogs.errorsShown.first();
     EXPECT_TRUE(refusal.startsWith(QStringLiteral("Another posting run is in progress")));
     EXPECT_TRUE(refusal.contains(kProcessTag.arg(background.processId()))) << refusal.toStdString();

@@ -333,7 +333,8 @@ void MainWindow::foldersChanged() {
     if (running_) {
         return; // the run's own end refreshes the window
     }
-    const bool lookupsTaken = session_.RefreshFromFolders(std::exchange(pendingFolderChanged_, false));
+    const bool lookupsTaken =
+        session_.RefreshFromFolders(std::exchange(pendingFolderChanged_, false));
     refreshProcessPage();
     if (lookupsTaken && currentTab_ == TabMapping) {
         // New ERP codes are listed as a switch to the tab lists them, unless a row is being
