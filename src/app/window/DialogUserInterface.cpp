@@ -54,6 +54,12 @@ void DialogUserInterface::HideProgress() {
     progress_.HideProgress();
 }
 
+void DialogUserInterface::ShowRunProgress(const RunProgress& progress) {
+    if (onRunProgress_) {
+        onRunProgress_(progress);
+    }
+}
+
 void DialogUserInterface::PumpEvents() {
     if (onPump_) {
         onPump_(-1);

@@ -26,6 +26,7 @@ class MappingPage;
 class PostingRun;
 class ProgressGridModel;
 class ReportViewer;
+class RunProgressView;
 class SettingsPage;
 class StructurePage;
 class UpdateCheckRunner;
@@ -129,6 +130,7 @@ private:
     QLineEdit* dteLastRun_ = nullptr;
     QLabel* lblCount_ = nullptr;
     QProgressBar* edtProgress_ = nullptr;
+    RunProgressView* runProgress_ = nullptr;
     QTableView* gridProgress_ = nullptr;
     ProgressGridModel* progressModel_ = nullptr;
     SettingsPage* settingsPage_ = nullptr;
