@@ -156,7 +156,7 @@ QWidget* MainWindow::makeProcessPage() {
     runProgress_ = new RunProgressView(pcMaster_, TabProcess, this);
     auto* progressStrip = new QHBoxLayout;
     progressStrip->addWidget(edtProgress_, 1);
-    progressStrip->addWidget(runProgress_->label());
+    progressStrip->addWidget(runProgress_->label(), 1);
     layout->addLayout(progressStrip);
     layout->addWidget(gridProgress_, 1);
     return page;

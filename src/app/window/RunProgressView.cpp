@@ -11,6 +11,8 @@ RunProgressView::RunProgressView(QTabWidget* tabs, int processTab, QObject* pare
     : QObject(parent), tabs_(tabs), processTab_(processTab), label_(new QLabel) {
     label_->setObjectName(QStringLiteral("lblRunProgress"));
     label_->setTextFormat(Qt::PlainText);
+    // Wrapped rather than widening the window at its smallest.
+    label_->setWordWrap(true);
 }
 
 void RunProgressView::Show(const RunProgress& progress) {

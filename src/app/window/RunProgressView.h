@@ -14,7 +14,6 @@ struct RunProgress;
 // transactions done of its total, the rate and the time left; on the Process tab which batch
 // of how many. The label keeps the last batch's counts after the run.
 class RunProgressView final : public QObject {
-    Q_OBJECT
 public:
     RunProgressView(QTabWidget* tabs, int processTab, QObject* parent = nullptr);
 
