@@ -5,7 +5,7 @@
 # same journal lines into another fresh company file of the same kind. See bench/README.md.
 #
 #   bench/bench_posting.sh [--bindir DIR] [--sizes N,N,...] [--budget SECONDS] [--modules LIST]
-#                          [--repeat N] [--work DIR] [--keep]
+#                          [--repeat N] [--latency KIND=MS,...] [--work DIR] [--keep]
 #
 # --sizes   transactions per batch, smallest first (default 1000,3000,10000; the full set
 #           is 1000,10000,50000, which takes well over 20 minutes here: add --budget 0)
@@ -14,6 +14,9 @@
 # --modules tervano-export modules, split evenly (default SALESINVOICES; journal modules only)
 # --repeat  measure each size N times, each run beside its own plain loops, and give the
 #           median of each ratio (default 1)
+# --latency the stand-in driver answers slowly, for the link and the plain loops alike: KIND
+#           (connect, prepare, insert, select, commit) waits MS milliseconds per call, e.g.
+#           insert=20,commit=100; the link's own cost is then reported beside the loop
 # --work    where the link folders go (default a new folder under $TMPDIR or /tmp)
 # --keep    keep the link folders afterwards
 # Exits 1 when a run did not post every transaction exactly as generated.
@@ -25,11 +28,12 @@ sizes="1000,3000,10000"
 budget=900
 modules="SALESINVOICES"
 repeat=1
+latency=""
 work=""
 keep=0
 
 usage() {
-    sed -n '7,19p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//' >&2
+    sed -n '7,22p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//' >&2
     exit 2
 }
 
@@ -40,6 +44,7 @@ while [ $# -gt 0 ]; do
     --budget) budget="${2:?}"; shift 2 ;;
     --modules) modules="${2:?}"; shift 2 ;;
     --repeat) repeat="${2:?}"; shift 2 ;;
+    --latency) latency="${2:?}"; shift 2 ;;
     --work) work="${2:?}"; shift 2 ;;
     --keep) keep=1; shift ;;
     -h | --help) usage ;;
@@ -57,6 +62,17 @@ for n in "${size_list[@]}"; do
 done
 [[ "$budget" =~ ^[0-9]+$ ]] || { echo "bench_posting: not a number of seconds: $budget" >&2; exit 2; }
 [[ "$repeat" =~ ^[1-9][0-9]*$ ]] || { echo "bench_posting: not a number of runs: $repeat" >&2; exit 2; }
+if [ -n "$latency" ]; then
+    IFS=',' read -r -a latency_list <<<"$latency"
+    for pair in "${latency_list[@]}"; do
+        kind="${pair%%=*}"
+        ms="${pair#*=}"
+        [[ "$kind" =~ ^(connect|prepare|insert|select|commit)$ && "$ms" =~ ^[0-9]+$ ]] ||
+            { echo "bench_posting: not a latency: $pair" >&2; exit 2; }
+        # Read by the driver at every connection, of the link and of the plain loops.
+        export "ODBCMYOB_LATENCY_${kind^^}=$ms"
+    done
+fi
 IFS=',' read -r -a module_list <<<"$modules"
 module_count=${#module_list[@]}
 
@@ -131,7 +147,8 @@ fail() {
 echo "Posting benchmark: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)," \
     "work folder $work ($(df -T "$work" | awk 'NR == 2 { print $2 }'))"
 echo "Modules: ${modules}; sizes: ${sizes} transactions; edition 0 sandbox company files;" \
-    "time budget: $([ "$budget" -gt 0 ] && echo "$budget s" || echo none); runs per size: $repeat"
+    "time budget: $([ "$budget" -gt 0 ] && echo "$budget s" || echo none); runs per size: $repeat;" \
+    "driver latency: ${latency:-none}"
 echo
 
 started=$SECONDS
@@ -251,6 +268,11 @@ for n in "${size_list[@]}"; do
         "posting / QODBC loop: $(calc '%.2f' "$phase_posting / $qt_seconds") (goal at most 1.5);" \
         "validation / posting: $(calc '%.2f' "$phase_validation / $phase_posting") (goal at most 0.5)"
     echo "   link / plain unixODBC loop: $(calc '%.1f' "$link_seconds / $odbc_seconds")"
+    if [ -n "$latency" ]; then
+        echo "   the link's own cost at driver latency $latency: whole job / QODBC loop - 1 =" \
+            "$(calc '%.1f' "($link_seconds / $qt_seconds - 1) * 100") %; posting / QODBC loop - 1 =" \
+            "$(calc '%.1f' "($phase_posting / $qt_seconds - 1) * 100") % (goal at most 5 %)"
+    fi
     echo "   synchronous 8 KB write in the work folder: $probe_before ms before the link," \
         "$probe_after ms after the plain loops"
     echo "$transactions $entries $lines $link_seconds $peak_kb $odbc_seconds $qt_seconds" \

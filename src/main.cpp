@@ -47,6 +47,17 @@ LockRetryPolicy LockRetryPolicyFromEnvironment() {
     return policy;
 }
 
+// How often a background run notes a long batch's progress in its log:
+// TERVANOMYOB_PROGRESS_LOG_SECONDS (every 5 minutes by default).
+ProgressHeartbeat ProgressHeartbeatFromEnvironment() {
+    bool ok = false;
+    const int seconds = qEnvironmentVariableIntValue("TERVANOMYOB_PROGRESS_LOG_SECONDS", &ok);
+    if (ok && seconds >= 1) {
+        return ProgressHeartbeat(std::chrono::seconds(seconds));
+    }
+    return ProgressHeartbeat();
+}
+
 RunControl RunControlFor(const StopSignals& stop) {
     return RunControl{[&stop] { return stop.requested(); }, LockRetryPolicyFromEnvironment()};
 }
@@ -88,7 +99,7 @@ int runInBackground(int argc, char** argv, const RunModes& modes) {
     } catch (const LinkError& error) {
         std::fprintf(stderr, "%s\n", error.what()); // written at the close, if it can be then
     }
-    BackgroundUserInterface ui(log);
+    BackgroundUserInterface ui(log, ProgressHeartbeatFromEnvironment());
     LinkSession session(modes, linkFolder, ui, log);
     session.settings().setMYOBApplicationOptional(!MYOBProgramCanBeInstalled());
     PostingRun run(session);

@@ -41,6 +41,8 @@ Session::Session(const ConnectionAttributes& attributes)
     db_ = openCompanyFile(path_);
     edition_ = companyEdition(db_);
     faults_ = FaultPlan::load(db_);
+    latency_ = LatencyPlan::load(db_);
+    latency_.wait(LatencyKind::Connect);
     faults_.onConnect(path_);
     if (!checkUserPassword(db_, user_, attributes.value("PWD"))) {
         throw DriverError("28000",
@@ -83,6 +85,7 @@ int Session::authorize(void* session, int action, const char* a, const char*, co
 }
 
 std::unique_ptr<PreparedStatement> Session::prepare(const std::string& sql) {
+    latency_.wait(LatencyKind::Prepare);
     auto statement = std::make_unique<PreparedStatement>();
     statement->sql = sql;
     try {
@@ -170,10 +173,12 @@ ExecuteOutcome Session::execute(PreparedStatement& statement,
     case PreparedStatement::Kind::Refused:
         throw *statement.error;
     case PreparedStatement::Kind::Select:
+        latency_.wait(LatencyKind::Select);
         outcome.result = runSelect(statement, parameters);
         outcome.rowCount = static_cast<std::int64_t>(outcome.result->rows.size());
         return outcome;
     case PreparedStatement::Kind::Import:
+        latency_.wait(LatencyKind::Insert);
         break;
     }
     faults_.onEvent(FaultKind::Insert);
@@ -185,6 +190,7 @@ ExecuteOutcome Session::execute(PreparedStatement& statement,
     outcome.rowCount =
         static_cast<std::int64_t>(engine_->stage(*statement.table, statement.insert, parameters));
     if (autocommit_) {
+        latency_.wait(LatencyKind::Commit);
         engine_->commit();
     }
     return outcome;
@@ -275,6 +281,7 @@ void Session::setAutocommit(bool on) {
 }
 
 void Session::commit() {
+    latency_.wait(LatencyKind::Commit);
     try {
         faults_.onEvent(FaultKind::Commit);
     } catch (...) {

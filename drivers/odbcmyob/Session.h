@@ -11,6 +11,7 @@
 #include "ImportEngine.h"
 #include "ImportTables.h"
 #include "InsertStatement.h"
+#include "Latency.h"
 #include "ResultSet.h"
 #include "Sqlite.h"
 
@@ -71,6 +72,7 @@ private:
     bool restricted_ = false;
     std::vector<ImportTable> importTables_;
     FaultPlan faults_;
+    LatencyPlan latency_;
     std::unique_ptr<ImportEngine> engine_;
 };
 

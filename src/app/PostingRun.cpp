@@ -23,6 +23,7 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTemporaryFile>
+#include <algorithm>
 #include <optional>
 
 namespace tervano {
@@ -237,6 +238,12 @@ bool PostingRun::PostBatches(Kind kind, const QString& filePath, MatchRecorder* 
             }
         }
         const LinkSettings& settings = session_.settings();
+        // Only a posting has a batch's progress to show: a reconciliation or a preview writes
+        // nothing to MYOB and takes moments.
+        std::optional<PostingProgress> progress;
+        if (kind == Kind::Posting) {
+            progress.emplace(ui, progressOptions_);
+        }
         posting.emplace(
             BatchPostingContext{session_.stagingDatabase(), session_.myob(),
                                 session_.supplierIndexes(),
@@ -244,13 +251,20 @@ bool PostingRun::PostBatches(Kind kind, const QString& filePath, MatchRecorder* 
                                 settings.Cutover(), settings.InPath(), settings.OutPath(),
                                 QDir(session_.linkFolder()).filePath(QStringLiteral("Runs")),
                                 session_.modes().DebugLogMode, reconcileMode, control_, matchLines,
-                                kind == Kind::Preview, &tally},
+                                kind == Kind::Preview, &tally, progress ? &*progress : nullptr},
             grid_);
+        const auto batchFiles = static_cast<int>(
+            std::count_if(batches.cbegin(), batches.cend(),
+                          [](const auto& pending) { return pending.second.isBatchFile(); }));
+        int batchPlace = 0;
         for (const auto& [batch, entry] : std::as_const(batches)) {
             if (!entry.isBatchFile()) {
                 ui.ShowError(entry.notABatchMessage());
                 report_.batches.append(NotABatchFile(batch, entry.describe()));
                 continue;
+            }
+            if (progress) {
+                progress->SetBatchPlace(++batchPlace, batchFiles);
             }
             const BatchPosting::Outcome outcome = posting->Post(batch);
             report_.batches.append(posting->result());

@@ -2,6 +2,7 @@
 
 #include "app/PostingReport.h"
 #include "app/RunReport.h"
+#include "posting/PostingProgress.h"
 #include "posting/ProgressGrid.h"
 #include "posting/RunControl.h"
 
@@ -53,6 +54,10 @@ public:
     const QString& lastReportPath() const { return lastReportPath_; }
     // The stop request and the lock retries of every later run.
     void setControl(RunControl control) { control_ = std::move(control); }
+    // How the progress of a posting run's batches is estimated and how often it is shown.
+    void setProgressOptions(PostingProgress::Options options) {
+        progressOptions_ = std::move(options);
+    }
 
 private:
     enum class Kind { Posting, Reconciliation, Preview };
@@ -82,6 +87,7 @@ private:
     PostingReport lastReport_;
     QString lastReportPath_;
     RunControl control_;
+    PostingProgress::Options progressOptions_;
 };
 
 struct SilentRunResult {

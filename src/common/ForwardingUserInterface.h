@@ -25,6 +25,7 @@ public:
         next_.SetProgressCaption(caption, withHint);
     }
     void HideProgress() override { next_.HideProgress(); }
+    void ShowRunProgress(const RunProgress& progress) override { next_.ShowRunProgress(progress); }
     void PumpEvents() override { next_.PumpEvents(); }
     void ShowSettingsTab() override { next_.ShowSettingsTab(); }
     void RequestQuit() override { next_.RequestQuit(); }

@@ -4,9 +4,12 @@
 
 namespace tervano {
 
+struct RunProgress;
+
 // The one way the engine talks to the person using the program. The window answers with
 // dialogs and its progress window; background mode writes the background log instead (a
-// question takes no action there, and progress does nothing); tests record what was said.
+// question takes no action there, and progress does nothing but for a run's progress, which
+// goes into the log now and then); tests record what was said.
 class UserInterface {
 public:
     virtual ~UserInterface() = default;
@@ -27,6 +30,9 @@ public:
     virtual bool StepProgress(int position) = 0;
     virtual void SetProgressCaption(const QString& caption, bool withHint) = 0;
     virtual void HideProgress() = 0;
+    // Where a posting run is in its batch: the window shows it beside the module bar, a
+    // background run writes it into its log now and then while a long batch posts.
+    virtual void ShowRunProgress(const RunProgress& progress) = 0;
     // Lets the window repaint and take keys during long work on the one thread.
     virtual void PumpEvents() = 0;
 

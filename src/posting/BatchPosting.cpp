@@ -5,11 +5,13 @@
 #include "checks/CardChecks.h"
 #include "checks/Validation.h"
 #include "common/DateText.h"
+#include "common/ForwardingUserInterface.h"
 #include "common/UserInterface.h"
 #include "journal/JournalComposer.h"
 #include "myob/MYOBLink.h"
 #include "posting/MatchRecorder.h"
 #include "posting/ModulePoster.h"
+#include "posting/PostingProgress.h"
 #include "posting/PostingTally.h"
 #include "staging/BatchDisposition.h"
 #include "staging/BatchFile.h"
@@ -70,6 +72,65 @@ int countBeforeCutover(const StagingDatabase& staging, const QString& table, con
                        {{QStringLiteral("CUTOVER"), cutover}});
     return query.next() ? query.value(0).toInt() : 0;
 }
+
+// The transactions of a staged module that its posting takes up: one per key and date on or
+// after the cutover date (supplier records: per key), and one per row that forms none, which
+// the posting refuses on its own. What the progress of a batch counts towards.
+int countTransactions(const StagingDatabase& staging, const QString& table, const QDate& cutover) {
+    const ModuleInfo* module = FindModule(table);
+    if (module == nullptr) {
+        return 0;
+    }
+    // The table and key names are the catalogue's own, never the batch file's.
+    const QString key = module->keyFieldName();
+    const QString tableName = module->tableName();
+    const bool dated = module->number != module::Suppliers;
+    const QString noKey = key + QStringLiteral(" is null or trim(cast(") + key +
+                          QStringLiteral(" as varchar(400))) = ''");
+    QString keyed = QStringLiteral("select count(*) from (select distinct ") + key;
+    keyed += dated ? QStringLiteral(", TRANSACTIONDATE") : QString();
+    keyed += QStringLiteral(" from ") + tableName + QStringLiteral(" where not (") + noKey +
+             QLatin1Char(')');
+    QString unusable =
+        QStringLiteral("select count(*) from ") + tableName + QStringLiteral(" where ") + noKey;
+    QVariantMap parameters;
+    if (dated) {
+        keyed += QStringLiteral(" and TRANSACTIONDATE is not null");
+        unusable += QStringLiteral(" or TRANSACTIONDATE is null");
+        if (cutover.isValid()) {
+            keyed += QStringLiteral(" and TRANSACTIONDATE >= :CUTOVER");
+            parameters.insert(QStringLiteral("CUTOVER"), cutover);
+        }
+    }
+    keyed += QLatin1Char(')');
+    const auto countOf = [&staging](const QString& sql, const QVariantMap& values) {
+        QSqlQuery query = staging.select(sql, values);
+        return query.next() ? query.value(0).toInt() : 0;
+    };
+    return countOf(keyed, parameters) + countOf(unusable, {});
+}
+
+// The batch's counts to the run's progress at every step of its posting: the steps come
+// between and within transactions, often enough for a count that follows the posting.
+class ProgressSteps final : public ForwardingUserInterface {
+public:
+    ProgressSteps(UserInterface& next, PostingProgress& progress, const BatchPostingState& state)
+        : ForwardingUserInterface(next), progress_(progress), state_(state) {}
+    ~ProgressSteps() override { progress_.EndBatch(handled(), state_.posted); }
+    ProgressSteps(const ProgressSteps&) = delete;
+    ProgressSteps& operator=(const ProgressSteps&) = delete;
+
+    bool StepProgress(int position) override {
+        progress_.Update(handled(), state_.posted);
+        return next().StepProgress(position);
+    }
+
+private:
+    int handled() const { return state_.posted + state_.alreadyInMYOB + state_.refused; }
+
+    PostingProgress& progress_;
+    const BatchPostingState& state_;
+};
 
 } // namespace
 
@@ -204,9 +265,19 @@ BatchPosting::Outcome BatchPosting::Post(const Batch& batch) {
             recorder = &unrecorded.emplace(ReconcileKind::Journals, dates);
         }
     }
-    ModulePoster poster(staging, context_.myob, composer, posted, status, ui, context_.debugLogMode,
-                        runRecord ? &*runRecord : nullptr, context_.control, recorder, tally,
-                        preview);
+    std::optional<ProgressSteps> progressSteps;
+    if (context_.progress != nullptr) {
+        int total = 0;
+        for (const QString& table : loadedModules) {
+            total += countTransactions(staging, table, state.cutover);
+        }
+        context_.progress->BeginBatch(batch.number, total);
+        progressSteps.emplace(ui, *context_.progress, state);
+    }
+    UserInterface& posterUi = progressSteps ? static_cast<UserInterface&>(*progressSteps) : ui;
+    ModulePoster poster(staging, context_.myob, composer, posted, status, posterUi,
+                        context_.debugLogMode, runRecord ? &*runRecord : nullptr, context_.control,
+                        recorder, tally, preview);
     // The counts follow the posting as it goes, so that a run that ends inside a module still
     // tells how far the batch got.
     const auto takeCounts = [this, &state] {
@@ -242,6 +313,7 @@ BatchPosting::Outcome BatchPosting::Post(const Batch& batch) {
         takeCounts();
         tallyModule(before);
     }
+    progressSteps.reset(); // the posting's end, before validation and its messages
     context_.control.StopIfRequested();
     if (!preview) {
         enterStep(QStringLiteral("validation"));

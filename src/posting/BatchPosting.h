@@ -13,6 +13,7 @@ namespace tervano {
 struct Batch;
 class MatchRecorder;
 class MYOBLink;
+class PostingProgress;
 class PostingTally;
 class StagingDatabase;
 class SupplierIndexes;
@@ -41,6 +42,8 @@ struct BatchPostingContext {
     bool preview = false;
     // Learns what each module posted (or would) and refused; none is fine.
     PostingTally* tally = nullptr;
+    // Learns how far the batch's posting is, for the person waiting; none is fine.
+    PostingProgress* progress = nullptr;
 };
 
 // What became of one batch file, for the run's summary.

@@ -14,6 +14,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QThread>
 #include <QTime>
 #include <csignal>
@@ -959,4 +960,33 @@ TEST(PostingRun, AStopAtAnyMomentEndsTheRunCleanlyWithExitTwo) {
         EXPECT_LT(last.exitCode, 2) << last.out.toStdString();
         EXPECT_TRUE(folder.pendingBatches().isEmpty());
     }
+TEST(PostingRun, ALongBatchLeavesProgressEntriesInItsLogUpToThePostedCount) {
+    LinkFolder folder;
+    folder.mapEveryCostCentre();
+    folder.useGeneratedBatch(40, 905);
+    // 40 commits of 100 ms each: about four progress intervals of a second.
+    const QStringList log =
+        folder.runBackground({QStringLiteral("ODBCMYOB_LATENCY_COMMIT=100"),
+                              QStringLiteral("TERVANOMYOB_PROGRESS_LOG_SECONDS=1")},
+                             0);
+    const QRegularExpression entry(
+        QStringLiteral("^Batch No: 905: ([0-9,]+) of 40 transactions posted(, about .* left|, "
+                       "less than a minute left)?$"));
+    const qsizetype begin = log.indexOf(QStringLiteral("Processing Batch No: 905"));
+    ASSERT_GE(begin, 0) << log.join('\n').toStdString();
+    QList<int> counts;
+    for (const QString& line : log.mid(begin + 1)) {
+        const QRegularExpressionMatch match = entry.match(line);
+        if (match.hasMatch()) {
+            counts.append(match.captured(1).remove(QLatin1Char(',')).toInt());
+        }
+    }
+    ASSERT_GE(counts.size(), 3) << log.join('\n').toStdString();
+    for (qsizetype i = 1; i < counts.size(); ++i) {
+        EXPECT_GT(counts.at(i), counts.at(i - 1)) << log.join('\n').toStdString();
+    }
+    EXPECT_EQ(counts.last(), 40);
+    EXPECT_EQ(folder.count(QStringLiteral("select count(*) from GeneralJournals")), 40);
+    EXPECT_TRUE(folder.summary().first().contains(QStringLiteral("; 40 posted,")))
+        << folder.summary().join('\n').toStdString();
 }

@@ -1,5 +1,7 @@
 #include "support/DemoLinkFolder.h"
 
+#include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
 
 namespace tervano::test {
@@ -31,6 +33,37 @@ int DemoLinkFolder::count(const QString& statement) const {
     const QStringList lines =
         QString::fromUtf8(result.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     return result.exitCode == 0 && lines.size() > 1 ? lines.at(1).toInt() : -1;
+}
+
+void DemoLinkFolder::useGeneratedBatch(int transactions, int batchNumber) const {
+    QDir pending(file(QStringLiteral("pending")));
+    for (const QString& name : pending.entryList({QStringLiteral("*.dat")}, QDir::Files)) {
+        pending.remove(name);
+    }
+    const auto made =
+        runProgram(binPath(QStringLiteral("tervano-export")),
+                   {QStringLiteral("--generate"), QStringLiteral("--seed"), QStringLiteral("7"),
+                    QStringLiteral("--transactions"), QString::number(transactions),
+                    QStringLiteral("--modules"), QStringLiteral("SALESINVOICES"),
+                    QStringLiteral("--no-lookups"), QStringLiteral("--batch"),
+                    QString::number(batchNumber), QStringLiteral("--date"),
+                    QStringLiteral("2026-03-05"), QStringLiteral("--out"), pending.path()});
+    ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
+}
+
+void DemoLinkFolder::mapEveryCostCentre() const {
+    QString json = QString::fromUtf8(readBytes(sourcePath(QStringLiteral("demo/accmap.json"))));
+    const QString unmapped = QStringLiteral(R"("SALES-WEB", "MYOBCode": "")");
+    ASSERT_TRUE(json.contains(unmapped));
+    json.replace(unmapped, QStringLiteral(R"("SALES-WEB", "MYOBCode": "4-1000")"));
+    const QString source = temp_.file(QStringLiteral("accmap.json"));
+    QFile out(source);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly) && out.write(json.toUtf8()) > 0);
+    out.close();
+    const auto built =
+        runProgram(binPath(QStringLiteral("tablefile")),
+                   {QStringLiteral("build"), source, file(QStringLiteral("accmap.cfg"))});
+    ASSERT_EQ(built.exitCode, 0) << built.err.toStdString();
 }
 
 } // namespace tervano::test

@@ -24,6 +24,11 @@ public:
     // The first column of the first row of a statement against the company file; -1 when
     // the sandbox tool fails.
     int count(const QString& statement) const;
+    // The demo's batches taken out of the pending folder and one generated batch of sales
+    // invoices put in (tervano-export --generate), dated from the demo's cutover date on.
+    void useGeneratedBatch(int transactions, int batchNumber) const;
+    // The one cost centre the demo leaves unmapped mapped too, so that every sales invoice posts.
+    void mapEveryCostCentre() const;
 
 protected:
     TempFolder temp_;

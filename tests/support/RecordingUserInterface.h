@@ -1,7 +1,9 @@
 #pragma once
 
+#include "common/RunProgress.h"
 #include "common/UserInterface.h"
 
+#include <QList>
 #include <QStringList>
 
 namespace tervano::test {
@@ -14,6 +16,7 @@ public:
     QStringList questions;
     QStringList backgroundEntries;
     QStringList progress; // "show:<caption>", "wait:<caption>", "caption:<caption>", "hide"
+    QList<RunProgress> runProgress;
     bool answer = false;
     int settingsTabRequests = 0;
     bool quitRequested = false;
@@ -37,6 +40,7 @@ public:
         progress.append(QStringLiteral("caption:") + caption);
     }
     void HideProgress() override { progress.append(QStringLiteral("hide")); }
+    void ShowRunProgress(const RunProgress& shown) override { runProgress.append(shown); }
     void PumpEvents() override {}
     void ShowSettingsTab() override { ++settingsTabRequests; }
     void RequestQuit() override { quitRequested = true; }

@@ -6,6 +6,7 @@
 //   myob-sandbox user FILE USERID [--password PWD]
 //   myob-sandbox fault FILE --kind connect|statement|insert|commit|lock --nth N --message TEXT
 //   myob-sandbox fault FILE --clear
+//   myob-sandbox latency FILE --kind connect|prepare|insert|select|commit --ms N
 //   myob-sandbox export journals|purchases FILE OUT.csv [--date-format PATTERN]
 
 #include <cstdio>
@@ -90,6 +91,7 @@ void usage(std::ostream& out) {
            "  myob-sandbox fault FILE --kind connect|statement|insert|commit|lock --nth N "
            "--message TEXT\n"
            "  myob-sandbox fault FILE --clear\n"
+           "  myob-sandbox latency FILE --kind connect|prepare|insert|select|commit --ms N\n"
            "  myob-sandbox export journals|purchases FILE OUT.csv [--date-format PATTERN]\n";
 }
 
@@ -247,6 +249,28 @@ int fault(const Arguments& args) {
     addFault(db, *kind, static_cast<int>(*nth),
              args.option("--message").value_or("Injected failure"));
     std::cout << "Fault added: " << *kind << " " << *nth << "\n";
+    return 0;
+}
+
+// Sets the latency of one kind of call (0 for none), in place of the one set before.
+int latency(const Arguments& args) {
+    if (args.positional.size() != 1) {
+        throw UsageError("latency needs FILE");
+    }
+    const auto kind = args.option("--kind");
+    if (!kind || (*kind != "connect" && *kind != "prepare" && *kind != "insert" &&
+                  *kind != "select" && *kind != "commit")) {
+        throw UsageError("--kind must be connect, prepare, insert, select or commit");
+    }
+    const auto ms = parseInteger(args.option("--ms").value_or(""));
+    if (!ms || *ms < 0 || *ms > 600000) {
+        throw UsageError("--ms must be a whole number of milliseconds from 0 to 600000");
+    }
+    SqliteDb db = openCompanyFile(args.positional[0]);
+    const std::string rowKind = "latency-" + *kind;
+    db.prepare("delete from odbcmyob_faults where Kind = ?1").bind(1, rowKind).step();
+    addFault(db, rowKind, static_cast<int>(*ms), std::string());
+    std::cout << "Latency set: " << *kind << " " << *ms << " ms\n";
     return 0;
 }
 
@@ -449,6 +473,9 @@ int main(int argc, char** argv) {
         }
         if (command == "fault") {
             return fault(parseArguments(argc, argv, {"--kind", "--nth", "--message"}));
+        }
+        if (command == "latency") {
+            return latency(parseArguments(argc, argv, {"--kind", "--ms"}));
         }
         if (command == "export") {
             return exportFile(parseArguments(argc, argv, {"--date-format"}));

@@ -138,6 +138,12 @@ void DialogUserInterface::HideProgress() {
     postProgressChange([this] { progress_.HideProgress(); });
 }
 
+void DialogUserInterface::ShowRunProgress(const RunProgress& progress) {
+    if (onRunProgress_) {
+        onRunProgress_(progress);
+    }
+}
+
 void DialogUserInterface::PumpEvents() {
     if (onPump_) {
         onPump_(-1);

@@ -33,6 +33,10 @@ public:
     // Called at every pump and step of a run, before events are processed, on the run's own
     // thread; position is the step's position, or -1 for a plain pump.
     void setOnPump(std::function<void(int position)> onPump) { onPump_ = std::move(onPump); }
+    // Called with every progress of a posting run.
+    void setOnRunProgress(std::function<void(const RunProgress&)> onRunProgress) {
+        onRunProgress_ = std::move(onRunProgress);
+    }
 
     void ShowInformation(const QString& text) override;
     void ShowError(const QString& text) override;
@@ -43,6 +47,7 @@ public:
     bool StepProgress(int position) override;
     void SetProgressCaption(const QString& caption, bool withHint) override;
     void HideProgress() override;
+    void ShowRunProgress(const RunProgress& progress) override;
     void PumpEvents() override;
     void ShowSettingsTab() override;
     void RequestQuit() override;
@@ -78,6 +83,7 @@ private:
         bool posted = false;
         unsigned generation = 0;
     } gathered_;
+    std::function<void(const RunProgress&)> onRunProgress_;
 };
 
 } // namespace tervano

@@ -11,6 +11,7 @@
 #include "app/window/MappingPage.h"
 #include "app/window/ProgressGridModel.h"
 #include "app/window/ReportViewer.h"
+#include "app/window/RunProgressView.h"
 #include "app/window/SettingsPage.h"
 #include "app/window/StructurePage.h"
 #include "app/window/WindowDialogs.h"
@@ -176,7 +177,11 @@ QWidget* MainWindow::makeProcessPage() {
 
     auto* layout = new QVBoxLayout(page);
     layout->addLayout(strip);
-    layout->addWidget(edtProgress_);
+    runProgress_ = new RunProgressView(pcMaster_, TabProcess, this);
+    auto* progressStrip = new QHBoxLayout;
+    progressStrip->addWidget(edtProgress_, 1);
+    progressStrip->addWidget(runProgress_->label(), 1);
+    layout->addLayout(progressStrip);
     layout->addWidget(gridProgress_, 1);
     return page;
 }
@@ -277,6 +282,7 @@ void MainWindow::attach(DialogUserInterface& ui) {
     ui.setParent(this);
     ui.setShowSettingsTab([this] { showSettingsTab(); });
     ui.setOnPump([this](int position) { runPumped(position); });
+    ui.setOnRunProgress([this](const RunProgress& progress) { runProgress_->Show(progress); });
 }
 
 void MainWindow::showSettingsTab() {
@@ -635,7 +641,9 @@ void MainWindow::setRunning(bool running) {
     if (running) {
         edtProgress_->setRange(0, 1);
         edtProgress_->setValue(0);
+        runProgress_->RunStarted();
     } else {
+        runProgress_->RunEnded();
         edtProgress_->setRange(0, 1);
         edtProgress_->setValue(run_.grid().rowCount() > 0 ? 1 : 0);
     }

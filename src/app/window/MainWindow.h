@@ -29,6 +29,7 @@ class MappingPage;
 class PostingRun;
 class ProgressGridModel;
 class ReportViewer;
+class RunProgressView;
 class SettingsPage;
 class StructurePage;
 class UpdateCheckRunner;
@@ -146,6 +147,7 @@ private:
     QLineEdit* dteLastRun_ = nullptr;
     QLabel* lblCount_ = nullptr;
     QProgressBar* edtProgress_ = nullptr;
+    RunProgressView* runProgress_ = nullptr;
     QTableView* gridProgress_ = nullptr;
     ProgressGridModel* progressModel_ = nullptr;
     SettingsPage* settingsPage_ = nullptr;
