@@ -960,6 +960,8 @@ TEST(PostingRun, AStopAtAnyMomentEndsTheRunCleanlyWithExitTwo) {
         EXPECT_LT(last.exitCode, 2) << last.out.toStdString();
         EXPECT_TRUE(folder.pendingBatches().isEmpty());
     }
+}
+
 TEST(PostingRun, ALongBatchLeavesProgressEntriesInItsLogUpToThePostedCount) {
     LinkFolder folder;
     folder.mapEveryCostCentre();
