@@ -242,6 +242,11 @@ BatchPosting::Outcome BatchPosting::Post(const Batch& batch) {
         takeCounts();
         tallyModule(before);
     }
+    if (tally != nullptr) {
+        for (const QString& note : composer.textNotes()) {
+            tally->NoteText(batch.number, note);
+        }
+    }
     context_.control.StopIfRequested();
     if (!preview) {
         enterStep(QStringLiteral("validation"));
