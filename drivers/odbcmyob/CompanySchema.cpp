@@ -38,13 +38,13 @@ create table Terms (TermsID integer primary key, TermsOfPaymentID varchar(6) not
     default 0);
 create table Customers (CardRecordID integer primary key, CardIdentification varchar(15)
     not null default '*None' collate nocase, Name varchar(52) not null collate nocase,
-    LastName varchar(52) collate nocase, FirstName varchar(20) collate nocase,
+    LastName varchar(50) collate nocase, FirstName varchar(20) collate nocase,
     IsIndividual varchar(1) not null default 'N', IsInactive varchar(1) not null default 'N',
     CurrencyID integer not null default 0, TermsID integer not null default 0,
     Notes varchar(255));
 create table Suppliers (CardRecordID integer primary key, CardIdentification varchar(15)
     not null default '*None' collate nocase, Name varchar(52) not null collate nocase,
-    LastName varchar(52) collate nocase, FirstName varchar(20) collate nocase,
+    LastName varchar(50) collate nocase, FirstName varchar(20) collate nocase,
     IsIndividual varchar(1) not null default 'N', IsInactive varchar(1) not null default 'N',
     CurrencyID integer not null default 0, TermsID integer not null default 0,
     BankAccountNumber varchar(20), BankAccountName varchar(32), Notes varchar(255));
@@ -105,8 +105,8 @@ void createSchema(SqliteDb& db, int edition) {
     for (const ImportTable& table : importTables(edition)) {
         std::string sql = "create table " + table.name + " (";
         for (std::size_t i = 0; i < table.columns.size(); ++i) {
-            sql += (i > 0 ? ", " : "") + table.columns[i].name + " " +
-                   declaredType(table.columns[i].type);
+            sql +=
+                (i > 0 ? ", " : "") + table.columns[i].name + " " + declaredType(table.columns[i]);
         }
         db.exec(sql + ")");
     }

@@ -31,6 +31,7 @@ inline constexpr int OutOfBalance = 106;
 inline constexpr int InvalidValue = 107;
 inline constexpr int CurrencyNotFound = 108;
 inline constexpr int DuplicateCard = 109;
+inline constexpr int TextTooLong = 110;
 inline constexpr int Syntax = 201;
 inline constexpr int NotSupported = 202;
 inline constexpr int Login = 301;

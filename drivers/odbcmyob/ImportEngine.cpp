@@ -86,6 +86,17 @@ ImportEngine::Row ImportEngine::evaluate(const ImportTable& table, const InsertS
             cell.value = parameters.at(static_cast<std::size_t>(v.parameterIndex));
             cell.literalText.clear();
         }
+        // Text reaches the records as the company file stores it: in code page 1252 and
+        // within its field.
+        if (column->type == ColumnType::Text) {
+            if (auto* s = std::get_if<std::string>(&cell.value)) {
+                *s = fitText(column->name, *s, column->maxLength, options_.longText);
+            }
+            if (!cell.literalText.empty()) {
+                cell.literalText =
+                    fitText(column->name, cell.literalText, column->maxLength, options_.longText);
+            }
+        }
         row.push_back(std::move(cell));
     }
     return row;
@@ -157,6 +168,42 @@ Date ImportEngine::date(const Row& row, Role role, const char* what) {
                native::InvalidValue);
     }
     return *parsed;
+}
+
+std::string ImportEngine::fitLastName(const std::string& lastName,
+                                      const std::string& firstName) const {
+    if (firstName.empty()) {
+        return lastName;
+    }
+    return fitText("CoLastName", lastName, kIndividualLastNameLimit, options_.longText);
+}
+
+void ImportEngine::fitAddressLines(std::map<std::string, std::string>& address,
+                                   int location) const {
+    // MYOB keeps an address's lines as one text, a CR LF between two lines.
+    static const char* const kLines[] = {"Line1", "Line2", "Line3"};
+    std::size_t used = 0;
+    for (const char* line : kLines) {
+        const auto found = address.find(line);
+        if (found == address.end()) {
+            continue;
+        }
+        const std::size_t separator = used > 0 ? 2 : 0;
+        const std::size_t room =
+            kAddressLinesLimit > used + separator ? kAddressLinesLimit - used - separator : 0;
+        if (characterCount(found->second) > room) {
+            if (options_.longText == LongText::Refuse) {
+                throw DriverError("22001",
+                                  "String data, right truncated: the address lines of Address" +
+                                      integerText(location) + " hold at most " +
+                                      integerText(static_cast<std::int64_t>(kAddressLinesLimit)) +
+                                      " characters together",
+                                  native::TextTooLong);
+            }
+            found->second = firstCharacters(found->second, room);
+        }
+        used += separator + characterCount(found->second);
+    }
 }
 
 std::int64_t ImportEngine::postableAccount(const Row& row) {
@@ -331,7 +378,8 @@ Purchase ImportEngine::purchase(const std::vector<Row>& rows) {
             }
         }
     }
-    const std::string name = firstName.empty() ? lastName : lastName + ", " + firstName;
+    const std::string name =
+        firstName.empty() ? lastName : fitLastName(lastName, firstName) + ", " + firstName;
     const auto card = (cardId.empty() && name.empty()) ? std::nullopt : findSupplier(cardId, name);
     if (!card) {
         refuse("Card not found: " + (cardId.empty() || !options_.identifyByCardId ? name : cardId),
@@ -376,6 +424,7 @@ CardImport ImportEngine::card(const Row& row) {
     if (c.lastName.empty()) {
         refuse("A card requires a name (CoLastName)", native::InvalidValue);
     }
+    c.lastName = fitLastName(c.lastName, c.firstName);
     c.name = c.firstName.empty() ? c.lastName : c.lastName + ", " + c.firstName;
     c.cardId = trimmed(text(row, Role::CardID));
     if (equalsNoCase(c.cardId, "*None")) {
@@ -391,6 +440,8 @@ CardImport ImportEngine::card(const Row& row) {
                 cell.literalText.empty() ? valueText(cell.value) : cell.literalText;
         }
     }
+    fitAddressLines(c.addresses[0], 1);
+    fitAddressLines(c.addresses[1], 2);
     c.paymentIsDue = integer(row, Role::PaymentIsDue);
     if (c.paymentIsDue && (*c.paymentIsDue < 0 || *c.paymentIsDue > 5)) {
         refuse("PaymentIsDue must be 0 to 5, not " + integerText(*c.paymentIsDue),

@@ -10,6 +10,7 @@
 #include "ImportTables.h"
 #include "InsertStatement.h"
 #include "Sqlite.h"
+#include "TextLimits.h"
 
 namespace odbcmyob {
 
@@ -18,6 +19,8 @@ struct ImportOptions {
     bool updateDuplicateCards = false;
     // IDENTIFY_BY=CARD_ID (the default) or NAME: how an imported card finds an existing one.
     bool identifyByCardId = true;
+    // A text longer than its field: refused, or cut as some MYOB versions do.
+    LongText longText = LongText::Refuse;
 };
 
 struct JournalLine {
@@ -117,6 +120,10 @@ private:
     static double amount(const Row& row, Role role);
     static std::optional<std::int64_t> integer(const Row& row, Role role);
     static Date date(const Row& row, Role role, const char* what);
+    // An individual's last name (one given with a first name) holds fewer characters than a
+    // company name; the address lines of one address share one limit.
+    std::string fitLastName(const std::string& lastName, const std::string& firstName) const;
+    void fitAddressLines(std::map<std::string, std::string>& address, int location) const;
 
     std::int64_t postableAccount(const Row& row);
     std::int64_t detailJob(const std::string& job);

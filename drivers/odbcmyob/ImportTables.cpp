@@ -1,6 +1,7 @@
 #include "ImportTables.h"
 
 #include "Text.h"
+#include "TextLimits.h"
 
 namespace odbcmyob {
 
@@ -13,8 +14,8 @@ const ImportColumn* ImportTable::column(const std::string& columnName) const {
     return nullptr;
 }
 
-std::string declaredType(ColumnType type) {
-    switch (type) {
+std::string declaredType(const ImportColumn& column) {
+    switch (column.type) {
     case ColumnType::Date:
         return "DATE";
     case ColumnType::Amount:
@@ -24,7 +25,7 @@ std::string declaredType(ColumnType type) {
     case ColumnType::Text:
         break;
     }
-    return "VARCHAR(255)";
+    return "VARCHAR(" + integerText(static_cast<std::int64_t>(column.maxLength)) + ")";
 }
 
 namespace {
@@ -32,7 +33,8 @@ namespace {
 using T = ColumnType;
 
 ImportColumn col(std::string name, Role role, ColumnType type) {
-    return ImportColumn{std::move(name), role, type, 0, {}};
+    return ImportColumn{
+        std::move(name), role, type, 0, {}, type == ColumnType::Text ? importTextLimit(role) : 0};
 }
 
 // Tax column names differ by edition: GST (0, 1), VAT (2), Tax (3).
@@ -149,7 +151,8 @@ ImportTable supplierCards(int edition) {
     for (int location = 1; location <= 2; ++location) {
         for (const auto& field : fields) {
             table.columns.push_back(ImportColumn{"Address" + integerText(location) + field[0],
-                                                 Role::Address, T::Text, location, field[1]});
+                                                 Role::Address, T::Text, location, field[1],
+                                                 importTextLimit(Role::Address)});
         }
     }
     table.columns.push_back(col("PaymentIsDue", Role::PaymentIsDue, T::Integer));

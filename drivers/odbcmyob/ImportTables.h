@@ -56,8 +56,9 @@ struct ImportColumn {
     std::string name;
     Role role;
     ColumnType type;
-    int location = 0;         // address columns: 1 postal, 2 physical
-    std::string addressField; // address columns: the column of the Address table
+    int location = 0;          // address columns: 1 postal, 2 physical
+    std::string addressField;  // address columns: the column of the Address table
+    std::size_t maxLength = 0; // text columns: the most characters MYOB holds (0: no limit)
 };
 
 struct ImportTable {
@@ -75,7 +76,8 @@ struct ImportTable {
 // Import_Supplier_Cards.
 std::vector<ImportTable> importTables(int edition);
 
-// SQL type names the company file declares for import table columns (for column listings).
-std::string declaredType(ColumnType type);
+// SQL type names the company file declares for import table columns (for column listings);
+// text columns with MYOB's field size.
+std::string declaredType(const ImportColumn& column);
 
 } // namespace odbcmyob

@@ -1,6 +1,7 @@
 #include "Session.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "Catalog.h"
 #include "CompanyFile.h"
@@ -55,6 +56,11 @@ Session::Session(const ConnectionAttributes& attributes)
     options.updateDuplicateCards =
         equalsNoCase(trimmed(attributes.value("INSERT_TYPE")), "UPDATE_DUPLICATES");
     options.identifyByCardId = !equalsNoCase(trimmed(attributes.value("IDENTIFY_BY")), "NAME");
+    options.longText = longTextMode(attributes.value("TEXT_TOO_LONG"));
+    if (const char* cut = std::getenv("ODBCMYOB_TEXT_TOO_LONG"); cut != nullptr) {
+        // For a program whose connection string cannot be changed, such as the link.
+        options.longText = longTextMode(cut);
+    }
     importTables_ = importTables(edition_);
     engine_ = std::make_unique<ImportEngine>(db_, edition_, options);
     sqlite3_set_authorizer(db_.handle(), &Session::authorize, this);

@@ -301,6 +301,16 @@ QString PostingReportHtml(const PostingReport& report, const QLocale& locale) {
         html += QStringLiteral("</table>\n");
     }
 
+    if (!report.tally.textNotes().isEmpty()) {
+        html += QStringLiteral("<h2>Texts changed so that MYOB holds them whole</h2>\n<table>\n") +
+                headerRow({QStringLiteral("Batch"), QStringLiteral("Change")}, -1);
+        for (const TextNote& note : report.tally.textNotes()) {
+            html += QStringLiteral("<tr>") % cell(note.batchNumber) % cell(note.note) %
+                    QStringLiteral("</tr>\n");
+        }
+        html += QStringLiteral("</table>\n");
+    }
+
     if (!report.messages.isEmpty()) {
         html += QStringLiteral("<h2>Messages</h2>\n<ul>\n");
         for (const QString& message : report.messages) {

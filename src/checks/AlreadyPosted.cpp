@@ -3,6 +3,7 @@
 #include "catalogue/ModuleCatalogue.h"
 #include "checks/CutoverFilter.h"
 #include "checks/SupplierIndexes.h"
+#include "common/MYOBText.h"
 #include "common/TextHelpers.h"
 #include "journal/ModuleSums.h"
 #include "myob/MYOBQuery.h"
@@ -179,7 +180,8 @@ void AlreadyPostedDetection::ReadPostedJournals() {
 }
 
 QString AlreadyPostedDetection::PostedPurchaseKey(const QSqlRecord& row) const {
-    return PadPurchaseNumber(row.value(QStringLiteral("INVOICEBATCHNO")).toString()) +
+    return PadPurchaseNumber(
+               MYOBStoredText(row.value(QStringLiteral("INVOICEBATCHNO")).toString())) +
            QLatin1Char(';') + valueText(row.value(QStringLiteral("TRANSACTIONDATE"))) +
            QLatin1Char(';') +
            suppliers_.GetSupplierRecordID(row.value(QStringLiteral("SUPPLIER")).toString());
@@ -191,9 +193,10 @@ QString AlreadyPostedDetection::PostedJournalKey(const QString& table, const QSq
     if (!module || !module->isJournal()) {
         return recordTag;
     }
-    const QString number = module->number == module::Inventory
-                               ? QString()
-                               : trimControls(valueText(row.value(module->keyFieldName())));
+    const QString number =
+        module->number == module::Inventory
+            ? QString()
+            : trimControls(MYOBStoredText(valueText(row.value(module->keyFieldName()))));
     QString key = recordTag + QLatin1Char(';') + number;
     if (current) {
         key += QLatin1Char(';') + valueText(row.value(QStringLiteral("TRANSACTIONDATE")));

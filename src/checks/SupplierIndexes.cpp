@@ -1,5 +1,6 @@
 #include "checks/SupplierIndexes.h"
 
+#include "common/MYOBText.h"
 #include "common/NumberText.h"
 #include "common/UserInterface.h"
 #include "myob/MYOBQuery.h"
@@ -13,8 +14,10 @@ const QString SupplierIndexes::NoCardId = QStringLiteral("*None");
 
 namespace {
 
+// Names as MYOB holds them: a staged name with a character MYOB stores as "?" is the card
+// MYOB made of it.
 QString folded(const QString& name) {
-    return name.toCaseFolded();
+    return MYOBStoredText(name).toCaseFolded();
 }
 
 // A card record id as text: a whole number without a decimal part, whichever numeric type

@@ -38,6 +38,10 @@ QString decodeAnsi(const char* data, qsizetype size) {
     return text;
 }
 
+bool isAnsiCharacter(char16_t c) {
+    return c == u'?' || encodeOne(c) != '?';
+}
+
 QByteArray encodeAnsi(const QString& text) {
     QByteArray bytes(text.size(), Qt::Uninitialized);
     for (qsizetype i = 0; i < text.size(); ++i) {

@@ -12,5 +12,7 @@ inline QString decodeAnsi(const QByteArray& bytes) {
     return decodeAnsi(bytes.constData(), bytes.size());
 }
 QByteArray encodeAnsi(const QString& text);
+// Whether code page 1252 has the character (a UTF-16 unit; surrogates never).
+bool isAnsiCharacter(char16_t c);
 
 } // namespace tervano

@@ -1,6 +1,7 @@
 #include "journal/JournalComposer.h"
 
 #include "catalogue/ModuleCatalogue.h"
+#include "common/MYOBText.h"
 #include "common/TextHelpers.h"
 #include "journal/ImportStatements.h"
 #include "journal/JournalAmounts.h"
@@ -85,10 +86,43 @@ void JournalComposer::ComposeImportLine(const QSqlRecord& record, JournalSide si
 }
 
 QString JournalComposer::memo(const ModuleInfo& module, const StagedRow& row,
-                              const QString& batchNumber) const {
+                              const QString& batchNumber) {
     const QString key = row.text(module.keyFieldName(), dates_);
     const QString party = module.hasParty() ? row.text(module.partyFieldName(), dates_) : QString();
-    return JournalMemo(module, key, party, batchNumber, GetRecordTag(true));
+    const FittedMemo fitted = FitJournalMemo(module, key, party, batchNumber, GetRecordTag(true));
+    if (fitted.shortened) {
+        noteText(QStringLiteral("Memo shortened to the %1 characters MYOB holds: \"%2\"; in full: "
+                                "\"%3\"")
+                     .arg(myobfield::Memo.limit)
+                     .arg(fitted.memo,
+                          JournalMemo(module, key, party, batchNumber, GetRecordTag(true))));
+    } else {
+        noteAltered(key);
+        noteAltered(party);
+    }
+    return fitted.memo;
+}
+
+void JournalComposer::noteText(const QString& note) {
+    if (!notedTexts_.contains(note)) {
+        notedTexts_.insert(note);
+        textNotes_.append(note);
+    }
+}
+
+void JournalComposer::noteAltered(const QString& text) {
+    const QString stored = MYOBStoredText(text);
+    if (stored != text) {
+        noteText(QStringLiteral("Sent as MYOB stores it (code page 1252, control characters as "
+                                "blanks): \"%1\" became \"%2\"")
+                     .arg(text, stored));
+    }
+}
+
+QString JournalComposer::fieldText(const MYOBField& field, const QString& text) {
+    const QString stored = MYOBFieldText(field, text);
+    noteAltered(text);
+    return stored;
 }
 
 void JournalComposer::composeTransactionJournal(const ModuleInfo& module, const StagedRow& row,
@@ -109,7 +143,8 @@ void JournalComposer::composeTransactionJournal(const ModuleInfo& module, const 
     query_.SetParam(QStringLiteral("AccountNumber"), resolver_.GetMYOBAccountNumber(costCentre));
     query_.SetParam(QStringLiteral("DebitAmount"), amounts.debitAmount);
     query_.SetParam(QStringLiteral("CreditAmount"), amounts.creditAmount);
-    query_.SetParam(QStringLiteral("Job"), resolver_.GetMYOBJob(costCentre));
+    query_.SetParam(QStringLiteral("Job"),
+                    fieldText(myobfield::Job, resolver_.GetMYOBJob(costCentre)));
     query_.SetParam(QStringLiteral("CurrencyCode"), currency.code);
     query_.SetParam(QStringLiteral("ExchangeRate"), currency.rate);
 }
@@ -139,7 +174,8 @@ void JournalComposer::composeGeneralJournal(const ModuleInfo& module, const Stag
     query_.SetParam(QStringLiteral("CreditIncTaxAmount"), amounts.creditIncTaxAmount);
     query_.SetParam(QStringLiteral("TaxCode"),
                     amounts.sendsTaxCode
-                        ? resolver_.GetMYOBTaxCode(row.text(QStringLiteral("TAXCODE"), dates_))
+                        ? fieldText(myobfield::TaxCode, resolver_.GetMYOBTaxCode(row.text(
+                                                            QStringLiteral("TAXCODE"), dates_)))
                         : QStringLiteral(""));
     query_.SetParam(QStringLiteral("TaxAmount"), amounts.taxAmount);
 
@@ -148,31 +184,37 @@ void JournalComposer::composeGeneralJournal(const ModuleInfo& module, const Stag
                             row.value(QStringLiteral("EXCHANGERATE")));
     query_.SetParam(QStringLiteral("CurrencyCode"), currency.code);
     query_.SetParam(QStringLiteral("ExchangeRate"), currency.rate);
-    query_.SetParam(QStringLiteral("Job"), resolver_.GetMYOBJob(costCentre));
+    query_.SetParam(QStringLiteral("Job"),
+                    fieldText(myobfield::Job, resolver_.GetMYOBJob(costCentre)));
 }
 
 void JournalComposer::composePurchaseRow(const StagedRow& row, StreamRead streamRetried) {
+    // Checked before anything is sent: a value MYOB cuts is one the link never finds again.
     const QString supplier = row.text(QStringLiteral("SUPPLIER"), dates_);
     PurchaseRow purchaseRow{
-        supplier,
-        supplierCardId(supplier),
-        row.text(QStringLiteral("INVOICEBATCHNO"), dates_),
+        fieldText(myobfield::SupplierName, supplier),
+        fieldText(myobfield::CardId, supplierCardId(supplier)),
+        fieldText(myobfield::PurchaseNumber, row.text(QStringLiteral("INVOICEBATCHNO"), dates_)),
         row.text(QStringLiteral("TRANSACTIONDATE"), dates_),
-        row.text(QStringLiteral("SUPPLIERINVNO"), dates_),
-        row.text(QStringLiteral("LINEDESCRIPTION"), dates_),
+        fieldText(myobfield::SupplierInvoiceNumber,
+                  row.text(QStringLiteral("SUPPLIERINVNO"), dates_)),
+        row.text(QStringLiteral("LINEDESCRIPTION"), dates_), // cleaned to letters and digits
         resolver_.GetMYOBAccountNumber(row.text(kDebitCostCentre, dates_)),
         row.number(QStringLiteral("FINANCIALCOST")),
         row.number(QStringLiteral("FINANCIALTAX")),
-        resolver_.GetMYOBTaxCode(row.text(QStringLiteral("TAXCODE"), dates_)),
+        fieldText(myobfield::TaxCode,
+                  resolver_.GetMYOBTaxCode(row.text(QStringLiteral("TAXCODE"), dates_))),
         row.number(QStringLiteral("FREIGHTCOST")),
         row.number(QStringLiteral("FREIGHTTAX")),
-        resolver_.GetMYOBTaxCode(row.text(QStringLiteral("FREIGHTTAXCODE"), dates_)),
+        fieldText(myobfield::TaxCode,
+                  resolver_.GetMYOBTaxCode(row.text(QStringLiteral("FREIGHTTAXCODE"), dates_))),
         QString(),
         0.0,
     };
     // Older batches carry no currency columns; their purchases are sent without them.
     if (streamRetried == StreamRead::FirstAttempt) {
-        purchaseRow.currencyCode = row.text(QStringLiteral("CURRENCYCODE"), dates_);
+        purchaseRow.currencyCode =
+            fieldText(myobfield::CurrencyCode, row.text(QStringLiteral("CURRENCYCODE"), dates_));
         purchaseRow.exchangeRate = row.number(QStringLiteral("EXCHANGERATE"));
     }
     purchase_.AddRow(purchaseRow, edition_, streamRetried);
@@ -194,8 +236,11 @@ void JournalComposer::DiscardPurchase() {
 void JournalComposer::composeSupplierCard(const StagedRow& row, StreamRead streamRetried) {
     const QString supplier = row.text(QStringLiteral("SUPPLIER"), dates_);
     const CreditTerms terms = GetCreditTerms(row.text(QStringLiteral("CREDITTERM"), dates_));
-    ComposeSupplierCard(query_, row, edition_, streamRetried, terms, supplierCardId(supplier),
-                        dates_);
+    const QStringList altered = ComposeSupplierCard(query_, row, edition_, streamRetried, terms,
+                                                    supplierCardId(supplier), dates_);
+    for (const QString& text : altered) {
+        noteAltered(text);
+    }
 }
 
 CreditTerms JournalComposer::GetCreditTerms(const QString& creditTerm) const {

@@ -2,6 +2,7 @@
 
 #include "catalogue/ModuleCatalogue.h"
 #include "common/DateText.h"
+#include "common/MYOBText.h"
 #include "journal/CreditTerms.h"
 #include "journal/JournalAmounts.h"
 #include "journal/JournalMemo.h"
@@ -9,6 +10,7 @@
 #include "mapping/MappingResolver.h"
 
 #include <QDate>
+#include <QSet>
 #include <QSqlRecord>
 #include <QString>
 #include <QStringList>
@@ -69,6 +71,11 @@ public:
     // Credit terms of the staged batch, for supplier cards.
     CreditTerms GetCreditTerms(const QString& creditTerm) const;
 
+    // What the link changed in the texts it composed so that MYOB holds them whole: memos
+    // shortened (with their full text) and texts turned into the form MYOB stores. Once each,
+    // in the order met; for the run's report.
+    const QStringList& textNotes() const { return textNotes_; }
+
 private:
     void composeTransactionJournal(const ModuleInfo& module, const StagedRow& row, JournalSide side,
                                    const QString& batchNumber, StreamRead streamRetried);
@@ -76,8 +83,13 @@ private:
                                const QString& batchNumber, StreamRead streamRetried);
     void composePurchaseRow(const StagedRow& row, StreamRead streamRetried);
     void composeSupplierCard(const StagedRow& row, StreamRead streamRetried);
-    QString memo(const ModuleInfo& module, const StagedRow& row, const QString& batchNumber) const;
+    QString memo(const ModuleInfo& module, const StagedRow& row, const QString& batchNumber);
     QString supplierCardId(const QString& supplierName) const;
+    // The text as MYOB stores it, or LinkError when the field cannot hold it; noted when the
+    // stored form differs.
+    QString fieldText(const MYOBField& field, const QString& text);
+    void noteAltered(const QString& text);
+    void noteText(const QString& note);
 
     const StagingDatabase& staging_;
     MYOBQuery& query_;
@@ -91,6 +103,8 @@ private:
     QString currentTag_;
     QString olderTag_;
     PurchaseStatement purchase_;
+    QStringList textNotes_;
+    QSet<QString> notedTexts_;
 };
 
 } // namespace tervano

@@ -1,5 +1,7 @@
 #include "journal/JournalMemo.h"
 
+#include "common/LinkError.h"
+#include "common/MYOBText.h"
 #include "common/NumberText.h"
 
 namespace tervano {
@@ -38,6 +40,26 @@ QString JournalMemo(const ModuleInfo& module, const QString& keyValue, const QSt
     }
     memo.append(batchLabel).append(batchNumber).append(QLatin1Char(' ')).append(recordTag);
     return memo;
+}
+
+FittedMemo FitJournalMemo(const ModuleInfo& module, const QString& keyValue,
+                          const QString& partyValue, const QString& batchNumber,
+                          const QString& recordTag) {
+    const QString key = MYOBStoredText(keyValue);
+    QString party = MYOBStoredText(partyValue);
+    const QString batch = MYOBStoredText(batchNumber);
+    FittedMemo fitted{JournalMemo(module, key, party, batch, recordTag), false};
+    const qsizetype over = fitted.memo.size() - myobfield::Memo.limit;
+    if (over <= 0) {
+        return fitted;
+    }
+    if (!module.hasParty() || party.size() < over) {
+        throw LinkError(MYOBFieldTooLongMessage(myobfield::Memo, fitted.memo));
+    }
+    party.chop(over);
+    fitted.memo = JournalMemo(module, key, party, batch, recordTag);
+    fitted.shortened = true;
+    return fitted;
 }
 
 } // namespace tervano

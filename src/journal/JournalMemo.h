@@ -28,4 +28,17 @@ QString GetRecordTag(const RecordIdSums& sums, bool current, bool reconcileMode)
 QString JournalMemo(const ModuleInfo& module, const QString& keyValue, const QString& partyValue,
                     const QString& batchNumber, const QString& recordTag);
 
+// The memo as MYOB will hold it, within its 255 characters. Every part in its stored form;
+// a memo that would be longer loses the end of the party name, never the document number,
+// the batch number or the record tag, which finding it again relies on (the parentheses
+// stay, so that the party is still known for what it is). LinkError with the plain message
+// when even the party's removal is not enough.
+struct FittedMemo {
+    QString memo;
+    bool shortened = false;
+};
+FittedMemo FitJournalMemo(const ModuleInfo& module, const QString& keyValue,
+                          const QString& partyValue, const QString& batchNumber,
+                          const QString& recordTag);
+
 } // namespace tervano

@@ -1,5 +1,6 @@
 #include "journal/PurchaseStatement.h"
 
+#include "common/MYOBText.h"
 #include "common/NumberText.h"
 #include "journal/ImportStatements.h"
 #include "journal/RoundAmount.h"
@@ -43,7 +44,7 @@ QString CleanText(const QString& text) {
 }
 
 QString QuotedValue(const QString& text) {
-    QString doubled = text;
+    QString doubled = MYOBStoredText(text);
     doubled.replace(QLatin1Char('\''), QStringLiteral("''"));
     return QLatin1Char('\'') + doubled + QLatin1Char('\'');
 }

@@ -71,8 +71,9 @@ struct PurchaseAmounts {
 // the length stays.
 QString CleanText(const QString& text);
 
-// A text value as a literal of the statement: between apostrophes, each apostrophe inside
-// doubled, so that no value can end the literal and change the statement.
+// A text value as a literal of the statement: in the form MYOB stores it, between
+// apostrophes, each apostrophe inside doubled, so that no value can end the literal and change
+// the statement.
 QString QuotedValue(const QString& text);
 
 // The one insert statement of a MYOB service purchase, built up a staging row at a time: the

@@ -1,5 +1,7 @@
 #include "journal/SupplierCards.h"
 
+#include "common/LinkError.h"
+#include "common/MYOBText.h"
 #include "journal/ImportStatements.h"
 #include "journal/StagedRow.h"
 #include "myob/MYOBQuery.h"
@@ -20,11 +22,19 @@ CreditTerms GetCreditTerms(const StagingDatabase& staging, const QString& credit
     return TranslateCreditTerms(query.value(0), query.value(1));
 }
 
-void ComposeSupplierCard(MYOBQuery& query, const StagedRow& row, int edition,
-                         StreamRead streamRetried, const CreditTerms& terms, const QString& cardId,
-                         const DateText& dates) {
+QStringList ComposeSupplierCard(MYOBQuery& query, const StagedRow& row, int edition,
+                                StreamRead streamRetried, const CreditTerms& terms,
+                                const QString& cardId, const DateText& dates) {
     query.ClearSQL();
     query.setSQL(import::SupplierCardInsertLines(edition, streamRetried));
+    QStringList altered;
+    const auto fieldText = [&](const MYOBField& field, const QString& text) {
+        const QString stored = MYOBFieldText(field, text);
+        if (stored != text) {
+            altered.append(text);
+        }
+        return stored;
+    };
 
     // Card parameter and the staging column it is filled from, in statement order.
     static constexpr std::array<std::pair<const char*, const char*>, 21> kAddressFields{{
@@ -50,23 +60,41 @@ void ComposeSupplierCard(MYOBQuery& query, const StagedRow& row, int edition,
         {"Address2PostCode", "PHYSICALPOSTALCODE"},
         {"Address2Country", "PHYSICALCOUNTRY"},
     }};
+    std::array<qsizetype, 2> addressLines{0, 0}; // with the line breaks between them
     for (const auto& [parameter, column] : kAddressFields) {
-        query.SetParam(QLatin1String(parameter), row.text(QLatin1String(column), dates));
+        const QString name = QLatin1String(parameter);
+        const bool lastName = name == QLatin1String("CoLastName");
+        const QString value =
+            fieldText(lastName ? myobfield::SupplierName : myobfield::AddressField,
+                      row.text(QLatin1String(column), dates));
+        if (name.contains(QLatin1String("AddressLine"))) {
+            qsizetype& length = addressLines[name.startsWith(QLatin1String("Address1")) ? 0 : 1];
+            length += (length > 0 ? 2 : 0) + value.size();
+            if (length > myobfield::AddressLines.limit) {
+                throw LinkError(MYOBFieldTooLongMessage(myobfield::AddressLines,
+                                                        row.text(QLatin1String(column), dates)));
+            }
+        }
+        query.SetParam(name, value);
     }
     query.SetParam(QStringLiteral("PaymentIsDue"), terms.PaymentIsDue);
     query.SetParam(QStringLiteral("BalanceDueDays"), terms.BalanceDueDays);
-    query.SetParam(QStringLiteral("CardID"), cardId);
+    query.SetParam(QStringLiteral("CardID"), fieldText(myobfield::CardId, cardId));
     query.SetParam(QStringLiteral("PercentDiscount"), terms.PercentDiscount);
     if (import::HasBankAccountColumns(edition)) {
         query.SetParam(QStringLiteral("AccountNumber"),
-                       row.text(QStringLiteral("BANKACCOUNTNUMBER"), dates));
+                       fieldText(myobfield::BankAccountNumber,
+                                 row.text(QStringLiteral("BANKACCOUNTNUMBER"), dates)));
         query.SetParam(QStringLiteral("AccountName"),
-                       row.text(QStringLiteral("BANKACCOUNTNAME"), dates));
+                       fieldText(myobfield::BankAccountName,
+                                 row.text(QStringLiteral("BANKACCOUNTNAME"), dates)));
     }
     if (streamRetried == StreamRead::FirstAttempt) {
-        query.SetParam(QStringLiteral("CurrencyCode"),
-                       row.text(QStringLiteral("CURRENCYCODE"), dates));
+        query.SetParam(
+            QStringLiteral("CurrencyCode"),
+            fieldText(myobfield::CurrencyCode, row.text(QStringLiteral("CURRENCYCODE"), dates)));
     }
+    return altered;
 }
 
 } // namespace tervano

@@ -4,6 +4,7 @@
 #include "journal/CreditTerms.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace tervano {
 
@@ -19,9 +20,11 @@ CreditTerms GetCreditTerms(const StagingDatabase& staging, const QString& credit
 
 // The supplier card of one FINANCIALSUPPLIERS row: empties the import query, writes the card
 // statement for the edition and stream flag, and sets every parameter. Staged nulls are sent
-// as empty text. cardId is the supplier's MYOB card id, or "*None".
-void ComposeSupplierCard(MYOBQuery& query, const StagedRow& row, int edition,
-                         StreamRead streamRetried, const CreditTerms& terms, const QString& cardId,
-                         const DateText& dates);
+// as empty text. cardId is the supplier's MYOB card id, or "*None". A value longer than MYOB
+// holds refuses the card (LinkError with the plain message) before anything is sent. Returns
+// the texts whose stored form differs from them.
+QStringList ComposeSupplierCard(MYOBQuery& query, const StagedRow& row, int edition,
+                                StreamRead streamRetried, const CreditTerms& terms,
+                                const QString& cardId, const DateText& dates);
 
 } // namespace tervano

@@ -1,6 +1,7 @@
 #include "mapping/MappingImport.h"
 
 #include "common/LinkError.h"
+#include "common/MYOBText.h"
 #include "mapping/MappingTable.h"
 
 #include <QHash>
@@ -101,11 +102,26 @@ MappingImport::Preview MappingImport::Compute(const MemTable& current, Mode mode
         QStringList reasons;
         for (const FieldDef& field : fields_) {
             const QString value = row.values.value(field.name).toString();
-            if (field.type == FieldType::String && value.size() > field.size) {
+            if (field.type != FieldType::String) {
+                continue;
+            }
+            if (value.size() > field.size) {
                 reasons.append(QStringLiteral("%1 is %2 characters long; the column takes %3")
                                    .arg(field.name)
                                    .arg(value.size())
                                    .arg(field.size));
+            }
+            // The mapping file and MYOB hold code page 1252 without control characters: such
+            // a value would be kept as something other than the preview shows.
+            if (HasControlCharacter(value)) {
+                reasons.append(QStringLiteral("%1 holds a control character (a NUL, line break "
+                                              "or tab), which cannot be kept")
+                                   .arg(field.name));
+            }
+            if (HasCharacterOutsideCodePage1252(value)) {
+                reasons.append(QStringLiteral("%1 holds a character outside code page 1252, "
+                                              "which would be kept as \"?\": %2")
+                                   .arg(field.name, MYOBStoredText(value)));
             }
         }
         const int times = occurrences.value(code.toCaseFolded());

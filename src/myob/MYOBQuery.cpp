@@ -1,5 +1,7 @@
 #include "myob/MYOBQuery.h"
 
+#include "common/MYOBText.h"
+
 #include "common/DateText.h"
 #include "common/LinkError.h"
 #include "common/NumberText.h"
@@ -45,7 +47,8 @@ QVariant normalised(const QString& name, const QVariant& value) {
         return date.isValid() ? QVariant(date) : QVariant();
     }
     case QMetaType::QString:
-        return QVariant(value.toString());
+        // Cleaned here, whoever composed it: a control character must never reach MYOB.
+        return QVariant(MYOBStoredText(value.toString()));
     case QMetaType::Int:
     case QMetaType::Short:
     case QMetaType::UShort:

@@ -313,6 +313,11 @@ BatchPosting::Outcome BatchPosting::Post(const Batch& batch) {
         takeCounts();
         tallyModule(before);
     }
+    if (tally != nullptr) {
+        for (const QString& note : composer.textNotes()) {
+            tally->NoteText(batch.number, note);
+        }
+    }
     progressSteps.reset(); // the posting's end, before validation and its messages
     context_.control.StopIfRequested();
     if (!preview) {

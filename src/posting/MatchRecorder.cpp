@@ -1,6 +1,7 @@
 #include "posting/MatchRecorder.h"
 
 #include "common/CsvText.h"
+#include "common/MYOBText.h"
 #include "common/TextHelpers.h"
 #include "myob/MYOBQuery.h"
 
@@ -37,10 +38,10 @@ void MatchRecorder::RecordPurchaseRow(const QSqlRecord& row) {
         matchLines_.append(kPurchaseMatchHeader);
         matchHeaderWritten_ = true;
     }
-    matchLines_.append(
-        JoinCsvLine({row.value(QStringLiteral("SUPPLIER")).toString(),
-                     PadPurchaseNumber(row.value(QStringLiteral("INVOICEBATCHNO")).toString()),
-                     dates_.render(row.value(QStringLiteral("TRANSACTIONDATE")).toDate())}));
+    matchLines_.append(JoinCsvLine(
+        {MYOBStoredText(row.value(QStringLiteral("SUPPLIER")).toString()),
+         PadPurchaseNumber(MYOBStoredText(row.value(QStringLiteral("INVOICEBATCHNO")).toString())),
+         dates_.render(row.value(QStringLiteral("TRANSACTIONDATE")).toDate())}));
 }
 
 void MatchRecorder::TransactionCompleted() {

@@ -45,6 +45,13 @@ struct RefusedTransaction {
     QString message;
 };
 
+// A text the link changed so that MYOB holds it whole: a memo shortened (with its full text),
+// characters turned into those MYOB stores.
+struct TextNote {
+    QString batchNumber;
+    QString note;
+};
+
 // What a posting run put into MYOB, gathered while it posts: the outcome counts per batch and
 // module, the amounts per MYOB account of the journal and purchase lines MYOB accepted, and every
 // refused transaction. A line counts only once its transaction is committed (or, in a preview,
@@ -73,6 +80,9 @@ public:
     void TransactionRefused(const QString& keyText, const QString& message);
     // Rows that form no transaction, refused together.
     void RowsRefused(int rows, const QString& message);
+    void NoteText(const QString& batchNumber, const QString& note) {
+        textNotes_.append({batchNumber, note});
+    }
 
     const QList<ModuleTally>& modules() const { return modules_; }
     // By MYOB account number.
@@ -82,6 +92,7 @@ public:
     const QMap<QString, PurchaseTotals>& purchaseAccounts() const { return purchaseAccounts_; }
     const PurchaseTotals& purchaseFreight() const { return purchaseFreight_; }
     const QList<RefusedTransaction>& refused() const { return refused_; }
+    const QList<TextNote>& textNotes() const { return textNotes_; }
 
 private:
     void dropPending();
@@ -100,6 +111,7 @@ private:
     QMap<QString, PurchaseTotals> purchaseAccounts_;
     PurchaseTotals purchaseFreight_;
     QList<RefusedTransaction> refused_;
+    QList<TextNote> textNotes_;
     QHash<QString, QDate> purchaseDates_;
 };
 

@@ -10,6 +10,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringDecoder>
+
+#include <algorithm>
 
 namespace tervano {
 
@@ -24,13 +27,37 @@ struct ProgressHider {
     ~ProgressHider() { ui.HideProgress(); }
 };
 
-QStringList readLines(const QString& path) {
+// How a file's bytes are read: the link's own files are in the system code page; MYOB's
+// export may also have been saved as UTF-8.
+enum class FileText { CodePage, CodePageOrUtf8 };
+
+// UTF-8 when the bytes start with its byte order mark, or are valid UTF-8 with characters
+// beyond ASCII (text in code page 1252 with such characters is hardly ever valid UTF-8);
+// code page 1252 otherwise.
+QString decodeExport(const QByteArray& bytes) {
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        return QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
+    }
+    const bool beyondAscii =
+        std::any_of(bytes.cbegin(), bytes.cend(), [](char c) { return (c & 0x80) != 0; });
+    if (beyondAscii) {
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString text = utf8.decode(bytes);
+        if (!utf8.hasError()) {
+            return text;
+        }
+    }
+    return decodeAnsi(bytes);
+}
+
+QStringList readLines(const QString& path, FileText kind = FileText::CodePage) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         throw LinkError(QStringLiteral("The file %1 cannot be read: %2")
                             .arg(QDir::toNativeSeparators(path), file.errorString()));
     }
-    QString text = decodeAnsi(file.readAll());
+    const QByteArray bytes = file.readAll();
+    QString text = kind == FileText::CodePage ? decodeAnsi(bytes) : decodeExport(bytes);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     if (text.endsWith(QLatin1Char('\n'))) {
         text.chop(1);
@@ -76,11 +103,9 @@ QString Reconciliation::ExceptionsFilePath(const QString& matchFilePath, Reconci
 
 bool Reconciliation::CheckExport(const ReconcileRequest& request, const QStringList& exportLines) {
     memoColumn_ = 0;
-    if (exportLines.isEmpty()) {
-        // Nothing can be found in an empty export; every line is reported missing.
-        return true;
-    }
-    const QString& header = exportLines.first();
+    // An empty export has no header line either: matched against nothing, every line would
+    // be reported missing from MYOB.
+    const QString header = exportLines.value(0);
     if (!header.contains(QLatin1Char(','))) {
         ui_.ShowError(
             QStringLiteral("The MYOB export file you have selected is not in CSV format"));
@@ -136,7 +161,7 @@ void Reconciliation::Run(const ReconcileRequest& request) {
     if (request.batchFiles.isEmpty()) {
         return;
     }
-    const QStringList exportLines = readLines(request.exportFile);
+    const QStringList exportLines = readLines(request.exportFile, FileText::CodePageOrUtf8);
     if (!CheckExport(request, exportLines)) {
         return;
     }

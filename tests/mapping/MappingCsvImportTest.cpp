@@ -202,6 +202,35 @@ TEST(MappingImport, ImportingTheExportOfATableChangesNothing) {
     }
 }
 
+// A value the mapping file (code page 1252) and MYOB cannot hold as it is would be kept as
+// something other than the preview shows: such rows are rejected, and a rejected code's row
+// stays as it was.
+TEST(MappingImport, RowsWithCharactersMYOBCannotHoldAreRejectedWithTheirReasons) {
+    const MemTable current = accounts({{"SALES-WEB", "4-1000", ""}});
+
+    static const char csv[] = "TervanoCode,MYOBCode,MYOBJob\r\n"
+                              "T\xC4\x80MAKI\xE2\x86\x92WEB,4-1000,\r\n" // macron and an arrow
+                              "SALES-WEB,4-1000,J1\x00"
+                              "00\r\n"
+                              "\"SALES\r\nAKL\",4-1000,\r\n"
+                              "CAF\xC3\x89,4-1000,\r\n"; // an accented letter is fine
+    const MappingImport import(CodeMapping::AccountMappingFields(),
+                               mappingcsv::ParseCsv(QByteArray(csv, sizeof csv - 1)));
+    const MappingImport::Preview preview = import.Compute(current, MappingImport::Mode::Merge, {});
+    ASSERT_EQ(preview.rejected.size(), 3);
+    EXPECT_EQ(preview.rejected.at(0).reasons,
+              QStringList{"TervanoCode holds a character outside code page 1252, which would be "
+                          "kept as \"?\": T?MAKI?WEB"});
+    EXPECT_EQ(preview.rejected.at(1).reasons,
+              QStringList{"MYOBJob holds a control character (a NUL, line break or tab), which "
+                          "cannot be kept"});
+    EXPECT_TRUE(preview.rejected.at(2).reasons.value(0).startsWith("TervanoCode holds a control"));
+    EXPECT_EQ(preview.added, 1);
+    EXPECT_EQ(rowsOf(preview.rows),
+              (QList<QStringList>{{"SALES-WEB", "4-1000", ""},
+                                  {QString::fromUtf8("CAF\u00c9"), "4-1000", ""}}));
+}
+
 TEST(MappingImport, ReplacingTheRowsWritesTheFileOnceSortedAndKeepsThemWhenItCannot) {
     TempFolder folder;
     MappingTable table(CodeMapping::AccountMappingFields(), folder.file("accmap.cfg"), true);

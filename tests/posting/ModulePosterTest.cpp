@@ -8,6 +8,7 @@
 #include "catalogue/ModuleCatalogue.h"
 #include "checks/AlreadyPosted.h"
 #include "checks/SupplierIndexes.h"
+#include "common/CsvText.h"
 #include "common/DateText.h"
 #include "common/TextHelpers.h"
 #include "journal/JournalComposer.h"
@@ -16,8 +17,10 @@
 #include "myob/MYOBConnection.h"
 #include "myob/MYOBLink.h"
 #include "myob/MYOBQuery.h"
+#include "posting/MatchRecorder.h"
 #include "posting/PostingTally.h"
 #include "posting/ProgressGrid.h"
+#include "reconcile/MatchRules.h"
 #include "staging/BatchFile.h"
 #include "staging/BatchLoader.h"
 #include "staging/BatchRunRecord.h"
@@ -82,6 +85,7 @@ struct PostingRun {
     QList<ModuleErrorList> errors;
     bool batchFailed = false;
     PostingTally tally;
+    QStringList textNotes; // what the composer changed so that MYOB holds the texts whole
 
     const ProgressRow& row(int moduleNumber) const {
         return rows.at(modules.indexOf(ModuleAt(moduleNumber).tableName()));
@@ -163,13 +167,16 @@ protected:
     // One posting run of the staged batch into the company file over a connection of its
     // own: the already-posted lists and supplier indexes read from MYOB first, then each
     // loaded module posted into its grid row.
+    // A recorder makes it a reconcile run, whose lines go to it; a preview composes and checks
+    // as a posting does and sends nothing.
     PostingRun postBatch(const SandboxCompany& company, int edition,
-                         BatchRunRecord* runRecord = nullptr) {
+                         BatchRunRecord* runRecord = nullptr, MatchRecorder* recorder = nullptr,
+                         bool preview = false) {
         PostingRun run;
         run.modules = modules;
         QStringList debugLog;
         MYOBLink link(false, debugLog);
-        company.connect(link.connection(), SandboxCompany::PostingOptions);
+        company.connect(link.connection(), SandboxCompany::PostingOptions + connectOptions);
         SupplierIndexes suppliers;
         const DateText dates;
         AlreadyPostedDetection posted(staging, link.connection(), dates, QDate(), suppliers);
@@ -179,11 +186,11 @@ protected:
         posted.ReadSupplierIndexes(ui);
         JournalComposer composer(
             staging, link.importQuery(), mappingsFor(edition).codes.resolver(false),
-            link.MYOBEdition(), false,
+            link.MYOBEdition(), recorder != nullptr,
             [&posted](const QString& name) { return posted.GetSupplierCardID(name); }, dates);
         TransactionStatus status(staging, dates);
         ModulePoster poster(staging, link, composer, posted, status, ui, false, runRecord, {},
-                            nullptr, &run.tally);
+                            recorder, &run.tally, preview);
         ProgressGrid grid;
         BatchPostingState state;
         state.batchNumber = batch;
@@ -195,6 +202,7 @@ protected:
         }
         run.rows = grid.rows();
         run.batchFailed = state.batchFailed;
+        run.textNotes = composer.textNotes();
         return run;
     }
 
@@ -203,6 +211,7 @@ protected:
     RecordingUserInterface ui;
     QString pending;
     QString batch = QStringLiteral("213");
+    QString connectOptions; // the driver's own options, after the link's
     QStringList modules;
     StreamRead streamRetried = StreamRead::FirstAttempt;
 
@@ -640,4 +649,184 @@ TEST_F(ModulePosting, RecordTagsAndCreditTermsAreReadFromTheStagedBatch) {
     composer.OpenRecordIdSums(table, QStringLiteral("P5501"), QDate(2026, 2, 27));
     EXPECT_EQ(composer.GetRecordTag(true), s("[ID_7]"));
     EXPECT_FALSE(composer.GetRecordTag(false).isEmpty());
+}
+
+namespace {
+
+QJsonObject purchaseRow(const QString& number, const QString& supplier) {
+    return QJsonObject{{s("INVOICEBATCHNO"), number},
+                       {s("SUPPLIER"), supplier},
+                       {s("SUPPLIERINVNO"), s("A-1")},
+                       {s("TRANSACTIONDATE"), s("2026-03-02")},
+                       {s("LINEDESCRIPTION"), s("Paper")},
+                       {s("DEBITCOSTCENTRECODE"), s("PURCH-SERV")},
+                       {s("FINANCIALCOST"), 10.0},
+                       {s("FINANCIALTAX"), 1.5},
+                       {s("TAXCODE"), s("S15")},
+                       {s("FREIGHTCOST"), 0.0},
+                       {s("FREIGHTTAX"), 0.0},
+                       {s("FREIGHTTAXCODE"), s("S15")}};
+}
+
+QJsonObject customerPayment(const QString& customer) {
+    return QJsonObject{{s("PAYMENTNUMBER"), s("P5501")},
+                       {s("CUSTOMER"), customer},
+                       {s("TRANSACTIONDATE"), s("2026-03-02")},
+                       {s("DEBITCOSTCENTRECODE"), s("BANK-MAIN")},
+                       {s("CREDITCOSTCENTRECODE"), s("DEBTORS")},
+                       {s("FINANCIALVALUE"), 25.0},
+                       {s("SYSUNIQUEID"), 7.0}};
+}
+
+QString stagedText(const StagingDatabase& staging, const QString& sql) {
+    QSqlQuery query = staging.select(sql);
+    return query.next() ? query.value(0).toString() : QString();
+}
+
+} // namespace
+
+// A value longer than MYOB holds would be refused or cut by MYOB, and a cut purchase number
+// is never found again: the link refuses such a purchase itself, before anything is sent, with
+// a message that names the field, its limit and the value, whichever way the driver treats
+// long text. One at the limit posts whole.
+TEST_F(ModulePosting, APurchaseNumberLongerThanMYOBHoldsIsRefusedBeforeAnythingIsSent) {
+    exportScenario(QJsonObject{
+        {s("tables"), QJsonObject{{s("FINANCIALPURCHASEINVOICES"),
+                                   QJsonArray{purchaseRow(s("PO-12345"), s("Acme Supplies")),
+                                              purchaseRow(s("PO-123456"), s("Acme Supplies"))}}}}});
+    const QString refused = s("FINANCIALPURCHASEINVOICES: Purchase No. \"PO-123456\" is longer "
+                              "than the 8 characters MYOB holds; shorten it in the ERP and send "
+                              "it again");
+    for (const char* options : {"", "TEXT_TOO_LONG=CUT;"}) {
+        SCOPED_TRACE(options);
+        connectOptions = s(options);
+        TempFolder where;
+        SandboxCompany company(where.path(), 0);
+        EXPECT_EQ(postBatch(company, 0, nullptr, nullptr, true).errorLines(), QStringList{refused});
+        EXPECT_EQ(company.sql(s("select count(*) from Purchases")), QStringList{s("0")});
+
+        const PostingRun run = postBatch(company, 0);
+        EXPECT_EQ(run.errorLines(), QStringList{refused});
+        EXPECT_EQ(run.tally.refused().size(), 1);
+        EXPECT_EQ(company.sql(s("select PurchaseNumber from Purchases")),
+                  QStringList{s("PO-12345")});
+        const QStringList marks = statusRows(staging, s("FINANCIALPURCHASEINVOICES"));
+        EXPECT_EQ(marks.filter(s("|Transaction Invalid|Purchase No. \"PO-123456\"")).size(), 1)
+            << marks.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+// A NUL inside a name reaches MYOB as a blank: the memo keeps its record tag and the card its
+// whole name, so the same batch posted again is found in MYOB and adds nothing.
+TEST_F(ModulePosting, ANulInANameNeverCutsAMemoOrACard) {
+    const QString nul = QString(QChar(u'\0'));
+    exportScenario(QJsonObject{
+        {s("tables"),
+         QJsonObject{{s("FINANCIALCUSTPAYMENT"),
+                      QJsonArray{customerPayment(s("Harbour") + nul + s("Foods"))}},
+                     {s("FINANCIALSUPPLIERS"),
+                      QJsonArray{QJsonObject{{s("SUPPLIER"), s("Kauri") + nul + s("Timber")}}}},
+                     {s("FINANCIALPURCHASEINVOICES"),
+                      QJsonArray{purchaseRow(s("PO-1"), s("Kauri") + nul + s("Timber"))}}}}});
+    ASSERT_EQ(stagedText(staging, s("select CUSTOMER from FINANCIALCUSTPAYMENT")),
+              s("Harbour") + nul + s("Foods"));
+    SandboxCompany company(folder.path(), 0);
+    const PostingRun first = postBatch(company, 0);
+    EXPECT_TRUE(first.errorLines().isEmpty())
+        << first.errorLines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(company.sql(s("select Memo from GeneralJournals")),
+              QStringList{s("Payment No: P5501 (Harbour Foods) Payment Batch No: 213 [ID_7]")});
+    EXPECT_EQ(company.sql(s("select s.Name from Purchases p join Suppliers s on s.CardRecordID = "
+                            "p.CardRecordID")),
+              QStringList{s("Kauri Timber")});
+
+    const QString held = s("select (select count(*) from GeneralJournals), (select count(*) from "
+                           "Purchases), (select count(*) from Suppliers)");
+    const QStringList afterFirst = company.sql(held);
+    const PostingRun second = postBatch(company, 0);
+    EXPECT_EQ(second.errorLines(),
+              (QStringList{s("FINANCIALCUSTPAYMENT: Record exists in MYOB"),
+                           s("FINANCIALPURCHASEINVOICES: Record exists in MYOB")}));
+    EXPECT_EQ(company.sql(held), afterFirst);
+}
+
+// Long batch numbers and names can take a memo past the 255 characters MYOB holds. The name
+// gives way, never the document number, the batch number or the record tag: the report has
+// the full text, reconciliation finds the entry, and the same transaction sent again under
+// another batch number is found in MYOB.
+TEST_F(ModulePosting, AMemoPastMYOBsLimitLosesTheEndOfItsNameAndIsFoundAgain) {
+    const QString name = s("Harbour Foods Wholesale and Catering Supplies Ltd");
+    const QJsonObject scenario{
+        {s("tables"), QJsonObject{{s("FINANCIALCUSTPAYMENT"), QJsonArray{customerPayment(name)}}}}};
+    batch = QString(170, QLatin1Char('7'));
+    exportScenario(scenario);
+    SandboxCompany company(folder.path(), 0);
+    const PostingRun run = postBatch(company, 0);
+    ASSERT_TRUE(run.errorLines().isEmpty())
+        << run.errorLines().join(QLatin1Char('\n')).toStdString();
+    const QStringList memos = company.sql(s("select Memo from GeneralJournals"));
+    ASSERT_EQ(memos.size(), 1);
+    const QString memo = memos.first();
+    EXPECT_EQ(memo.size(), 255);
+    EXPECT_TRUE(memo.startsWith(s("Payment No: P5501 (Harbour Foods"))) << memo.toStdString();
+    EXPECT_TRUE(memo.endsWith(s(") Payment Batch No: ") + batch + s(" [ID_7]")))
+        << memo.toStdString();
+    ASSERT_EQ(run.textNotes.size(), 1);
+    EXPECT_TRUE(run.textNotes.first().contains(s("Payment No: P5501 (") + name +
+                                               s(") Payment Batch No: ") + batch + s(" [ID_7]")))
+        << run.textNotes.first().toStdString();
+
+    MatchRecorder recorder(ReconcileKind::Journals);
+    postBatch(company, 0, nullptr, &recorder);
+    const QStringList matchLines = recorder.MatchLines();
+    ASSERT_EQ(matchLines.size(), 3); // the header, a debit and a credit line
+    for (const QString& line : matchLines.mid(1)) {
+        EXPECT_TRUE(MatchLineFound(ReconcileKind::Journals, SplitCsvLine(line),
+                                   {s("GJ000001"), s("2/03/2026"), memo}, 3))
+            << line.toStdString();
+    }
+
+    for (const QString& file : QDir(pending).entryList({s("*.dat")}, QDir::Files)) {
+        QFile::remove(QDir(pending).filePath(file));
+    }
+    batch = QString(170, QLatin1Char('8'));
+    exportScenario(scenario);
+    EXPECT_EQ(postBatch(company, 0).errorLines(),
+              QStringList{s("FINANCIALCUSTPAYMENT: Record exists in MYOB")});
+    EXPECT_EQ(company.sql(s("select count(*) from GeneralJournals")), QStringList{s("1")});
+}
+
+// MYOB stores a character outside code page 1252 as "?". The link sends the name in that form
+// and looks it up in that form, so the supplier MYOB holds is found again: its card is updated
+// in place and its purchase is recognised as posted.
+TEST_F(ModulePosting, ASupplierNameWithAMacronIsFoundAgainAndCardedOnce) {
+    exportScenario(QJsonObject{
+        {s("tables"), QJsonObject{{s("FINANCIALSUPPLIERS"),
+                                   QJsonArray{QJsonObject{{s("SUPPLIER"), s("Tamaki Timber")}}}},
+                                  {s("FINANCIALPURCHASEINVOICES"),
+                                   QJsonArray{purchaseRow(s("PO-7"), s("Tamaki Timber"))}}}}});
+    // Batch files are in code page 1252; a macron reaches the staging tables otherwise.
+    const QString macron = QString::fromUtf8("T\u0101maki Timber");
+    for (const char* table : {"FINANCIALSUPPLIERS", "FINANCIALPURCHASEINVOICES"}) {
+        staging.execute(s("update ") + s(table) + s(" set SUPPLIER = :S"), {{s("S"), macron}});
+    }
+    ASSERT_EQ(stagedText(staging, s("select SUPPLIER from FINANCIALPURCHASEINVOICES")), macron);
+
+    SandboxCompany company(folder.path(), 0);
+    company.connect(SandboxCompany::PostingOptions);
+    const int suppliersBefore = company.count(s("select count(*) as A from Suppliers"));
+    const PostingRun first = postBatch(company, 0);
+    EXPECT_TRUE(first.errorLines().isEmpty())
+        << first.errorLines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(first.textNotes.join(QLatin1Char('\n'))
+                    .contains(s("\"") + macron + s("\" became \"T?maki Timber\"")))
+        << first.textNotes.join(QLatin1Char('\n')).toStdString();
+
+    const PostingRun second = postBatch(company, 0);
+    EXPECT_EQ(second.errorLines(),
+              QStringList{s("FINANCIALPURCHASEINVOICES: Record exists in MYOB")});
+    EXPECT_EQ(company.count(s("select count(*) as A from Suppliers")), suppliersBefore + 1);
+    EXPECT_EQ(company.sql(s("select s.Name from Purchases p join Suppliers s on s.CardRecordID = "
+                            "p.CardRecordID")),
+              QStringList{s("T?maki Timber")});
 }

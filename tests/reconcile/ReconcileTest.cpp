@@ -7,6 +7,7 @@
 #include "app/LinkSession.h"
 #include "app/PostingRun.h"
 #include "app/RunModes.h"
+#include "common/AnsiCodec.h"
 #include "common/CsvText.h"
 #include "myob/MYOBConnection.h"
 #include "myob/MYOBQuery.h"
@@ -252,7 +253,11 @@ public:
 
     // Runs one batch "b.dat" whose run records the journal memos as composed lines.
     void runJournals(const QStringList& memos, const QStringList& exportLines) {
-        writeLines(file(QStringLiteral("export.csv")), exportLines);
+        runJournals(memos,
+                    (exportLines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toLatin1());
+    }
+    void runJournals(const QStringList& memos, const QByteArray& exportBytes) {
+        test::writeBytes(file(QStringLiteral("export.csv")), exportBytes);
         Reconciliation reconciliation(
             ui, temp_.path(),
             [&](const QString&, MatchRecorder& recorder) {
@@ -321,6 +326,38 @@ TEST(ReconcileExportChecks, AnExportOfTheWrongFormStopsBeforeAnyBatchWithItsMess
                               purchases.file(QStringLiteral("export.csv"))});
     EXPECT_EQ(purchases.ui.errors,
               QStringList{"The MYOB export file you have selected is not in CSV format"});
+}
+
+// MYOB's export saved in code page 1252, as UTF-8 or as UTF-8 with a byte order mark reads
+// the same; what the company file holds as "?" is what the composed memo holds too. An
+// export without even a header line is refused rather than every line reported missing.
+TEST(ReconcileExportChecks, TheExportIsReadInItsOwnEncodingAndAnEmptyOneIsRefused) {
+    const QString memo = QString::fromUtf8("SI CAF\u00c9-1 (T\u0101maki Foods) Batch No: 7 ");
+    const QString held =
+        kHeader + QStringLiteral("\r\n") +
+        QString::fromUtf8("GJ000001,2/03/2026,SI CAF\u00c9-1 (T?maki Foods) Batch No: 7 [ID_12],"
+                          "1-1100,10.50\r\n");
+    const struct {
+        const char* encoding;
+        QByteArray bytes;
+    } exports[] = {
+        {"code page 1252", encodeAnsi(held)},
+        {"UTF-8", held.toUtf8()},
+        {"UTF-8 with a byte order mark", "\xEF\xBB\xBF" + held.toUtf8()},
+    };
+    for (const auto& e : exports) {
+        SCOPED_TRACE(e.encoding);
+        SmallReconciliation small;
+        small.runJournals({memo}, e.bytes);
+        EXPECT_EQ(small.runs, 1);
+        EXPECT_EQ(small.ui.information, QStringList{kNothingMissing});
+        EXPECT_FALSE(QFile::exists(small.file(QStringLiteral("b.dat_AUTOMATCH.csv"))));
+    }
+    SmallReconciliation empty;
+    empty.runJournals({memo}, QByteArray());
+    EXPECT_EQ(empty.ui.errors,
+              QStringList{"The MYOB export file you have selected is not in CSV format"});
+    EXPECT_EQ(empty.runs, 0);
 }
 
 TEST(ReconcileMatching, CardNamesInParenthesesAndCommasInQuotedMemosStillMatch) {

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+
+namespace tervano {
+
+// Text as a MYOB company file holds it: control characters (NUL, line breaks, tabs and the
+// like) become blanks, so that nothing cuts a value short or ends a statement; characters
+// outside Windows code page 1252 become "?", as MYOB stores them. Everything the link sends
+// to MYOB goes through this, and everything it compares with what MYOB holds is compared in
+// this form, so that a name once sent is found again.
+QString MYOBStoredText(const QString& text);
+
+// Whether the text holds a control character, or a character that code page 1252 lacks.
+bool HasControlCharacter(const QString& text);
+bool HasCharacterOutsideCodePage1252(const QString& text);
+
+// A MYOB field as its import documentation names it, with the most characters it holds.
+struct MYOBField {
+    const char* name;
+    int limit;
+};
+
+namespace myobfield {
+inline constexpr MYOBField Memo{"Memo", 255};
+inline constexpr MYOBField Description{"Description", 255};
+inline constexpr MYOBField SupplierName{"Co./Last Name", 50};
+inline constexpr MYOBField CardId{"Card ID", 15};
+inline constexpr MYOBField PurchaseNumber{"Purchase No.", 8};
+inline constexpr MYOBField SupplierInvoiceNumber{"Supplier Invoice No.", 20};
+inline constexpr MYOBField Job{"Job", 15};
+inline constexpr MYOBField TaxCode{"Tax Code", 3};
+inline constexpr MYOBField CurrencyCode{"Currency Code", 3};
+// The lines of one address together, with a line break (two characters) between two lines.
+inline constexpr MYOBField AddressLines{"Address lines", 255};
+inline constexpr MYOBField AddressField{"Address", 255};
+inline constexpr MYOBField BankAccountNumber{"Bank Account Number", 20};
+inline constexpr MYOBField BankAccountName{"Bank Account Name", 32};
+} // namespace myobfield
+
+// The number of characters MYOB counts in a text (a character beyond U+FFFF counts once).
+qsizetype MYOBLength(const QString& text);
+
+// The message for a value MYOB cannot hold whole.
+QString MYOBFieldTooLongMessage(const MYOBField& field, const QString& value);
+
+// The text in its stored form, or LinkError with MYOBFieldTooLongMessage when that is longer
+// than the field holds: MYOB would refuse or cut it, and a cut value is never found again.
+QString MYOBFieldText(const MYOBField& field, const QString& text);
+
+} // namespace tervano
