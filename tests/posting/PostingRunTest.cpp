@@ -7,6 +7,7 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -15,9 +16,12 @@
 #include <QProcessEnvironment>
 #include <QThread>
 #include <QTime>
+#include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace tervano;
 
@@ -38,6 +42,43 @@ void PrintTo(const CompanyCounts& c, std::ostream* os) {
         << c.purchases << ", suppliers " << c.suppliers << "}";
 }
 
+// Holds started programs before they begin, until open() lets all of them go at once: each
+// child blocks reading a pipe whose every write end is closed only by open().
+class StartGate {
+public:
+    StartGate() {
+        if (::pipe2(fds_, O_CLOEXEC) != 0) {
+            fds_[0] = fds_[1] = -1;
+        }
+    }
+    ~StartGate() {
+        open();
+        if (fds_[0] >= 0) {
+            ::close(fds_[0]);
+        }
+    }
+    StartGate(const StartGate&) = delete;
+    StartGate& operator=(const StartGate&) = delete;
+
+    bool isValid() const { return fds_[0] >= 0; }
+    void open() {
+        if (fds_[1] >= 0) {
+            ::close(fds_[1]);
+            fds_[1] = -1;
+        }
+    }
+    // In the child between fork and exec: only async-signal-safe calls.
+    void waitInChild() const {
+        ::close(fds_[1]);
+        char byte = 0;
+        while (::read(fds_[0], &byte, 1) < 0 && errno == EINTR) {
+        }
+    }
+
+private:
+    int fds_[2] = {-1, -1};
+};
+
 class LinkFolder : public test::DemoLinkFolder {
 public:
     // One background run that must end with the given exit status (the demo batches end with
@@ -56,13 +97,23 @@ public:
 
     // The program started as a scheduler starts it, without waiting for it.
     void start(QProcess& process, const QStringList& extraEnv = {}) const {
+        startBehind(process, nullptr, extraEnv);
+        ASSERT_TRUE(process.waitForStarted());
+    }
+
+    // The same, held before the program begins until the gate opens; waitForStarted() returns
+    // only after that.
+    void startBehind(QProcess& process, const StartGate* gate,
+                     const QStringList& extraEnv = {}) const {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const QString& entry : environment(extraEnv)) {
             env.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
         }
         process.setProcessEnvironment(env);
+        if (gate != nullptr) {
+            process.setChildProcessModifier([gate] { gate->waitInChild(); });
+        }
         process.start(test::binPath(QStringLiteral("tervanomyob")), {QStringLiteral("BACKGROUND")});
-        ASSERT_TRUE(process.waitForStarted());
     }
 
     QStringList backgroundLog() const {
@@ -152,8 +203,11 @@ public:
             if (!QFile::exists(marker)) {
                 continue;
             }
-            QThread::msleep(20); // the name is written right after the file is made
+            // The batch name comes with the file's one write.
             const QString batch = QString::fromUtf8(test::readBytes(marker));
+            if (batch.isEmpty()) {
+                continue;
+            }
             if (!atPause(batch, process)) {
                 process.waitForFinished();
                 QFile::remove(marker);
@@ -602,16 +656,40 @@ TEST(PostingRun, SigtermEndsTheRunBetweenTwoTransactionsAndTheNextRunPostsTheRes
 TEST(PostingRun, OneRunAtATimeTheSecondIsRefusedAndChangesNothing) {
     {
         SCOPED_TRACE("started together");
+        // Both runs begin at the same moment; the one that takes the lock pauses after its
+        // first batch until the other has ended, so the other meets the lock however the
+        // two are scheduled.
         LinkFolder folder;
+        const QString marker = folder.file(QStringLiteral("pause-marker"));
+        const QStringList pause{QStringLiteral("TERVANOMYOB_TEST_PAUSE_BEFORE_DISPOSAL=") + marker};
+        StartGate gate;
+        ASSERT_TRUE(gate.isValid());
         QProcess first;
         QProcess second;
-        folder.start(first);
-        folder.start(second);
-        ASSERT_TRUE(first.waitForFinished(60000));
-        ASSERT_TRUE(second.waitForFinished(60000));
-        const QList<int> statuses{first.exitCode(), second.exitCode()};
-        EXPECT_TRUE(statuses.contains(1) && statuses.contains(2))
-            << statuses.at(0) << " " << statuses.at(1);
+        folder.startBehind(first, &gate, pause);
+        folder.startBehind(second, &gate, pause);
+        gate.open();
+        ASSERT_TRUE(first.waitForStarted());
+        ASSERT_TRUE(second.waitForStarted());
+        QProcess* refused = nullptr;
+        QElapsedTimer waited;
+        waited.start();
+        while (refused == nullptr && waited.elapsed() < 120000) {
+            if (first.waitForFinished(20)) {
+                refused = &first;
+            } else if (second.waitForFinished(20)) {
+                refused = &second;
+            }
+        }
+        ASSERT_NE(refused, nullptr);
+        QProcess& posting = refused == &first ? second : first;
+        EXPECT_EQ(refused->exitCode(), 2);
+        EXPECT_TRUE(refused->readAllStandardOutput().contains(
+            "run refused: Another posting run is in progress"));
+        while (!posting.waitForFinished(20)) {
+            QFile::remove(marker); // lets each pause go on
+        }
+        EXPECT_EQ(posting.exitCode(), 1);
         EXPECT_TRUE(
             logHas(folder.backgroundLog(), QStringLiteral("Another posting run is in progress")));
         EXPECT_TRUE(folder.pendingBatches().isEmpty());
