@@ -4,6 +4,8 @@
 .PHONY: all deps build test test-plain test-asan fuzz demo screenshots format format-check clean
 
 JOBS ?= $(shell nproc)
+# 0 runs the sanitized tests without leak detection.
+ASAN_DETECT_LEAKS ?= 1
 CMAKE_FLAGS ?=
 
 all: build
@@ -25,7 +27,7 @@ test-asan: deps
 	cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTERVANO_SANITIZE=ON \
 	    -DTERVANO_BENCH=OFF $(CMAKE_FLAGS)
 	cmake --build build-asan -j $(JOBS)
-	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	ASAN_OPTIONS=detect_leaks=$(ASAN_DETECT_LEAKS):abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	    LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan-suppressions.txt:print_suppressions=0 \
 	    ctest --test-dir build-asan --output-on-failure -j $(JOBS)
 

@@ -16,12 +16,9 @@
 #include <QProcessEnvironment>
 #include <QThread>
 #include <QTime>
-#include <cerrno>
 #include <csignal>
-#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 using namespace tervano;
 
@@ -42,43 +39,6 @@ void PrintTo(const CompanyCounts& c, std::ostream* os) {
         << c.purchases << ", suppliers " << c.suppliers << "}";
 }
 
-// Holds started programs before they begin, until open() lets all of them go at once: each
-// child blocks reading a pipe whose every write end is closed only by open().
-class StartGate {
-public:
-    StartGate() {
-        if (::pipe2(fds_, O_CLOEXEC) != 0) {
-            fds_[0] = fds_[1] = -1;
-        }
-    }
-    ~StartGate() {
-        open();
-        if (fds_[0] >= 0) {
-            ::close(fds_[0]);
-        }
-    }
-    StartGate(const StartGate&) = delete;
-    StartGate& operator=(const StartGate&) = delete;
-
-    bool isValid() const { return fds_[0] >= 0; }
-    void open() {
-        if (fds_[1] >= 0) {
-            ::close(fds_[1]);
-            fds_[1] = -1;
-        }
-    }
-    // In the child between fork and exec: only async-signal-safe calls.
-    void waitInChild() const {
-        ::close(fds_[1]);
-        char byte = 0;
-        while (::read(fds_[0], &byte, 1) < 0 && errno == EINTR) {
-        }
-    }
-
-private:
-    int fds_[2] = {-1, -1};
-};
-
 class LinkFolder : public test::DemoLinkFolder {
 public:
     // One background run that must end with the given exit status (the demo batches end with
@@ -97,23 +57,29 @@ public:
 
     // The program started as a scheduler starts it, without waiting for it.
     void start(QProcess& process, const QStringList& extraEnv = {}) const {
-        startBehind(process, nullptr, extraEnv);
+        startBehind(process, QString(), extraEnv);
         ASSERT_TRUE(process.waitForStarted());
     }
 
-    // The same, held before the program begins until the gate opens; waitForStarted() returns
-    // only after that.
-    void startBehind(QProcess& process, const StartGate* gate,
+    // The same, but the program begins only once the file gate exists (a shell waits for it
+    // and then becomes the program), so that several runs can be let go at one moment.
+    void startBehind(QProcess& process, const QString& gate,
                      const QStringList& extraEnv = {}) const {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const QString& entry : environment(extraEnv)) {
             env.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
         }
         process.setProcessEnvironment(env);
-        if (gate != nullptr) {
-            process.setChildProcessModifier([gate] { gate->waitInChild(); });
+        const QString program = test::binPath(QStringLiteral("tervanomyob"));
+        if (gate.isEmpty()) {
+            process.start(program, {QStringLiteral("BACKGROUND")});
+            return;
         }
-        process.start(test::binPath(QStringLiteral("tervanomyob")), {QStringLiteral("BACKGROUND")});
+        process.start(
+            QStringLiteral("/bin/sh"),
+            {QStringLiteral("-c"),
+             QStringLiteral("while [ ! -e \"$1\" ]; do sleep 0.01; done; exec \"$2\" BACKGROUND"),
+             QStringLiteral("sh"), gate, program});
     }
 
     QStringList backgroundLog() const {
@@ -662,15 +628,14 @@ TEST(PostingRun, OneRunAtATimeTheSecondIsRefusedAndChangesNothing) {
         LinkFolder folder;
         const QString marker = folder.file(QStringLiteral("pause-marker"));
         const QStringList pause{QStringLiteral("TERVANOMYOB_TEST_PAUSE_BEFORE_DISPOSAL=") + marker};
-        StartGate gate;
-        ASSERT_TRUE(gate.isValid());
+        const QString gate = folder.file(QStringLiteral("start-gate"));
         QProcess first;
         QProcess second;
-        folder.startBehind(first, &gate, pause);
-        folder.startBehind(second, &gate, pause);
-        gate.open();
+        folder.startBehind(first, gate, pause);
+        folder.startBehind(second, gate, pause);
         ASSERT_TRUE(first.waitForStarted());
         ASSERT_TRUE(second.waitForStarted());
+        ASSERT_TRUE(QFile(gate).open(QIODevice::WriteOnly));
         QProcess* refused = nullptr;
         QElapsedTimer waited;
         waited.start();
