@@ -1,9 +1,11 @@
 # make test: installs what is missing, builds, runs every test (plain and sanitized), fuzzes.
 # make demo: installs, builds, and runs the link's background job on a demo link folder.
 # make screenshots: pictures of the window into docs/screenshots/ (Xvfb).
-.PHONY: all deps build test test-plain test-asan fuzz demo screenshots format clean
+.PHONY: all deps build test test-plain test-asan fuzz demo screenshots format format-check clean
 
 JOBS ?= $(shell nproc)
+# 0 runs the sanitized tests without leak detection.
+ASAN_DETECT_LEAKS ?= 1
 CMAKE_FLAGS ?=
 
 all: build
@@ -18,17 +20,20 @@ build: deps
 test-plain: build
 	ctest --test-dir build --output-on-failure -j $(JOBS)
 
-# The same tests under AddressSanitizer and UndefinedBehaviorSanitizer.
+# The same tests under AddressSanitizer (leaks included) and UndefinedBehaviorSanitizer. Leaks
+# inside Firebird, Qt and unixODBC are suppressed, each for its reason, in
+# tests/lsan-suppressions.txt; any other leak fails the test whose process made it.
 test-asan: deps
 	cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTERVANO_SANITIZE=ON \
 	    -DTERVANO_BENCH=OFF $(CMAKE_FLAGS)
 	cmake --build build-asan -j $(JOBS)
-	ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	ASAN_OPTIONS=detect_leaks=$(ASAN_DETECT_LEAKS):abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	    LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan-suppressions.txt:print_suppressions=0 \
 	    ctest --test-dir build-asan --output-on-failure -j $(JOBS)
 
-# The optimised build (the one `make demo` runs) with its tests, every test again under the
-# sanitizers, then the fuzz targets.
-test: test-plain test-asan fuzz
+# The formatting first (it takes seconds), then the optimised build (the one `make demo` runs)
+# with its tests, every test again under the sanitizers, then the fuzz targets.
+test: format-check test-plain test-asan fuzz
 
 # The fuzz targets (libFuzzer, clang), each run for a bounded time.
 FUZZ_SECONDS ?= 20
@@ -47,6 +52,10 @@ screenshots: build
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
+
+# Fails on any source that `make format` would change.
+format-check: deps
+	scripts/check-format.sh
 
 clean:
 	rm -rf build build-asan build-fuzz

@@ -6,37 +6,7 @@ cmake_minimum_required(VERSION 3.25)
 #   cmake -DSELF_TEST_DIR=<scratch folder> -P CheckLayers.cmake
 #                                 shows that an upward include is caught
 #
-# The layers, bottom to top. A folder may include itself and the folders listed for it;
-# files directly in src/ (the program entry) may include anything.
-set(engine_base common platform tablefile myob catalogue)
-set(allowed_common "")
-set(allowed_platform common)
-set(allowed_tablefile common platform)
-set(allowed_myob common platform tablefile)
-set(allowed_catalogue common)
-set(allowed_staging ${engine_base})
-set(allowed_mapping ${engine_base})
-set(allowed_journal ${engine_base} staging mapping)
-set(allowed_checks ${engine_base} staging mapping journal)
-set(allowed_posting ${engine_base} staging mapping journal checks)
-set(allowed_reconcile ${allowed_posting} posting)
-set(allowed_update ${engine_base})
-set(allowed_diagnostics ${allowed_posting} posting)
-set(allowed_app ${allowed_posting} posting reconcile update diagnostics)
-set(allowed_app/forms ${allowed_app} app)
-set(allowed_app/window ${allowed_app} app app/forms)
-
-# The layer a path relative to src/ belongs to: app/window and app/forms are layers of their
-# own above app; otherwise the first folder. Empty for a file directly in src/.
-function(layer_of relative out)
-    if(relative MATCHES "^app/(window|forms)/")
-        set(${out} "app/${CMAKE_MATCH_1}" PARENT_SCOPE)
-    elseif(relative MATCHES "^([^/]+)/")
-        set(${out} "${CMAKE_MATCH_1}" PARENT_SCOPE)
-    else()
-        set(${out} "" PARENT_SCOPE)
-    endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/Layers.cmake)
 
 # Every include of root/src that runs upward, as "file: include".
 function(find_upward_includes root out)
@@ -51,15 +21,35 @@ function(find_upward_includes root out)
             list(APPEND found "${source}: folder '${from}' has no place in the layer table")
             continue()
         endif()
-        file(STRINGS "${root}/src/${source}" includes REGEX "^[ \t]*#[ \t]*include[ \t]+\"")
+        get_filename_component(folder "${source}" DIRECTORY)
+        file(STRINGS "${root}/src/${source}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
         foreach(line IN LISTS includes)
-            string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]+\"([^\"]+)\".*" "\\1" target "${line}")
-            layer_of("${target}" to)
+            if(NOT line MATCHES "^[ \t]*#[ \t]*include[ \t]*([\"<])([^\">]+)[\">]")
+                continue()
+            endif()
+            set(quote "${CMAKE_MATCH_1}")
+            set(target "${CMAKE_MATCH_2}")
+            # A quoted include is looked up beside the including file first.
+            set(resolved "${target}")
+            if(quote STREQUAL "\"" AND EXISTS "${root}/src/${folder}/${target}")
+                cmake_path(SET resolved NORMALIZE "${folder}/${target}")
+            endif()
+            layer_of("${resolved}" to)
             if(to STREQUAL "" OR to STREQUAL from)
                 continue()
             endif()
+            # An angle-bracket include is one of ours when it names a layer (<QString> and
+            # <sys/stat.h> are not); a quoted one must always stay inside the layers.
+            if(quote STREQUAL "<" AND NOT to IN_LIST tervano_layers)
+                continue()
+            endif()
             if(NOT to IN_LIST allowed_${from})
-                list(APPEND found "${source}: #include \"${target}\" (${from} may not include ${to})")
+                if(quote STREQUAL "<")
+                    set(written "<${target}>")
+                else()
+                    set(written "\"${target}\"")
+                endif()
+                list(APPEND found "${source}: #include ${written} (${from} may not include ${to})")
             endif()
         endforeach()
     endforeach()
@@ -68,19 +58,45 @@ endfunction()
 
 if(DEFINED SELF_TEST_DIR)
     file(REMOVE_RECURSE "${SELF_TEST_DIR}")
-    file(WRITE "${SELF_TEST_DIR}/src/staging/Upward.cpp" "#include \"app/LinkSession.h\"\n")
-    file(WRITE "${SELF_TEST_DIR}/src/common/Upward.h" "#include \"staging/Batch.h\"\n")
-    file(WRITE "${SELF_TEST_DIR}/src/app/Window.cpp" "#include \"app/window/MainWindow.h\"\n")
-    file(WRITE "${SELF_TEST_DIR}/src/posting/Fine.cpp"
-         "#include \"checks/Walk.h\"\n#include \"posting/Own.h\"\n#include <QString>\n")
-    file(WRITE "${SELF_TEST_DIR}/src/main.cpp" "#include \"app/window/MainWindow.h\"\n")
+    set(upward
+        "staging/Upward.cpp" "#include \"app/LinkSession.h\""
+        "common/Upward.h" "#include \"staging/Batch.h\""
+        "app/Window.cpp" "#include \"app/window/MainWindow.h\""
+        "journal/JournalMemo.h" "#include <app/LinkSession.h>"
+        "mapping/Relative.cpp" "#include \"../posting/BatchPosting.h\"")
+    set(fine
+        "posting/Fine.cpp"
+        "#include \"checks/Walk.h\"\n#include \"posting/Own.h\"\n#include \"Own.h\"\n#include <QString>\n#include <sys/stat.h>\n#include <common/LinkError.h>"
+        "posting/Own.h" ""
+        "posting/BatchPosting.h" ""
+        "main.cpp" "#include \"app/window/MainWindow.h\"")
+    foreach(list upward fine)
+        set(entries "${${list}}")
+        while(entries)
+            list(POP_FRONT entries path text)
+            file(WRITE "${SELF_TEST_DIR}/src/${path}" "${text}\n")
+        endwhile()
+    endforeach()
     find_upward_includes("${SELF_TEST_DIR}" found)
-    list(LENGTH found count)
-    if(NOT count EQUAL 3)
-        message(FATAL_ERROR "The layer check should find exactly the 3 upward includes, found:\n"
-                            "${found}")
+    # Each upward file is reported, and nothing else.
+    set(expected "")
+    set(entries "${upward}")
+    while(entries)
+        list(POP_FRONT entries path text)
+        list(APPEND expected "${path}")
+    endwhile()
+    set(reported "")
+    foreach(entry IN LISTS found)
+        string(REGEX REPLACE ":.*" "" path "${entry}")
+        list(APPEND reported "${path}")
+    endforeach()
+    list(SORT expected)
+    list(SORT reported)
+    if(NOT reported STREQUAL expected)
+        message(FATAL_ERROR "The layer check should report exactly ${expected}, found:\n${found}")
     endif()
-    message(STATUS "The layer check catches upward includes")
+    list(JOIN found "\n  " text)
+    message(STATUS "The layer check catches upward includes:\n  ${text}")
     return()
 endif()
 

@@ -23,10 +23,10 @@ bool SameBoundValue(const QVariant& bound, const QVariant& value) {
     case QMetaType::QDateTime: {
         const QDateTime a = bound.toDateTime();
         const QDateTime b = value.toDateTime();
-        // Only UTC and local time name themselves by the spec alone; an offset or a zone
+        // Only UTC and local time are fully named by Qt's time kind alone; an offset or a zone
         // would have to be compared too, so those are never taken for the same.
-        const bool plainSpec = a.timeSpec() == Qt::UTC || a.timeSpec() == Qt::LocalTime;
-        return plainSpec && a.timeSpec() == b.timeSpec() && a.date() == b.date() &&
+        const bool plainTimeKind = a.timeSpec() == Qt::UTC || a.timeSpec() == Qt::LocalTime;
+        return plainTimeKind && a.timeSpec() == b.timeSpec() && a.date() == b.date() &&
                a.time() == b.time();
     }
     // Qt's drivers bind a null text or byte array as NULL and an empty one as an empty value,

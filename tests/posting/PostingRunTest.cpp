@@ -8,6 +8,7 @@
 #include "tablefile/TableFile.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -59,13 +60,29 @@ public:
 
     // The program started as a scheduler starts it, without waiting for it.
     void start(QProcess& process, const QStringList& extraEnv = {}) const {
+        startBehind(process, QString(), extraEnv);
+        ASSERT_TRUE(process.waitForStarted());
+    }
+
+    // The same, but the program begins only once the file gate exists (a shell waits for it
+    // and then becomes the program), so that several runs can be let go at one moment.
+    void startBehind(QProcess& process, const QString& gate,
+                     const QStringList& extraEnv = {}) const {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const QString& entry : environment(extraEnv)) {
             env.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
         }
         process.setProcessEnvironment(env);
-        process.start(test::binPath(QStringLiteral("tervanomyob")), {QStringLiteral("BACKGROUND")});
-        ASSERT_TRUE(process.waitForStarted());
+        const QString program = test::binPath(QStringLiteral("tervanomyob"));
+        if (gate.isEmpty()) {
+            process.start(program, {QStringLiteral("BACKGROUND")});
+            return;
+        }
+        process.start(
+            QStringLiteral("/bin/sh"),
+            {QStringLiteral("-c"),
+             QStringLiteral("while [ ! -e \"$1\" ]; do sleep 0.01; done; exec \"$2\" BACKGROUND"),
+             QStringLiteral("sh"), gate, program});
     }
 
     QStringList backgroundLog() const {
@@ -159,8 +176,11 @@ public:
             if (!QFile::exists(marker)) {
                 continue;
             }
-            QThread::msleep(20); // the name is written right after the file is made
+            // The batch name comes with the file's one write.
             const QString batch = QString::fromUtf8(test::readBytes(marker));
+            if (batch.isEmpty()) {
+                continue;
+            }
             if (!atPause(batch, process)) {
                 process.waitForFinished();
                 QFile::remove(marker);
@@ -758,16 +778,39 @@ TEST(PostingRun, SigtermEndsTheRunBetweenTwoTransactionsAndTheNextRunPostsTheRes
 TEST(PostingRun, OneRunAtATimeTheSecondIsRefusedAndChangesNothing) {
     {
         SCOPED_TRACE("started together");
+        // Both runs begin at the same moment; the one that takes the lock pauses after its
+        // first batch until the other has ended, so the other meets the lock however the
+        // two are scheduled.
         LinkFolder folder;
+        const QString marker = folder.file(QStringLiteral("pause-marker"));
+        const QStringList pause{QStringLiteral("TERVANOMYOB_TEST_PAUSE_BEFORE_DISPOSAL=") + marker};
+        const QString gate = folder.file(QStringLiteral("start-gate"));
         QProcess first;
         QProcess second;
-        folder.start(first);
-        folder.start(second);
-        ASSERT_TRUE(first.waitForFinished(60000));
-        ASSERT_TRUE(second.waitForFinished(60000));
-        const QList<int> statuses{first.exitCode(), second.exitCode()};
-        EXPECT_TRUE(statuses.contains(1) && statuses.contains(2))
-            << statuses.at(0) << " " << statuses.at(1);
+        folder.startBehind(first, gate, pause);
+        folder.startBehind(second, gate, pause);
+        ASSERT_TRUE(first.waitForStarted());
+        ASSERT_TRUE(second.waitForStarted());
+        ASSERT_TRUE(QFile(gate).open(QIODevice::WriteOnly));
+        QProcess* refused = nullptr;
+        QElapsedTimer waited;
+        waited.start();
+        while (refused == nullptr && waited.elapsed() < 120000) {
+            if (first.waitForFinished(20)) {
+                refused = &first;
+            } else if (second.waitForFinished(20)) {
+                refused = &second;
+            }
+        }
+        ASSERT_NE(refused, nullptr);
+        QProcess& posting = refused == &first ? second : first;
+        EXPECT_EQ(refused->exitCode(), 2);
+        EXPECT_TRUE(refused->readAllStandardOutput().contains(
+            "run refused: Another posting run is in progress"));
+        while (!posting.waitForFinished(20)) {
+            QFile::remove(marker); // lets each pause go on
+        }
+        EXPECT_EQ(posting.exitCode(), 1);
         EXPECT_TRUE(
             logHas(folder.backgroundLog(), QStringLiteral("Another posting run is in progress")));
         EXPECT_TRUE(folder.pendingBatches().isEmpty());
