@@ -140,14 +140,16 @@ TEST(Keyboard, EveryButtonAndTabHasAMnemonicOfItsOwnThatWorks) {
     QTest::keyClick(&program.window, Qt::Key_X, Qt::AltModifier);
     EXPECT_EQ(program.window.mappingPage()->pcMapping()->currentIndex(), MappingPage::PageTaxCodes);
     const int rows = program.session.mapping().taxCodes().rowCount();
+    const auto taxRows = [&program] { return program.session.mapping().taxCodes().rowCount(); };
     press(Qt::Key_A);
-    EXPECT_EQ(program.session.mapping().taxCodes().rowCount(), rows + 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return taxRows() == rows + 1; }));
     press(Qt::Key_E); // Cancel
-    EXPECT_EQ(program.session.mapping().taxCodes().rowCount(), rows);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return taxRows() == rows; }));
     QTest::keyClick(&program.window, Qt::Key_T, Qt::AltModifier);
     EXPECT_EQ(tabs->currentIndex(), MainWindow::TabSetup);
     press(Qt::Key_N); // Test connection
-    EXPECT_EQ(program.dialogs.informationShown.size(), 1);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&program] { return program.dialogs.informationShown.size() == 1; }));
 }
 
 TEST(Keyboard, EnterOrF2OnAProgressRowOpensItsErrorList) {

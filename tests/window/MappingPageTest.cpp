@@ -509,7 +509,8 @@ TEST(MappingPage, AChosenCodeWaitsForSaveAndEscapeUndoesItWithOrWithoutTheFilter
         program.clickLookupButton(MappingPage::PageAccounts,
                                   program.cell(MappingPage::PageAccounts, "SALES-WEB", 1));
         ASSERT_EQ(seen.shown, 1);
-        QTest::qWait(10);
+        ASSERT_TRUE(
+            QTest::qWaitFor([&program] { return program.action("acCancel")->isEnabled(); }));
         EXPECT_EQ(test::readBytes(file), before);
         EXPECT_TRUE(program.action("acSave")->isEnabled());
         ASSERT_TRUE(program.action("acCancel")->isEnabled());
@@ -520,12 +521,12 @@ TEST(MappingPage, AChosenCodeWaitsForSaveAndEscapeUndoesItWithOrWithoutTheFilter
         QApplication::setActiveWindow(&program.window); // back from the lookup dialog
         view->setFocus();
         QTest::keyClick(view, Qt::Key_Escape);
-        QTest::qWait(10);
+        EXPECT_TRUE(
+            QTest::qWaitFor([&program] { return !program.action("acCancel")->isEnabled(); }));
         EXPECT_EQ(test::readBytes(file), before);
         EXPECT_EQ(program.accounts().text(program.accounts().FindCode("SALES-WEB"), "MYOBCode"),
                   "");
         EXPECT_EQ(program.accounts().state(), MappingTable::State::Browse);
-        EXPECT_FALSE(program.action("acCancel")->isEnabled());
     }
     program.page->setBeforeLookupShow({});
 }
@@ -546,7 +547,8 @@ TEST(MappingPage, TypingIntoAJobCellEditsThatRow) {
     ASSERT_NE(editor, nullptr);
     QTest::keyClicks(editor, "9");
     QTest::keyClick(editor, Qt::Key_Return);
-    QTest::qWait(20); // the delegate commits on its next turn of the event loop
+    // The delegate commits on its next turn of the event loop, and the buttons follow.
+    ASSERT_TRUE(QTest::qWaitFor([&program] { return program.action("acSave")->isEnabled(); }));
     EXPECT_EQ(view->currentIndex().siblingAtColumn(0).data().toString(), "DEBTORS");
     EXPECT_EQ(program.accounts().text(program.accounts().FindCode("DEBTORS"), "MYOBJob"), "J9");
     EXPECT_EQ(program.accounts().text(program.accounts().FindCode("SALES-CHC"), "MYOBJob"),

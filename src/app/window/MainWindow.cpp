@@ -693,7 +693,9 @@ void MainWindow::refreshProcessPage() {
         lblCount_->setText(label);
     }
     updateRunButtons(running_);
-    progressModel_->refresh();
+    if (!running_) {
+        progressModel_->refresh(); // during a run the rows come as copies from its thread
+    }
 }
 
 QDialog* MainWindow::showErrorList(int row) {

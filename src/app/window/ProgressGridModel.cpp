@@ -19,7 +19,7 @@ constexpr ColumnInfo kColumns[ProgressColumnCount] = {
 } // namespace
 
 ProgressGridModel::ProgressGridModel(const ProgressGrid& grid, QObject* parent)
-    : QAbstractTableModel(parent), grid_(grid), rows_(grid.rows()) {}
+    : QAbstractTableModel(parent), grid_(grid), shownRows_(grid.rowCount()) {}
 
 int ProgressGridModel::defaultWidth(int column) {
     return column >= 0 && column < ProgressColumnCount ? kColumns[column].width : 0;
@@ -30,29 +30,31 @@ bool ProgressGridModel::shownByDefault(int column) {
 }
 
 void ProgressGridModel::refresh() {
-    show(grid_.rows());
+    copy_.reset();
+    showCount(grid_.rowCount());
 }
 
 void ProgressGridModel::show(const QList<ProgressRow>& rows) {
+    copy_ = rows;
+    showCount(static_cast<int>(rows.size()));
+}
+
+void ProgressGridModel::showCount(int rows) {
     // Rows are only ever appended during a run, or all removed at its start; cell texts
     // change in place.
-    const int shown = static_cast<int>(rows_.size());
-    const int count = static_cast<int>(rows.size());
-    if (count < shown) {
+    if (rows < shownRows_) {
         beginResetModel();
-        rows_ = rows;
+        shownRows_ = rows;
         endResetModel();
         return;
     }
-    if (count > shown) {
-        beginInsertRows({}, shown, count - 1);
-        rows_ = rows;
+    if (rows > shownRows_) {
+        beginInsertRows({}, shownRows_, rows - 1);
+        shownRows_ = rows;
         endInsertRows();
-    } else {
-        rows_ = rows;
     }
-    if (count > 0) {
-        Q_EMIT dataChanged(index(0, 0), index(count - 1, ProgressColumnCount - 1));
+    if (rows > 0) {
+        Q_EMIT dataChanged(index(0, 0), index(rows - 1, ProgressColumnCount - 1));
     }
 }
 
@@ -61,13 +63,13 @@ void ProgressGridModel::setPreview(bool preview) {
         return;
     }
     preview_ = preview;
-    if (!rows_.isEmpty()) {
-        Q_EMIT dataChanged(index(0, ColumnComplete), index(rowCount() - 1, ColumnComplete));
+    if (shownRows_ > 0) {
+        Q_EMIT dataChanged(index(0, ColumnComplete), index(shownRows_ - 1, ColumnComplete));
     }
 }
 
 int ProgressGridModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+    return parent.isValid() ? 0 : shownRows_;
 }
 
 int ProgressGridModel::columnCount(const QModelIndex& parent) const {
@@ -75,10 +77,11 @@ int ProgressGridModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant ProgressGridModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= rows_.size()) {
+    const QList<ProgressRow>& shown = rows();
+    if (!index.isValid() || index.row() >= shown.size()) {
         return {};
     }
-    const ProgressRow& row = rows_.at(index.row());
+    const ProgressRow& row = shown.at(index.row());
     if (index.column() == ColumnComplete) {
         return role == Qt::CheckStateRole && !preview_
                    ? QVariant(row.processed ? Qt::Checked : Qt::Unchecked)

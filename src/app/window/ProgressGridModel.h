@@ -3,6 +3,7 @@
 #include "posting/ProgressGrid.h"
 
 #include <QAbstractTableModel>
+#include <optional>
 
 namespace tervano {
 
@@ -19,9 +20,10 @@ enum ProgressColumn {
     ProgressColumnCount
 };
 
-// A read-only table model over the rows a run fills. It shows a copy of them: the run writes
-// the rows on its own thread and hands the window a copy whenever it pumps events (show);
-// between runs refresh takes them from the grid.
+// A read-only table model over the rows a run fills. Between runs it shows the grid's rows as
+// they are (refresh after rows were added or removed). During a run they belong to the run's
+// thread: the run hands the window a copy whenever it pumps events, and show puts that copy
+// on screen until the next refresh.
 class ProgressGridModel final : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -36,7 +38,7 @@ public:
     // A preview processes nothing: its rows carry no "Processed" marks.
     void setPreview(bool preview);
     // The rows shown now.
-    const QList<ProgressRow>& rows() const { return rows_; }
+    const QList<ProgressRow>& rows() const { return copy_ ? *copy_ : grid_.rows(); }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -46,7 +48,10 @@ public:
 
 private:
     const ProgressGrid& grid_;
-    QList<ProgressRow> rows_;
+    void showCount(int count);
+
+    std::optional<QList<ProgressRow>> copy_;
+    int shownRows_ = 0;
     bool preview_ = false;
 };
 
