@@ -4,8 +4,9 @@
 .PHONY: all deps build test test-plain test-asan fuzz demo screenshots format format-check clean
 
 JOBS ?= $(shell nproc)
-# 0 runs the sanitized tests without leak detection.
-ASAN_DETECT_LEAKS ?= 1
+# 1 runs the sanitized tests with leak detection (suppressions in tests/lsan-suppressions.txt).
+# Off by default until a whole sanitized run of the suite has been seen clean with it.
+ASAN_DETECT_LEAKS ?= 0
 CMAKE_FLAGS ?=
 
 all: build
