@@ -188,9 +188,10 @@ TEST(PostingProgress, TheTimeLeftComesWithinAFifthOfTheRealTimeLeftAtAFixedLaten
     folder.useInThisProcess();
     test::ensureCoreApplication();
     folder.mapEveryCostCentre();
-    folder.useGeneratedBatch(80, 901);
-    qputenv("ODBCMYOB_LATENCY_INSERT", "8");
-    qputenv("ODBCMYOB_LATENCY_COMMIT", "25");
+    folder.useGeneratedBatch(60, 901);
+    // The driver's waits dwarf the link's own work, which a busy machine slows down.
+    qputenv("ODBCMYOB_LATENCY_INSERT", "10");
+    qputenv("ODBCMYOB_LATENCY_COMMIT", "80");
     test::RecordingUserInterface ui;
     {
         BackgroundLog log;
@@ -198,7 +199,7 @@ TEST(PostingProgress, TheTimeLeftComesWithinAFifthOfTheRealTimeLeftAtAFixedLaten
                             ui, log);
         PostingRun run(session);
         // The history a minute stands for, shortened so that the test takes seconds.
-        constexpr auto kHistory = 1s;
+        constexpr auto kHistory = 2s;
         run.setProgressOptions({kHistory, 0ms, {}});
         session.FormShow();
         run.ProcessPendingBatches();
@@ -210,16 +211,16 @@ TEST(PostingProgress, TheTimeLeftComesWithinAFifthOfTheRealTimeLeftAtAFixedLaten
     ASSERT_FALSE(ui.runProgress.isEmpty());
     const RunProgress& end = ui.runProgress.last();
     ASSERT_TRUE(end.finished);
-    EXPECT_EQ(end.total, 80);
-    EXPECT_EQ(end.done, 80);
-    EXPECT_EQ(end.posted, 80);
-    EXPECT_EQ(folder.count(QStringLiteral("select count(*) from GeneralJournals")), 80);
-    ASSERT_GT(end.elapsed, 2s) << "too fast to judge the estimate";
+    EXPECT_EQ(end.total, 60);
+    EXPECT_EQ(end.done, 60);
+    EXPECT_EQ(end.posted, 60);
+    EXPECT_EQ(folder.count(QStringLiteral("select count(*) from GeneralJournals")), 60);
+    ASSERT_GT(end.elapsed, 4s) << "too fast to judge the estimate";
     int judged = 0;
     for (const RunProgress& progress : ui.runProgress) {
         const auto realLeft = end.elapsed - progress.elapsed;
         // After the first history, while enough is left for a fifth of it to mean something.
-        if (progress.finished || progress.elapsed < 1s || realLeft < 500ms) {
+        if (progress.finished || progress.elapsed < 2s || realLeft < 1s) {
             continue;
         }
         ASSERT_TRUE(progress.timeLeft) << progress.elapsed.count();
