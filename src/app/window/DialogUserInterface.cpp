@@ -139,9 +139,16 @@ void DialogUserInterface::HideProgress() {
 }
 
 void DialogUserInterface::ShowRunProgress(const RunProgress& progress) {
-    if (onRunProgress_) {
-        onRunProgress_(progress);
+    if (!onRunProgress_) {
+        return;
     }
+    if (onWindowThread()) {
+        onRunProgress_(progress);
+        return;
+    }
+    // A run on its own thread hands the window a copy; it never waits for the window.
+    QMetaObject::invokeMethod(
+        &windowThread_, [this, progress] { onRunProgress_(progress); }, Qt::QueuedConnection);
 }
 
 void DialogUserInterface::PumpEvents() {
