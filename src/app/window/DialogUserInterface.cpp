@@ -1,5 +1,7 @@
 #include "app/window/DialogUserInterface.h"
 
+#include "common/RunProgress.h"
+
 #include "app/window/WindowDialogs.h"
 
 #include <QApplication>
