@@ -943,7 +943,7 @@ TEST(PostingRun, AStopAtAnyMomentEndsTheRunCleanlyWithExitTwo) {
     } phases[] = {
         {"opening the staging database", "", 280, 220},
         {"checking folders and tax codes", "Started processing at: ", 0, 100},
-        {"inside a batch", "Processing Batch No: ", 0, 400},
+        {"inside a batch", "Processing Batch No: ", 0, 100},
     };
     constexpr int kDeliveries = 20;
     for (const auto& phase : phases) {
