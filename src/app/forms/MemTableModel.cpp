@@ -59,6 +59,10 @@ QVariant MemTableModel::headerData(int section, Qt::Orientation orientation, int
     if (orientation == Qt::Vertical) {
         return section + 1;
     }
+    // A filter in front of the model may ask for a column it maps to none while it updates.
+    if (section < 0) {
+        return {};
+    }
     if (section < captions_.size()) {
         return captions_.at(section);
     }
