@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <functional>
@@ -65,7 +66,17 @@ std::map<LatencyKind, qint64> timedSteps(const DriverCompanyFile& company) {
 }
 
 TEST(DriverLatency, EachKindOfCallWaitsItsOwnLatencyAndNoOther) {
-    constexpr qint64 kLatencyMs = 400;
+    // The latency stands well above what the slowest step takes without one on this machine
+    // (a sanitized build on a busy machine connects in some 400 ms), so that "no other" is told
+    // apart by the latency itself and not by how loaded the machine is.
+    qint64 slowestWithout = 0;
+    {
+        DriverCompanyFile company;
+        for (const auto& [kind, ms] : timedSteps(company)) {
+            slowestWithout = std::max(slowestWithout, ms);
+        }
+    }
+    const qint64 latencyMs = std::max<qint64>(400, 3 * slowestWithout + 100);
     for (const LatencyKind slow : {LatencyKind::Connect, LatencyKind::Prepare, LatencyKind::Insert,
                                    LatencyKind::Select, LatencyKind::Commit}) {
         std::string variable = std::string("ODBCMYOB_LATENCY_") + odbcmyob::latencyKindName(slow);
@@ -73,14 +84,14 @@ TEST(DriverLatency, EachKindOfCallWaitsItsOwnLatencyAndNoOther) {
             c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         }
         DriverCompanyFile company;
-        setenv(variable.c_str(), std::to_string(kLatencyMs).c_str(), 1);
+        setenv(variable.c_str(), std::to_string(latencyMs).c_str(), 1);
         const std::map<LatencyKind, qint64> took = timedSteps(company);
         unsetenv(variable.c_str());
         for (const auto& [kind, ms] : took) {
             if (kind == slow) {
-                EXPECT_GE(ms, kLatencyMs) << variable << ": " << odbcmyob::latencyKindName(kind);
+                EXPECT_GE(ms, latencyMs) << variable << ": " << odbcmyob::latencyKindName(kind);
             } else {
-                EXPECT_LT(ms, kLatencyMs) << variable << ": " << odbcmyob::latencyKindName(kind);
+                EXPECT_LT(ms, latencyMs) << variable << ": " << odbcmyob::latencyKindName(kind);
             }
         }
         EXPECT_EQ(company.value(QStringLiteral("select count(*) from GeneralJournals where Memo = "
