@@ -90,6 +90,9 @@ cleanup() {
 trap cleanup EXIT
 
 driver_name="MYOB ODBC Driver (stand-in)"
+# The program waits this long after it starts before a background run begins: a fixed wait,
+# not the link's work, left out of the second end-to-end ratio.
+silent_timer_seconds=0.300
 bench="$bindir/bench_bench_posting"
 
 # Every cost centre the generator uses, on a postable account of the demo company file, so that
@@ -264,7 +267,9 @@ for n in "${size_list[@]}"; do
     echo "   plain unixODBC loop: $(calc '%.3f' "$odbc_seconds") s," \
         "$(calc '%.0f' "$lines / $odbc_seconds") lines/s; through QODBC: $(calc '%.3f' "$qt_seconds") s"
     echo "   end to end / (raw staging insert + QODBC loop):" \
-        "$(calc '%.2f' "$link_seconds / ($raw_seconds + $qt_seconds)") (goal at most 2.0);" \
+        "$(calc '%.2f' "$link_seconds / ($raw_seconds + $qt_seconds)"), without the silent" \
+        "run's timer $(calc '%.2f' "($link_seconds - $silent_timer_seconds) / ($raw_seconds + $qt_seconds)")" \
+        "(goal at most 2.0);" \
         "posting / QODBC loop: $(calc '%.2f' "$phase_posting / $qt_seconds") (goal at most 1.5);" \
         "validation / posting: $(calc '%.2f' "$phase_validation / $phase_posting") (goal at most 0.5)"
     echo "   link / plain unixODBC loop: $(calc '%.1f' "$link_seconds / $odbc_seconds")"
@@ -290,7 +295,7 @@ done
 
 echo
 echo "Summary"
-awk -v repeat="$repeat" '
+awk -v repeat="$repeat" -v timer="$silent_timer_seconds" '
     # The middle value of the list v[1..k] (the mean of the two middle ones when k is even).
     function median(v, k,    i, j, x) {
         for (i = 2; i <= k; i++) {
@@ -305,30 +310,34 @@ awk -v repeat="$repeat" '
       di[NR] = $16; cl[NR] = $17
       if (!($1 in runs)) order[++sizes] = $1
       k = ++runs[$1]; e2e[$1, k] = $4 / ($10 + $7); post[$1, k] = $14 / $7
+      e2eNoTimer[$1, k] = ($4 - timer) / ($10 + $7)
       valid[$1, k] = $15 / $14; link[$1, k] = $4 }
     END {
-        printf "  %12s %8s %9s %8s %8s %9s %9s %9s %7s %7s %7s  %s\n", "transactions", "lines",
-            "link s", "lines/s", "peak MB", "raw stg s", "QODBC s", "plain s", "e2e", "post",
-            "valid", "sync write ms before/after"
+        printf "  %12s %8s %9s %8s %8s %9s %9s %9s %7s %7s %7s %7s  %s\n", "transactions", "lines",
+            "link s", "lines/s", "peak MB", "raw stg s", "QODBC s", "plain s", "e2e", "e2e-t",
+            "post", "valid", "sync write ms before/after"
         for (i = 1; i <= NR; i++)
-            printf "  %12d %8d %9.2f %8.0f %8.1f %9.3f %9.3f %9.3f %7.2f %7.2f %7.2f  %s\n", n[i],
-                l[i], t[i], l[i] / t[i], m[i] / 1024, r[i], q[i], p[i], t[i] / (r[i] + q[i]),
-                po[i] / q[i], va[i] / po[i], w[i]
-        printf "  (e2e: link / (raw staging insert + QODBC loop), goal at most 2.0; post: posting /"
-        printf " QODBC loop, goal at most 1.5; valid: validation / posting, goal at most 0.5)\n"
+            printf "  %12d %8d %9.2f %8.0f %8.1f %9.3f %9.3f %9.3f %7.2f %7.2f %7.2f %7.2f  %s\n",
+                n[i], l[i], t[i], l[i] / t[i], m[i] / 1024, r[i], q[i], p[i], t[i] / (r[i] + q[i]),
+                (t[i] - timer) / (r[i] + q[i]), po[i] / q[i], va[i] / po[i], w[i]
+        printf "  (e2e: link / (raw staging insert + QODBC loop), goal at most 2.0; e2e-t: the same"
+        printf " without the %.0f ms silent timer; post: posting / QODBC loop, goal at most", timer * 1000
+        printf " 1.5; valid: validation / posting, goal at most 0.5)\n"
         if (repeat > 1) {
             printf "  medians of the runs of each size (each ratio taken within its run; lowest and highest):\n"
-            printf "  %12s %5s %9s %17s %17s %17s\n", "transactions", "runs", "link s", "e2e", "post",
-                "valid"
+            printf "  %12s %5s %9s %17s %17s %17s %17s\n", "transactions", "runs", "link s", "e2e",
+                "e2e-t", "post", "valid"
             for (s = 1; s <= sizes; s++) {
                 size = order[s]; k = runs[size]
-                split("", a); split("", b); split("", c); split("", d)
+                split("", a); split("", b); split("", c); split("", d); split("", e)
                 for (j = 1; j <= k; j++) {
                     a[j] = e2e[size, j]; b[j] = post[size, j]; c[j] = valid[size, j]; d[j] = link[size, j]
+                    e[j] = e2eNoTimer[size, j]
                 }
                 me = median(a, k); mp = median(b, k); mv = median(c, k); ml = median(d, k)
-                printf "  %12d %5d %9.2f %5.2f (%.2f-%.2f) %5.2f (%.2f-%.2f) %5.2f (%.2f-%.2f)\n",
-                    size, k, ml, me, a[1], a[k], mp, b[1], b[k], mv, c[1], c[k]
+                mt = median(e, k)
+                printf "  %12d %5d %9.2f %5.2f (%.2f-%.2f) %5.2f (%.2f-%.2f) %5.2f (%.2f-%.2f) %5.2f (%.2f-%.2f)\n",
+                    size, k, ml, me, a[1], a[k], mt, e[1], e[k], mp, b[1], b[k], mv, c[1], c[k]
             }
         }
         printf "  phases, s: %12s %8s %8s %8s %8s %10s %11s %8s\n", "transactions", "start-up",

@@ -106,7 +106,7 @@ int runInBackground(int argc, char** argv, const RunModes& modes) {
     wireStop(stop, session, run);
     int status = 3;
     QTimer::singleShot(kSilentRunDelayMs, &app, [&session, &run, &status] {
-        const SilentRunResult result = SilentRun(session, [&run] { run.ProcessPendingBatches(); });
+        const SilentRunResult result = SilentRun(session, [&run] { run.Post(); });
         status = reportSilentRun(result, run.report());
         QCoreApplication::quit();
     });

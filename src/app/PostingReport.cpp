@@ -4,6 +4,7 @@
 #include "staging/BatchDisposition.h"
 
 #include <QStringBuilder>
+#include <algorithm>
 #include <cmath>
 
 namespace tervano {
@@ -110,9 +111,9 @@ QString purchaseTable(const PostingReport& report, const QLocale& locale) {
                                         "by MYOB account (would be posted)</h2>\n")
                        : QStringLiteral("<h2><a name=\"purchases\"></a>Purchase lines "
                                         "by MYOB account (as MYOB accepted them)</h2>\n");
-    const PurchaseTotals& freight = report.tally.purchaseFreight();
+    const PurchaseTotals& freight = report.run.tally.purchaseFreight();
     const bool anyFreight = cents(freight.exTax) != 0 || cents(freight.incTax) != 0;
-    if (report.tally.purchaseAccounts().isEmpty() && !anyFreight) {
+    if (report.run.tally.purchaseAccounts().isEmpty() && !anyFreight) {
         return html + QStringLiteral("<p>No purchase was posted.</p>\n");
     }
     html += QStringLiteral(
@@ -134,7 +135,7 @@ QString purchaseTable(const PostingReport& report, const QLocale& locale) {
         return QStringLiteral("<tr>") % cell(account) % cell(name) % cell(money(t.exTax), true) %
                cell(money(t.tax), true) % cell(money(t.incTax), true) % QStringLiteral("</tr>\n");
     };
-    const QMap<QString, PurchaseTotals>& accounts = report.tally.purchaseAccounts();
+    const QMap<QString, PurchaseTotals>& accounts = report.run.tally.purchaseAccounts();
     for (auto it = accounts.cbegin(); it != accounts.cend(); ++it) {
         html += row(it.key(), report.accountNames.value(it.key()), *it);
     }
@@ -148,11 +149,53 @@ QString purchaseTable(const PostingReport& report, const QLocale& locale) {
     return html + QStringLiteral("</table>\n");
 }
 
+bool anyPostedEarlier(const PostingTally& tally) {
+    return std::any_of(tally.modules().cbegin(), tally.modules().cend(),
+                       [](const ModuleTally& module) { return module.postedEarlier > 0; });
+}
+
+// Each module's transactions by outcome. What an interrupted earlier run of a batch committed
+// has a column of its own when there is any.
+QString moduleTable(const PostingReport& report, const QLocale& locale) {
+    const bool earlier = anyPostedEarlier(report.run.tally);
+    QStringList captions{QStringLiteral("Batch"), QStringLiteral("Module"),
+                         report.preview ? QStringLiteral("Would be posted")
+                                        : QStringLiteral("Posted")};
+    if (earlier) {
+        captions << QStringLiteral("Posted by the interrupted run");
+    }
+    captions << QStringLiteral("Already in MYOB") << QStringLiteral("Refused")
+             << QStringLiteral("Before the cutover");
+    QString html = QStringLiteral("<table>\n") + headerRow(captions, 2);
+    const auto counts = [&](const ModuleTally& module) -> QString {
+        QString cells = cell(locale.toString(module.posted), true);
+        if (earlier) {
+            cells += cell(locale.toString(module.postedEarlier), true);
+        }
+        return cells % cell(locale.toString(module.alreadyInMYOB), true) %
+               cell(locale.toString(module.refused), true) %
+               cell(locale.toString(module.beforeCutover), true);
+    };
+    ModuleTally sum;
+    for (const ModuleTally& module : report.run.tally.modules()) {
+        html += QStringLiteral("<tr>") % cell(module.batchNumber) % cell(module.module) %
+                counts(module) % QStringLiteral("</tr>\n");
+        sum.posted += module.posted;
+        sum.postedEarlier += module.postedEarlier;
+        sum.alreadyInMYOB += module.alreadyInMYOB;
+        sum.refused += module.refused;
+        sum.beforeCutover += module.beforeCutover;
+    }
+    html += QStringLiteral("<tr class=\"total\">") % cell(QStringLiteral("Total")) % cell({}) %
+            counts(sum) % QStringLiteral("</tr>\n");
+    return html + QStringLiteral("</table>\n");
+}
+
 } // namespace
 
 AccountTotals PostingReport::Totals() const {
     AccountTotals totals;
-    for (const AccountTotals& account : tally.accounts()) {
+    for (const AccountTotals& account : run.tally.accounts()) {
         totals.debit += account.debit;
         totals.credit += account.credit;
     }
@@ -220,50 +263,31 @@ QString PostingReportHtml(const PostingReport& report, const QLocale& locale) {
     }
 
     html += QStringLiteral("<h2>Transactions by module</h2>\n");
-    if (report.tally.modules().isEmpty()) {
+    if (report.run.tally.modules().isEmpty()) {
         html += QStringLiteral("<p>No module was posted.</p>\n");
     } else {
-        html += QStringLiteral("<table>\n") +
-                headerRow(
-                    {QStringLiteral("Batch"), QStringLiteral("Module"),
-                     report.preview ? QStringLiteral("Would be posted") : QStringLiteral("Posted"),
-                     QStringLiteral("Already in MYOB"), QStringLiteral("Refused"),
-                     QStringLiteral("Before the cutover")},
-                    2);
-        ModuleTally sum;
-        for (const ModuleTally& module : report.tally.modules()) {
-            html += QStringLiteral("<tr>") % cell(module.batchNumber) % cell(module.module) %
-                    cell(locale.toString(module.posted), true) %
-                    cell(locale.toString(module.alreadyInMYOB), true) %
-                    cell(locale.toString(module.refused), true) %
-                    cell(locale.toString(module.beforeCutover), true) % QStringLiteral("</tr>\n");
-            sum.posted += module.posted;
-            sum.alreadyInMYOB += module.alreadyInMYOB;
-            sum.refused += module.refused;
-            sum.beforeCutover += module.beforeCutover;
-        }
-        html += QStringLiteral("<tr class=\"total\">") % cell(QStringLiteral("Total")) % cell({}) %
-                cell(locale.toString(sum.posted), true) %
-                cell(locale.toString(sum.alreadyInMYOB), true) %
-                cell(locale.toString(sum.refused), true) %
-                cell(locale.toString(sum.beforeCutover), true) % QStringLiteral("</tr>\n");
-        html += QStringLiteral("</table>\n");
+        html += moduleTable(report, locale);
     }
 
     html += report.preview ? QStringLiteral("<h2><a name=\"accounts\"></a>Journal lines by MYOB "
                                             "account (would be posted)</h2>\n")
                            : QStringLiteral("<h2><a name=\"accounts\"></a>Journal lines by MYOB "
                                             "account (as MYOB accepted them)</h2>\n");
-    if (report.tally.accounts().isEmpty()) {
+    if (report.run.tally.accounts().isEmpty()) {
         html += QStringLiteral("<p>No journal line was posted.</p>\n");
     } else {
+        if (anyPostedEarlier(report.run.tally)) {
+            html += QStringLiteral(
+                "<p>The amounts include the lines that an interrupted earlier run of a batch "
+                "committed, so that they tie to what the company file holds of the batch.</p>\n");
+        }
         html +=
             QStringLiteral("<table>\n") +
             headerRow({QStringLiteral("Account"), QStringLiteral("Name"), QStringLiteral("Debit"),
                        QStringLiteral("Credit"), QStringLiteral("Net (debit - credit)")},
                       2);
-        for (auto it = report.tally.accounts().cbegin(); it != report.tally.accounts().cend();
-             ++it) {
+        for (auto it = report.run.tally.accounts().cbegin();
+             it != report.run.tally.accounts().cend(); ++it) {
             html += QStringLiteral("<tr>") % cell(it.key()) %
                     cell(report.accountNames.value(it.key())) % cell(money(it->debit), true) %
                     cell(money(it->credit), true) % cell(money(it->debit - it->credit), true) %
@@ -286,14 +310,14 @@ QString PostingReportHtml(const PostingReport& report, const QLocale& locale) {
                 ? QStringLiteral(
                       "<h2><a name=\"refused\"></a>Transactions that would be refused</h2>\n")
                 : QStringLiteral("<h2><a name=\"refused\"></a>Refused transactions</h2>\n");
-    if (report.tally.refused().isEmpty()) {
+    if (report.run.tally.refused().isEmpty()) {
         html += QStringLiteral("<p>None.</p>\n");
     } else {
         html += QStringLiteral("<table>\n") +
                 headerRow({QStringLiteral("Batch"), QStringLiteral("Module"), QStringLiteral("Key"),
                            QStringLiteral("Date"), QStringLiteral("Message")},
                           -1);
-        for (const RefusedTransaction& refused : report.tally.refused()) {
+        for (const RefusedTransaction& refused : report.run.tally.refused()) {
             html += QStringLiteral("<tr>") % cell(refused.batchNumber) % cell(refused.module) %
                     cell(refused.key) % cell(refused.date) % cell(refused.message) %
                     QStringLiteral("</tr>\n");

@@ -26,8 +26,7 @@ struct PostingReport {
     QString driverVersion;
     QString programVersion;
     QDate cutover;
-    RunReport run;
-    PostingTally tally;
+    RunReport run;                        // with the run's tally
     QHash<QString, QString> accountNames; // MYOB's names by account number
     QStringList messages;                 // the errors the run reported, in order
 

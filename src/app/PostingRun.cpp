@@ -13,9 +13,11 @@
 #include "myob/MYOBDrivers.h"
 #include "platform/FileVersion.h"
 #include "posting/BatchPosting.h"
+#include "posting/PostingDestination.h"
 #include "posting/PostingTally.h"
 #include "staging/BatchFile.h"
 #include "staging/BatchLoader.h"
+#include "staging/BatchRunRecord.h"
 #include "staging/PendingQueue.h"
 
 #include <QDir>
@@ -58,7 +60,7 @@ QHash<QString, QString> ReadAccountNames(MYOBConnection& myob) {
 
 PostingRun::PostingRun(LinkSession& session) : session_(session) {}
 
-bool PostingRun::StartRun(UserInterface& ui) {
+bool PostingRun::StartRun(Kind kind, UserInterface& ui) {
     if (!session_.OpenLinks() || !session_.stagingDatabase().isOpen()) {
         return false; // reported by the opening; a database that failed to open ends the run
     }
@@ -68,7 +70,7 @@ bool PostingRun::StartRun(UserInterface& ui) {
         ui.AddToBackgroundLog(QStringLiteral("Started processing at: ") +
                               DateText().renderDateTime(QDateTime::currentDateTime()));
     }
-    if (!reconcileMode_ && !CheckRunFolders(ui)) {
+    if (kind == Kind::Posting && !CheckRunFolders(ui)) {
         return false;
     }
     if (CheckTaxCodeAccounts(session_.myob().connection(), ui)) {
@@ -118,12 +120,15 @@ bool PostingRun::CheckRunFolders(UserInterface& ui) {
     return true;
 }
 
-void PostingRun::ProcessPendingBatches(bool reconcileMode, const QString& filePath,
-                                       MatchRecorder* matchLines) {
-    Run(reconcileMode ? Kind::Reconciliation : Kind::Posting, filePath, matchLines);
+void PostingRun::Post() {
+    Run(Kind::Posting, QString(), nullptr);
 }
 
-void PostingRun::PreviewPendingBatches() {
+void PostingRun::Reconcile(const QString& batchPath, MatchRecorder& matchLines) {
+    Run(Kind::Reconciliation, batchPath, &matchLines);
+}
+
+void PostingRun::Preview() {
     Run(Kind::Preview, QString(), nullptr);
 }
 
@@ -134,9 +139,7 @@ void PostingRun::Run(Kind kind, const QString& filePath, MatchRecorder* matchLin
     const ScopedFlag flag(running_);
     report_ = RunReport{};
     const QDateTime started = QDateTime::currentDateTime();
-    const bool reconcileMode = kind != Kind::Posting;
     RunMessages ui(session_.ui(), kind == Kind::Preview);
-    PostingTally tally;
     // Before anything is opened: a second program must not touch the staging database, the
     // batches or the acknowledgements that the first one works on.
     const LinkFolderLockHold hold(session_.runLock());
@@ -149,11 +152,9 @@ void PostingRun::Run(Kind kind, const QString& filePath, MatchRecorder* matchLin
         lastReport_ = PostingReport{};
         lastReportPath_.clear();
     }
-    reconcileMode_ = reconcileMode;
-    preview_ = kind == Kind::Preview;
     bool runStarted = false;
     try {
-        runStarted = StartRun(ui);
+        runStarted = StartRun(kind, ui);
     } catch (const LinkError& error) {
         ui.ShowError(error.message());
     }
@@ -162,15 +163,14 @@ void PostingRun::Run(Kind kind, const QString& filePath, MatchRecorder* matchLin
         session_.UpdatePendingCount();
         processEnabled_ = session_.pendingCount().processEnabled;
     } else {
-        EndRun(PostBatches(kind, filePath, matchLines, ui, tally));
+        EndRun(kind, PostBatches(kind, filePath, matchLines, ui));
     }
     if (kind != Kind::Reconciliation) {
-        MakeReport(kind == Kind::Preview, started, tally, ui);
+        MakeReport(kind == Kind::Preview, started, ui);
     }
 }
 
-void PostingRun::MakeReport(bool preview, const QDateTime& started, const PostingTally& tally,
-                            const RunMessages& messages) {
+void PostingRun::MakeReport(bool preview, const QDateTime& started, const RunMessages& messages) {
     const LinkSettings& settings = session_.settings();
     MYOBConnection& myob = session_.myob().connection();
     PostingReport report;
@@ -188,7 +188,6 @@ void PostingRun::MakeReport(bool preview, const QDateTime& started, const Postin
     report.programVersion = GetFileVersionText(QString());
     report.cutover = settings.Cutover();
     report.run = report_;
-    report.tally = tally;
     report.accountNames = ReadAccountNames(myob);
     report.messages = messages.errors();
     lastReport_ = report;
@@ -209,9 +208,28 @@ void PostingRun::MakeReport(bool preview, const QDateTime& started, const Postin
     }
 }
 
+std::unique_ptr<PostingDestination> PostingRun::MakeDestination(Kind kind, UserInterface& ui,
+                                                                MatchRecorder* matchLines) {
+    const LinkSettings& settings = session_.settings();
+    const QString runRecords = QDir(session_.linkFolder()).filePath(QStringLiteral("Runs"));
+    switch (kind) {
+    case Kind::Posting:
+        // A run ended between archiving a batch and removing its record left the record.
+        RemoveRecordsOfArchivedBatches(runRecords, settings.InPath());
+        return std::make_unique<PostingIntoMYOB>(session_.stagingDatabase(), session_.myob(), ui,
+                                                 control_, settings.InPath(), settings.OutPath(),
+                                                 runRecords, session_.modes().DebugLogMode);
+    case Kind::Reconciliation:
+        return std::make_unique<ReconcilingWithExport>(*matchLines);
+    case Kind::Preview:
+        break;
+    }
+    return std::make_unique<PreviewingRun>(runRecords);
+}
+
 bool PostingRun::PostBatches(Kind kind, const QString& filePath, MatchRecorder* matchLines,
-                             UserInterface& ui, PostingTally& tally) {
-    const bool reconcileMode = kind != Kind::Posting;
+                             UserInterface& ui) {
+    std::unique_ptr<PostingDestination> destination;
     std::optional<BatchPosting> posting;
     // The batch that the run ended in, with the step it had reached.
     const auto endedIn = [this, &posting](const QString& why) {
@@ -244,15 +262,13 @@ bool PostingRun::PostBatches(Kind kind, const QString& filePath, MatchRecorder* 
         if (kind == Kind::Posting) {
             progress.emplace(ui, progressOptions_);
         }
-        posting.emplace(
-            BatchPostingContext{session_.stagingDatabase(), session_.myob(),
-                                session_.supplierIndexes(),
-                                session_.mapping().resolver(settings.UseJobNo()), ui,
-                                settings.Cutover(), settings.InPath(), settings.OutPath(),
-                                QDir(session_.linkFolder()).filePath(QStringLiteral("Runs")),
-                                session_.modes().DebugLogMode, reconcileMode, control_, matchLines,
-                                kind == Kind::Preview, &tally, progress ? &*progress : nullptr},
-            grid_);
+        destination = MakeDestination(kind, ui, matchLines);
+        posting.emplace(BatchPostingContext{session_.stagingDatabase(), session_.myob(),
+                                            session_.supplierIndexes(),
+                                            session_.mapping().resolver(settings.UseJobNo()), ui,
+                                            settings.Cutover(), *destination, report_.tally,
+                                            control_, progress ? &*progress : nullptr},
+                        grid_);
         const auto batchFiles = static_cast<int>(
             std::count_if(batches.cbegin(), batches.cend(),
                           [](const auto& pending) { return pending.second.isBatchFile(); }));
@@ -293,9 +309,9 @@ bool PostingRun::PostBatches(Kind kind, const QString& filePath, MatchRecorder* 
     return false;
 }
 
-void PostingRun::EndRun(bool completed) {
+void PostingRun::EndRun(Kind kind, bool completed) {
     UserInterface& ui = session_.ui();
-    if (!reconcileMode_ && completed) {
+    if (kind == Kind::Posting && completed) {
         if (ui.isBackground()) {
             if (report_.batches.isEmpty()) {
                 ui.AddToBackgroundLog(QStringLiteral("No accounting batch files were processed"));
@@ -308,7 +324,7 @@ void PostingRun::EndRun(bool completed) {
     }
     session_.UpdatePendingCount();
     processEnabled_ = session_.pendingCount().processEnabled;
-    if (preview_) {
+    if (kind == Kind::Preview) {
         return; // a preview is no run
     }
     try {

@@ -9,11 +9,13 @@
 #include <QDateTime>
 #include <QString>
 #include <functional>
+#include <memory>
 
 namespace tervano {
 
 class LinkSession;
 class MatchRecorder;
+class PostingDestination;
 class PostingTally;
 class RunMessages;
 class UserInterface;
@@ -30,22 +32,22 @@ class PostingRun {
 public:
     explicit PostingRun(LinkSession& session);
 
-    // The run over every pending batch (reconcileMode false, no file) or, for a
-    // reconciliation, over the one file at filePath without writing to MYOB, its composed
-    // lines going to matchLines.
-    void ProcessPendingBatches(bool reconcileMode = false, const QString& filePath = {},
-                               MatchRecorder* matchLines = nullptr);
-    // Every pending batch in reconcile mode, checked as a posting run checks it: nothing is
-    // written to MYOB, no acknowledgement is written and no file is moved. Its report is
-    // lastReport(), marked as a preview.
-    void PreviewPendingBatches();
+    // The posting run over every pending batch.
+    void Post();
+    // A reconciliation of the one batch file at batchPath: composed as a posting would
+    // compose it, without record tags, its lines going to matchLines; nothing is written to
+    // MYOB and no file is touched.
+    void Reconcile(const QString& batchPath, MatchRecorder& matchLines);
+    // Every pending batch checked as a posting run checks it: nothing is written to MYOB, no
+    // acknowledgement is written and no file is moved. Its report is lastReport(), marked as
+    // a preview.
+    void Preview();
 
     const ProgressGrid& grid() const { return grid_; }
     // Whether "Process" may be clicked: false while a run is on; after a run as the pending
     // count says.
     bool processEnabled() const { return processEnabled_; }
     bool running() const { return running_; }
-    bool ReconcileMode() const { return reconcileMode_; }
     // How the last run ended and what became of its batches.
     const RunReport& report() const { return report_; }
     // The posting report of the last run or preview, and where the last run's went (empty
@@ -64,14 +66,16 @@ private:
 
     void Run(Kind kind, const QString& filePath, MatchRecorder* matchLines);
     // Opens the links, logs the start and checks the tax codes; false stops the run.
-    bool StartRun(UserInterface& ui);
-    void EndRun(bool completed);
+    bool StartRun(Kind kind, UserInterface& ui);
+    void EndRun(Kind kind, bool completed);
+    // Where the run's transactions go, by its kind.
+    std::unique_ptr<PostingDestination> MakeDestination(Kind kind, UserInterface& ui,
+                                                        MatchRecorder* matchLines);
     // The batches themselves; false when the run ended before the last one.
     bool PostBatches(Kind kind, const QString& filePath, MatchRecorder* matchLines,
-                     UserInterface& ui, PostingTally& tally);
+                     UserInterface& ui);
     // The report of the run just ended; written into the Reports folder unless a preview.
-    void MakeReport(bool preview, const QDateTime& started, const PostingTally& tally,
-                    const RunMessages& messages);
+    void MakeReport(bool preview, const QDateTime& started, const RunMessages& messages);
     // The folders a posting run needs before anything is posted: the pending folder, its
     // history folder (created when missing) and a processed folder that can be written.
     // Reports what is wrong and returns false.
@@ -81,8 +85,6 @@ private:
     ProgressGrid grid_;
     bool processEnabled_ = true;
     bool running_ = false;
-    bool reconcileMode_ = false;
-    bool preview_ = false;
     RunReport report_;
     PostingReport lastReport_;
     QString lastReportPath_;

@@ -23,11 +23,11 @@ bool Succeeded(const BatchResult& batch) {
     return false;
 }
 
-QString Counts(int posted, int alreadyInMYOB, int refused) {
+QString Counts(const BatchCounts& counts) {
     return QStringLiteral("%1 posted, %2 already in MYOB, %3 refused")
-        .arg(posted)
-        .arg(alreadyInMYOB)
-        .arg(refused);
+        .arg(counts.posted)
+        .arg(counts.alreadyInMYOB)
+        .arg(counts.refused);
 }
 
 } // namespace
@@ -76,20 +76,18 @@ int RunReport::ExitStatus() const {
 
 QStringList RunReport::SummaryLines(const QString& logFile) const {
     QStringList lines;
-    int posted = 0;
-    int alreadyInMYOB = 0;
-    int refused = 0;
+    BatchCounts total;
     for (const BatchResult& batch : batches) {
+        const BatchCounts counts = tally.batch(batch.number);
         QString line = QStringLiteral("Batch ") + batch.number + QStringLiteral(": ") +
-                       BatchFateText(batch) + QStringLiteral("; ") +
-                       Counts(batch.posted, batch.alreadyInMYOB, batch.refused);
+                       BatchFateText(batch) + QStringLiteral("; ") + Counts(counts);
         if (!batch.acknowledgement.isEmpty()) {
             line += QStringLiteral("; acknowledgement ") + batch.acknowledgement;
         }
         lines << line;
-        posted += batch.posted;
-        alreadyInMYOB += batch.alreadyInMYOB;
-        refused += batch.refused;
+        total.posted += counts.posted;
+        total.alreadyInMYOB += counts.alreadyInMYOB;
+        total.refused += counts.refused;
     }
     QString ended;
     switch (ending) {
@@ -113,8 +111,8 @@ QStringList RunReport::SummaryLines(const QString& logFile) const {
     if (!error.isEmpty()) {
         ended += QStringLiteral(": ") + error;
     }
-    lines << QStringLiteral("Total: %1 batches; ").arg(batches.size()) +
-                 Counts(posted, alreadyInMYOB, refused) + QStringLiteral("; run ") + ended +
+    lines << QStringLiteral("Total: %1 batches; ").arg(batches.size()) + Counts(total) +
+                 QStringLiteral("; run ") + ended +
                  QStringLiteral("; exit status %1; log ").arg(ExitStatus()) +
                  (logFile.isEmpty() ? QStringLiteral("(none)") : logFile) +
                  (reportFile.isEmpty() ? QString() : QStringLiteral("; report ") + reportFile);

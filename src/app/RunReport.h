@@ -1,6 +1,7 @@
 #pragma once
 
 #include "posting/BatchPosting.h"
+#include "posting/PostingTally.h"
 
 #include <QList>
 #include <QString>
@@ -21,6 +22,7 @@ struct RunReport {
     };
     Ending ending = Ending::NotStarted;
     QList<BatchResult> batches;
+    PostingTally tally; // the run's one count of what it did, which every account of it reads
     QString error;      // the error that ended the run, when one did
     QString reportFile; // the run's posting report, when one was written
 

@@ -2,6 +2,7 @@
 
 #include "common/MYOBText.h"
 #include "common/NumberText.h"
+#include "common/ScopedProgress.h"
 #include "common/UserInterface.h"
 #include "myob/MYOBQuery.h"
 #include "staging/StagingDatabase.h"
@@ -99,12 +100,8 @@ void SupplierIndexes::ReadSupplierIndexes(MYOBConnection& myob, const StagingDat
 
     // The bar can only be sized once the suppliers are counted; the driver's cursors go
     // forward only.
-    ui.ShowProgress(QStringLiteral("Reading Supplier ID's..."), static_cast<int>(suppliers.size()),
-                    false);
-    struct Hider {
-        UserInterface& ui;
-        ~Hider() { ui.HideProgress(); }
-    } hider{ui};
+    const ScopedProgress progress(ui, QStringLiteral("Reading Supplier ID's..."),
+                                  static_cast<int>(suppliers.size()), false);
     int position = 0;
     for (const Supplier& supplier : suppliers) {
         addCardEntry(supplier.name, supplier.cardId);

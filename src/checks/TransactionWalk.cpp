@@ -118,9 +118,9 @@ SummedTransaction TransactionWalk::transactionOf(const QString& item) const {
 RecordIdSums TransactionWalk::recordIdSums(const QString& table,
                                            const SummedTransaction& transaction) const {
     // The same sums the composer's own OpenRecordIdSums reads, through the walk's prepared
-    // statements; a reconcile run's memos carry no tag and read none.
+    // statements; memos without tags read none.
     RecordIdSums sums;
-    if (composer_.ReconcileMode()) {
+    if (composer_.recordTags() == RecordTags::LeftOut) {
         return sums;
     }
     if (const QList<KeyedSumsRow>* keyed = keyedRows(table, JournalSide::Debit, transaction)) {
@@ -217,9 +217,8 @@ bool TransactionWalk::FoundInMYOB(const QString& table, const QString& item) con
     }
     const SummedTransaction transaction = transactionOf(item);
     const RecordIdSums sums = recordIdSums(table, transaction);
-    const bool reconcile = composer_.ReconcileMode();
-    const QString currentTag = GetRecordTag(sums, true, reconcile);
-    const QString olderTag = GetRecordTag(sums, false, reconcile);
+    const QString currentTag = GetRecordTag(sums, true, composer_.recordTags());
+    const QString olderTag = GetRecordTag(sums, false, composer_.recordTags());
     const QList<QSqlRecord> lines = Lines(table, JournalSide::Debit, transaction);
     return std::any_of(lines.cbegin(), lines.cend(), [&](const QSqlRecord& row) {
         return isPostedUnder(table, row, currentTag, olderTag);

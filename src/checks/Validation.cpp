@@ -5,6 +5,7 @@
 #include "checks/TransactionWalk.h"
 #include "common/ForwardingUserInterface.h"
 #include "common/LinkError.h"
+#include "common/ScopedProgress.h"
 #include "journal/JournalComposer.h"
 #include "staging/BatchFile.h"
 #include "staging/BatchLoader.h"
@@ -22,12 +23,6 @@ namespace tervano {
 const QString BatchValidation::RecordNotFound = QStringLiteral("Record not found in MYOB");
 
 namespace {
-
-// Hides the progress window however the step is left.
-struct ProgressHider {
-    UserInterface& ui;
-    ~ProgressHider() { ui.HideProgress(); }
-};
 
 // The user interface a validation loads a batch file with. Loading for a posting run offers
 // to delete a batch file that cannot be read; a validation reports what it could not read
@@ -81,8 +76,7 @@ void BatchValidation::ValidateBatch(const Batch& batchFile, bool standalone, Sta
     streamRetried_ = batch.streamRetried;
 
     {
-        ui_.ShowWait(QStringLiteral("Loading post validation data..."));
-        const ProgressHider hider{ui_};
+        const ScopedProgress progress(ui_, QStringLiteral("Loading post validation data..."));
         if (standalone) {
             posted_.FindEarliestDates(batch.loadedModules);
         }
@@ -94,8 +88,8 @@ void BatchValidation::ValidateBatch(const Batch& batchFile, bool standalone, Sta
     if (batch.loadedModules.isEmpty()) {
         return;
     }
-    ui_.ShowWait(QStringLiteral("Validating : ") + GetModuleCaption(batch.loadedModules.first()));
-    const ProgressHider hider{ui_};
+    const ScopedProgress progress(ui_, QStringLiteral("Validating : ") +
+                                           GetModuleCaption(batch.loadedModules.first()));
     for (const QString& table : std::as_const(batch.loadedModules)) {
         ui_.SetProgressCaption(QStringLiteral("Validating : ") + GetModuleCaption(table), true);
         moduleMarked_ = false;

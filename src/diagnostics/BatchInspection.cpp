@@ -5,6 +5,7 @@
 #include "common/AnsiCodec.h"
 #include "common/DateText.h"
 #include "common/LinkError.h"
+#include "common/ScopedProgress.h"
 #include "common/UserInterface.h"
 #include "staging/BatchFile.h"
 #include "staging/BatchLoader.h"
@@ -20,12 +21,6 @@ namespace tervano {
 
 namespace {
 
-// Hides the progress window however a load is left.
-struct ProgressHider {
-    UserInterface& ui;
-    ~ProgressHider() { ui.HideProgress(); }
-};
-
 bool isCreditTerms(const QString& table) {
     return table.compare(kCreditTermsTable, Qt::CaseInsensitive) == 0;
 }
@@ -34,8 +29,7 @@ bool isCreditTerms(const QString& table) {
 // filled; visit is called for every filled table after its rows are staged.
 template <typename Visit>
 void loadTables(BatchLoader& loader, const Batch& batch, UserInterface& ui, Visit visit) {
-    ui.ShowWait(QStringLiteral("Loading data from batch file..."));
-    const ProgressHider hider{ui};
+    const ScopedProgress progress(ui, QStringLiteral("Loading data from batch file..."));
     const MemTable& container = loader.MDData();
     for (int field = 0; field < container.fieldCount(); ++field) {
         const QString table = container.fields().at(field).name;
@@ -67,7 +61,7 @@ BatchInspection::BatchInspection(StagingDatabase& staging, UserInterface& ui, QS
 QString BatchInspection::ReadBatch(const QString& batchPath) {
     const Batch batch = Batch::AtPath(batchPath);
     // Reported with its error text alone: a tool run offers no deletion of the file.
-    BatchLoader loader(staging_, ui_, true);
+    BatchLoader loader(staging_, ui_, BatchLoader::UnreadableBatch::Reported);
     loader.LoadBatchFile(batch);
     QStringList counts;
     loadTables(loader, batch, ui_, [&](const QString& table) {
@@ -88,7 +82,7 @@ QStringList BatchInspection::FillTempDb(const QString& pendingFolder) {
     for (const QString& fileName : PendingQueue(pendingFolder).PendingFiles()) {
         const Batch batch = Batch::InFolder(pendingFolder, fileName);
         // An unreadable file is offered for deletion as in a posting run.
-        BatchLoader loader(staging_, ui_, false);
+        BatchLoader loader(staging_, ui_, BatchLoader::UnreadableBatch::OfferToDelete);
         loader.LoadBatchFile(batch);
         QStringList dump;
         loadTables(loader, batch, ui_, [&](const QString& table) {
@@ -120,7 +114,7 @@ QStringList BatchInspection::FillTempDb(const QString& pendingFolder) {
 
 void BatchInspection::LoadJournals(const QString& batchPath, MYOBConnection& myob) {
     const Batch batch = Batch::AtPath(batchPath);
-    BatchLoader loader(staging_, ui_, true);
+    BatchLoader loader(staging_, ui_, BatchLoader::UnreadableBatch::Reported);
     loader.LoadBatchFile(batch);
     QStringList loaded;
     loadTables(loader, batch, ui_, [&](const QString& table) {
@@ -128,8 +122,7 @@ void BatchInspection::LoadJournals(const QString& batchPath, MYOBConnection& myo
             loaded.append(table);
         }
     });
-    ui_.ShowWait(QStringLiteral("Loading pre validation data..."));
-    const ProgressHider hider{ui_};
+    const ScopedProgress progress(ui_, QStringLiteral("Loading pre validation data..."));
     const DateText dates;
     SupplierIndexes suppliers;
     AlreadyPostedDetection posted(staging_, myob, dates, AlreadyPostedDetection::DateZero,

@@ -16,7 +16,7 @@ void ValidateBatchFile(const QString& batchPath, StagingDatabase& staging, MYOBL
     const DateText dates;
     AlreadyPostedDetection posted(staging, myob.connection(), dates, cutover, suppliers);
     JournalComposer composer(
-        staging, myob.importQuery(), resolver, myob.MYOBEdition(), false,
+        staging, myob.importQuery(), resolver, myob.MYOBEdition(), RecordTags::Written,
         [&posted](const QString& supplier) { return posted.GetSupplierCardID(supplier); }, dates);
     TransactionStatus status(staging, dates);
     StagedBatch staged;

@@ -36,18 +36,17 @@ QVariant firstRecordIdSum(const StagingDatabase& staging, const StagingSelect& s
 } // namespace
 
 JournalComposer::JournalComposer(const StagingDatabase& staging, MYOBQuery& importQuery,
-                                 MappingResolver resolver, int myobEdition, bool reconcileMode,
+                                 MappingResolver resolver, int myobEdition, RecordTags tags,
                                  SupplierCardIdLookup supplierCardIds, DateText dates)
     : staging_(staging), query_(importQuery), resolver_(std::move(resolver)), edition_(myobEdition),
-      reconcileMode_(reconcileMode), supplierCardIds_(std::move(supplierCardIds)),
-      dates_(std::move(dates)) {
+      tags_(tags), supplierCardIds_(std::move(supplierCardIds)), dates_(std::move(dates)) {
     setRecordIdSums({});
 }
 
 void JournalComposer::OpenRecordIdSums(const QString& tableName, const QString& key,
                                        const QDate& transactionDate) {
     RecordIdSums sums;
-    if (!reconcileMode_) {
+    if (tags_ == RecordTags::Written) {
         sums.current =
             firstRecordIdSum(staging_, sums::RecordIdStatement(tableName, key, transactionDate));
         sums.older = firstRecordIdSum(staging_, sums::OlderRecordIdStatement(tableName, key));
@@ -57,8 +56,8 @@ void JournalComposer::OpenRecordIdSums(const QString& tableName, const QString& 
 
 void JournalComposer::setRecordIdSums(const RecordIdSums& sums) {
     recordIdSums_ = sums;
-    currentTag_ = tervano::GetRecordTag(sums, true, reconcileMode_);
-    olderTag_ = tervano::GetRecordTag(sums, false, reconcileMode_);
+    currentTag_ = tervano::GetRecordTag(sums, true, tags_);
+    olderTag_ = tervano::GetRecordTag(sums, false, tags_);
 }
 
 void JournalComposer::ComposeImportLine(const QSqlRecord& record, JournalSide side,

@@ -28,27 +28,27 @@ struct ModuleInfo;
 // of one purchase invoice, a supplier card per supplier row. It writes nothing to MYOB; the
 // run checks and executes what it composed.
 //
-// One composer serves one posting run (or reconciliation): the edition and the reconcile flag
-// are those of the run.
+// One composer serves one posting run (or reconciliation): the edition and whether memos carry
+// record tags are those of the run.
 class JournalComposer {
 public:
     // The MYOB card id the supplier indexes hold for a supplier name (letter case ignored).
     using SupplierCardIdLookup = std::function<QString(const QString& supplierName)>;
 
     JournalComposer(const StagingDatabase& staging, MYOBQuery& importQuery,
-                    MappingResolver resolver, int myobEdition, bool reconcileMode,
+                    MappingResolver resolver, int myobEdition, RecordTags tags,
                     SupplierCardIdLookup supplierCardIds, DateText dates = DateText());
 
     int MYOBEdition() const { return edition_; }
-    bool ReconcileMode() const { return reconcileMode_; }
+    RecordTags recordTags() const { return tags_; }
 
     // Reads the record-id sums of one transaction (qryTerRecID_ and qryOldTerRecID_) from the
-    // staging database; their first rows give the record tags. A reconcile run reads none.
+    // staging database; their first rows give the record tags. Without tags none is read.
     void OpenRecordIdSums(const QString& tableName, const QString& key,
                           const QDate& transactionDate);
     void setRecordIdSums(const RecordIdSums& sums);
     const RecordIdSums& recordIdSums() const { return recordIdSums_; }
-    // The current (key and date) or older (key only) record tag; empty in a reconcile run.
+    // The current (key and date) or older (key only) record tag; empty without tags.
     const QString& GetRecordTag(bool current) const { return current ? currentTag_ : olderTag_; }
 
     // Composes one line from the current row of a sums or staging query: its account side,
@@ -95,7 +95,7 @@ private:
     MYOBQuery& query_;
     MappingResolver resolver_;
     int edition_;
-    bool reconcileMode_;
+    RecordTags tags_;
     SupplierCardIdLookup supplierCardIds_;
     DateText dates_;
     RecordIdSums recordIdSums_;

@@ -6,8 +6,8 @@
 
 namespace tervano {
 
-QString RecordTagText(const QVariant& recordIdSum, bool reconcileMode) {
-    if (reconcileMode) {
+QString RecordTagText(const QVariant& recordIdSum, RecordTags tags) {
+    if (tags == RecordTags::LeftOut) {
         return {};
     }
     QString sum;
@@ -19,8 +19,8 @@ QString RecordTagText(const QVariant& recordIdSum, bool reconcileMode) {
     return QStringLiteral("[ID_") + sum + QLatin1Char(']');
 }
 
-QString GetRecordTag(const RecordIdSums& sums, bool current, bool reconcileMode) {
-    return RecordTagText(current ? sums.current : sums.older, reconcileMode);
+QString GetRecordTag(const RecordIdSums& sums, bool current, RecordTags tags) {
+    return RecordTagText(current ? sums.current : sums.older, tags);
 }
 
 QString JournalMemo(const ModuleInfo& module, const QString& keyValue, const QString& partyValue,

@@ -15,12 +15,16 @@ struct RecordIdSums {
     QVariant older;
 };
 
+// Whether composed memos carry the record tag by which MYOB's journals are found again. A
+// reconciliation leaves it out: the export it compares with comes from elsewhere.
+enum class RecordTags { Written, LeftOut };
+
 // The record tag of one record-id sum: "[ID_" + the sum in the general form of up to 15
-// significant digits + "]"; empty in a reconcile run, whose memos carry no tag.
-QString RecordTagText(const QVariant& recordIdSum, bool reconcileMode);
+// significant digits + "]"; empty when tags are left out.
+QString RecordTagText(const QVariant& recordIdSum, RecordTags tags);
 
 // The current or the older record tag of a transaction.
-QString GetRecordTag(const RecordIdSums& sums, bool current, bool reconcileMode);
+QString GetRecordTag(const RecordIdSums& sums, bool current, RecordTags tags);
 
 // The memo of a journal line: prefix, key value, the party in parentheses (when the module
 // has one), batch label, batch number, a blank and the record tag. Empty for modules whose

@@ -4,15 +4,23 @@
 #include "mapping/MappingResolver.h"
 #include "posting/ProgressGrid.h"
 #include "posting/RunControl.h"
+#include "staging/BatchLoader.h"
+#include "staging/PendingQueue.h"
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
 
 namespace tervano {
 
+class AlreadyPostedDetection;
 struct Batch;
-class MatchRecorder;
+class BatchValidation;
+class ModulePoster;
 class MYOBLink;
+class PostingDestination;
 class PostingProgress;
 class PostingTally;
 class StagingDatabase;
@@ -20,7 +28,8 @@ class SupplierIndexes;
 class UserInterface;
 
 // What posting a batch works with: the two links, the supplier cards MYOB is known to hold,
-// the code mappings and the settings that steer a run.
+// the code mappings, the settings that steer a run, where its transactions go and the tally
+// that counts them.
 struct BatchPostingContext {
     StagingDatabase& staging;
     MYOBLink& myob;
@@ -28,25 +37,14 @@ struct BatchPostingContext {
     MappingResolver resolver;
     UserInterface& ui;
     QDate cutover;
-    QString inPath;          // the pending folder; its History subfolder receives posted batches
-    QString outPath;         // the processed folder; it receives the acknowledgements
-    QString runRecordFolder; // where the run record of each batch is kept until disposal
-    bool debugLogMode = false;
-    bool reconcileMode = false; // compose everything, write nothing to MYOB, dispose nothing
+    PostingDestination& destination;
+    PostingTally& tally;
     RunControl control;
-    // Receives the composed lines in reconcile mode; without one they are composed and dropped.
-    MatchRecorder* matchRecorder = nullptr;
-    // With reconcileMode: compose and check everything as a posting run does (record tags,
-    // already in MYOB, supplier cards) and count what would be posted, for a preview. No
-    // match lines are recorded and no validation follows, since nothing was posted.
-    bool preview = false;
-    // Learns what each module posted (or would) and refused; none is fine.
-    PostingTally* tally = nullptr;
     // Learns how far the batch's posting is, for the person waiting; none is fine.
     PostingProgress* progress = nullptr;
 };
 
-// What became of one batch file, for the run's summary.
+// What became of one batch file, for the run's summary; its counts are the tally's.
 struct BatchResult {
     enum class Fate {
         Acknowledged, // acknowledgement written and the file moved into the history folder
@@ -54,15 +52,12 @@ struct BatchResult {
         Skipped,                  // archived before; the pending copy was deleted
         LeftPending,              // not posted, or not to its end; the file waits for a run
         Deleted,                  // unreadable and deleted on the user's request
-        Reconciled                // reconcile mode: composed only
+        Reconciled                // composed only: a reconciliation or a preview
     };
     QString number;
     QString fileName;
     Fate fate = Fate::LeftPending;
     bool batchFailed = false;
-    int posted = 0;
-    int alreadyInMYOB = 0;
-    int refused = 0;
     QString acknowledgement; // the acknowledgement file, when one was written
     QString step;            // the step the batch was in, or the reason it stayed pending
 };
@@ -73,8 +68,8 @@ BatchResult NotABatchFile(const Batch& batch, const QString& what);
 
 // Posts one batch file: skipped when already archived, otherwise loaded into the staging
 // database, checked against MYOB, posted module by module, validated and disposed of (its
-// acknowledgement written and the file moved into the history folder). Each module gets its
-// row in the progress grid.
+// acknowledgement written and the file moved into the history folder), each step as the
+// run's destination has it. Each module gets its row in the progress grid.
 class BatchPosting {
 public:
     enum class Outcome {
@@ -90,6 +85,34 @@ public:
     const BatchResult& result() const { return result_; }
 
 private:
+    // What the load of a batch file gave.
+    struct Load {
+        enum class Kind { Loaded, NotABatch, UnreadableKept, UnreadableDeleted };
+        Kind kind = Kind::Loaded;
+        QStringList modules;
+        StreamRead streamRetried = StreamRead::FirstAttempt;
+        // Why rows of fields the link does not read never reach MYOB; empty when none has rows.
+        QString unreadRows;
+    };
+
+    // The steps, in order; each is entered once from Post and gives back what it did.
+    PendingQueue::History checkHistory(const Batch& batch);
+    Load load(const Batch& batch);
+    // Reads what MYOB holds and makes the modules' grid rows; the first row's index, or none
+    // when the card checks stop the run.
+    std::optional<int> checkMYOB(AlreadyPostedDetection& posted, const QStringList& modules);
+    // Whether the batch failed (a transaction or rows were refused).
+    bool postModules(const Batch& batch, const Load& loaded, int firstGridRow,
+                     ModulePoster& poster);
+    void validate(const Batch& batch, const Load& loaded, BatchValidation& validation);
+    void dispose(const Batch& batch, bool batchFailed, const QString& statusMessage);
+
+    // Reading and loading a large batch takes a while; nothing is posted yet, so a stop asked
+    // for meanwhile ends it there.
+    std::function<void()> checkpoint() const {
+        return [this] { context_.control.StopIfRequested(); };
+    }
+
     // Names the step the batch is in, for an error that ends the run there.
     void enterStep(const QString& step) {
         result_.step = step;

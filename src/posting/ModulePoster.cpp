@@ -4,14 +4,12 @@
 #include "checks/AlreadyPosted.h"
 #include "checks/TransactionWalk.h"
 #include "common/LinkError.h"
-#include "common/PhaseTimes.h"
 #include "common/UserInterface.h"
 #include "journal/ImportChecks.h"
 #include "journal/JournalComposer.h"
-#include "myob/MYOBLink.h"
-#include "posting/MatchRecorder.h"
-#include "posting/PostingTally.h"
-#include "staging/BatchRunRecord.h"
+#include "myob/MYOBConnection.h"
+#include "myob/MYOBQuery.h"
+#include "posting/PostingDestination.h"
 #include "staging/StagingDatabase.h"
 #include "staging/TransactionStatus.h"
 
@@ -24,30 +22,58 @@ namespace tervano {
 
 namespace {
 
-const QString kRecordExists = QStringLiteral("Record exists in MYOB");
-const QString kSupplierMissing =
-    QStringLiteral("The Supplier for the Purchase Invoice does not exist in MYOB");
-
 // How many transactions of a module are noted in the run record with one sync, ahead of
 // their commits. A sync costs about as much as MYOB's own commit; notes ahead of a run that
 // ends early name transactions MYOB does not hold, which the next run posts as usual.
 constexpr qsizetype kNotesAhead = 128;
 
-// Leaves a transaction that an earlier run of the same batch file committed: it is posted
-// already, by this batch.
-struct PostedByThisBatch {};
+// MYOB holds the transaction, and no earlier run of this batch committed it.
+class AlreadyInMYOB : public LinkError {
+public:
+    AlreadyInMYOB() : LinkError(status::RecordExistsInMYOB) {}
+};
+
+// The purchase's supplier has no card in MYOB.
+class SupplierMissing : public LinkError {
+public:
+    SupplierMissing()
+        : LinkError(
+              QStringLiteral("The Supplier for the Purchase Invoice does not exist in MYOB")) {}
+};
+
+// How a refusal counts: a record MYOB held before, or a refusal of the link or of MYOB.
+TransactionOutcome outcomeOf(const LinkError& error) {
+    return dynamic_cast<const AlreadyInMYOB*>(&error) != nullptr ? TransactionOutcome::AlreadyInMYOB
+                                                                 : TransactionOutcome::Refused;
+}
+
+// The transactions of a staged module dated before the cutover date, which posting leaves out
+// without a word; supplier records have no date and are always posted.
+int countBeforeCutover(const StagingDatabase& staging, const QString& table, const QDate& cutover) {
+    const ModuleInfo* module = FindModule(table);
+    if (!cutover.isValid() || module == nullptr || module->number == module::Suppliers) {
+        return 0;
+    }
+    // The table and key names are the catalogue's own, never the batch file's.
+    const QString key = module->keyFieldName();
+    QSqlQuery query =
+        staging.select(QStringLiteral("select count(*) from (select distinct ") + key +
+                           QStringLiteral(", TRANSACTIONDATE from ") + module->tableName() +
+                           QStringLiteral(" where TRANSACTIONDATE < :CUTOVER and ") + key +
+                           QStringLiteral(" is not null)"),
+                       {{QStringLiteral("CUTOVER"), cutover}});
+    return query.next() ? query.value(0).toInt() : 0;
+}
 
 } // namespace
 
-ModulePoster::ModulePoster(StagingDatabase& staging, MYOBLink& myob, JournalComposer& composer,
-                           const AlreadyPostedDetection& posted, TransactionStatus& status,
-                           UserInterface& ui, bool debugLogMode, BatchRunRecord* runRecord,
-                           RunControl control, MatchRecorder* matchRecorder, PostingTally* tally,
-                           bool preview)
-    : staging_(staging), myob_(myob), composer_(composer), posted_(posted), status_(status),
-      ui_(ui), debugLogMode_(debugLogMode), runRecord_(runRecord), control_(std::move(control)),
-      matchRecorder_(matchRecorder), tally_(tally), preview_(preview),
-      reconcileMode_(composer.ReconcileMode() || preview), walk_(composer, posted) {}
+ModulePoster::ModulePoster(StagingDatabase& staging, MYOBQuery& importQuery,
+                           JournalComposer& composer, const AlreadyPostedDetection& posted,
+                           TransactionStatus& status, UserInterface& ui,
+                           PostingDestination& destination, PostingTally& tally, RunControl control)
+    : staging_(staging), importQuery_(importQuery), composer_(composer), posted_(posted),
+      status_(status), ui_(ui), destination_(destination), tally_(tally),
+      control_(std::move(control)), walk_(composer, posted) {}
 
 void ModulePoster::PostModule(const QString& table, ProgressRow& row, ModuleErrorList& errors,
                               BatchPostingState& batch) {
@@ -55,15 +81,18 @@ void ModulePoster::PostModule(const QString& table, ProgressRow& row, ModuleErro
     row_ = &row;
     errors_ = &errors;
     batch_ = &batch;
-    moduleHadError_ = false;
-    moduleErrorCount_ = 0;
     progressCount_ = 0;
     currentKey_.clear();
+    postedEarlier_ = false;
+    purchase_.clear();
+    purchaseRefused_ = false;
     summedItems_.clear();
     purchaseRows_.clear();
     walkIndex_ = -1;
-    notedAhead_.clear();
-    myob_.importQuery().Close();
+    tally_.BeginModule(batch.batchNumber, table);
+    tally_.SetBeforeCutover(countBeforeCutover(staging_, table, batch.cutover));
+    destination_.BeginModule(table);
+    importQuery_.Close();
     // The module's staging reads and the marks of its failed transactions share one staging
     // transaction, committed when the module ends. None of it has to outlive a crash: a run
     // that takes the batch up again loads its staging rows afresh from the batch file, and
@@ -80,17 +109,18 @@ void ModulePoster::PostModule(const QString& table, ProgressRow& row, ModuleErro
     } catch (const LinkError& error) {
         // An error outside a transaction's own handling. Unlike a plain module end, a later
         // error of a module that already failed is recorded too, and whatever MYOB holds
-        // open is rolled back, so nothing half-written is ever committed later.
+        // open is dropped, so nothing half-written is ever committed later.
         composer_.DiscardPurchase();
-        if (matchRecorder_ != nullptr) {
-            matchRecorder_->TransactionFailed();
-        }
-        RecordPostingError(error.message());
+        recordRefusal(outcomeOf(error), error.message());
     }
     ui_.PumpEvents();
     row.processed = true;
-    row.recordsProcessed = QString::number(progressCount_);
+    showCounts();
     ui_.PumpEvents();
+}
+
+bool ModulePoster::checksJournals() const {
+    return composer_.recordTags() == RecordTags::Written;
 }
 
 bool ModulePoster::postSide(JournalSide side, const SummedTransaction& transaction) {
@@ -104,30 +134,23 @@ bool ModulePoster::postSide(JournalSide side, const SummedTransaction& transacti
         composer_.ComposeImportLine(record, side, batch_->batchNumber, table_,
                                     batch_->streamRetried);
         ui_.StepProgress(progressCount_);
-        CheckNullParameters(myob_.importQuery());
-        if (reconcileMode_) {
-            if (preview_ && debit && !suppliers && walk_.IsPosted(table_, record)) {
-                throw LinkError(kRecordExists);
+        CheckNullParameters(importQuery_);
+        if (debit && !suppliers && !postedEarlier_ && checksJournals() &&
+            walk_.IsPosted(table_, record)) {
+            if (!destination_.PostedEarlier(table_, transaction.item)) {
+                throw AlreadyInMYOB();
             }
-            // Supplier cards are no journal lines; nothing of a reconcile run reaches MYOB.
-            if (!suppliers && matchRecorder_ != nullptr) {
-                matchRecorder_->RecordJournalLine(myob_.importQuery());
-            }
-            if (!suppliers && tally_ != nullptr) {
-                tally_->LineWritten(myob_.importQuery());
-            }
-            wrote = true;
-            continue;
+            // Committed by an earlier run of this batch: the rest is composed for the tally
+            // only, and nothing of it goes anywhere.
+            postedEarlier_ = true;
+            destination_.Drop();
         }
-        if (debit && !suppliers && walk_.IsPosted(table_, record)) {
-            if (postedByThisBatch(transaction.item)) {
-                throw PostedByThisBatch{};
-            }
-            throw LinkError(kRecordExists);
+        if (!postedEarlier_) {
+            destination_.Send(importQuery_, !suppliers);
         }
-        sendStatement();
-        if (!suppliers && tally_ != nullptr) {
-            tally_->LineWritten(myob_.importQuery());
+        // Supplier cards are no journal lines.
+        if (!suppliers) {
+            tally_.LineWritten(importQuery_);
         }
         wrote = true;
     }
@@ -148,25 +171,18 @@ void ModulePoster::postSummed() {
             try {
                 postSummedTransaction(item);
                 break;
-            } catch (const PostedByThisBatch&) {
-                rollBackOpenTransaction();
-                ++batch_->posted;
-                break;
             } catch (const MYOBLockedError& error) {
                 // Refused before the commit and rolled back: nothing of it is in MYOB, so it
                 // is tried again from its first statement while the lock may clear.
-                rollBackOpenTransaction();
+                dropOpenTransaction();
                 if (attempt >= control_.lockRetries.tries) {
-                    RecordPostingError(error.message());
+                    recordRefusal(TransactionOutcome::Refused, error.message());
                     break;
                 }
                 control_.PauseAfterLock(attempt, ui_);
                 progressCount_ = progressBefore;
             } catch (const LinkError& error) {
-                if (matchRecorder_ != nullptr) {
-                    matchRecorder_->TransactionFailed();
-                }
-                RecordPostingError(error.message());
+                recordRefusal(outcomeOf(error), error.message());
                 break;
             }
         }
@@ -176,55 +192,122 @@ void ModulePoster::postSummed() {
 void ModulePoster::postSummedTransaction(const QString& item) {
     const bool suppliers = ModuleNumber(table_) == module::Suppliers;
     const SummedTransaction transaction = walk_.Open(table_, item);
-    if (!reconcileMode_) {
-        myob_.connection().BeginTrans();
-    }
+    postedEarlier_ = false;
+    destination_.Begin();
     bool wrote = postSide(JournalSide::Debit, transaction);
     if (!suppliers) {
         wrote = postSide(JournalSide::Credit, transaction) || wrote;
     }
-    if (reconcileMode_) {
-        if (matchRecorder_ != nullptr) {
-            matchRecorder_->TransactionCompleted();
-        }
-        if (preview_ && wrote) {
-            ++batch_->posted; // would be
-        }
-        if (tally_ != nullptr) {
-            tally_->TransactionCommitted();
-        }
-    } else if (myob_.connection().InTransaction()) {
-        if (wrote) {
-            commit(item);
-            ++batch_->posted;
-        } else {
-            myob_.connection().RollbackTrans();
-        }
+    if (postedEarlier_) {
+        settle(item, TransactionOutcome::PostedEarlier);
+    } else if (wrote) {
+        commit(item);
+    } else {
+        dropOpenTransaction(); // every line before the cutover
     }
-}
-
-void ModulePoster::sendStatement() {
-    if (!statementSent_) {
-        statementSent_ = true;
-        NotePhase(QStringLiteral("first MYOB statement"));
-    }
-    myob_.importQuery().ExecSQL();
-}
-
-bool ModulePoster::postedByThisBatch(const QString& key) const {
-    return runRecord_ != nullptr && runRecord_->PostedEarlier(table_, key);
 }
 
 void ModulePoster::commit(const QString& key) {
-    if (runRecord_ != nullptr && !notedAhead_.contains(key)) {
-        const QStringList keys = keysToNote(key);
-        runRecord_->NotePostings(table_, keys);
-        notedAhead_.unite(QSet<QString>(keys.cbegin(), keys.cend()));
+    if (destination_.Commit(table_, key, [this, &key] { return keysToNote(key); })) {
+        settle(key, TransactionOutcome::Posted);
+    } else {
+        tally_.TransactionDropped();
     }
-    myob_.connection().CommitTrans();
-    if (tally_ != nullptr) {
-        tally_->TransactionCommitted();
+}
+
+void ModulePoster::postPurchases() {
+    importQuery_.ClearSQL();
+    composer_.DiscardPurchase();
+    purchaseRows_ = walk_.PurchaseRows(table_);
+    const QList<QSqlRecord>& rows = purchaseRows_;
+    row_->progressMaximum = static_cast<int>(rows.size());
+    for (walkIndex_ = 0; walkIndex_ < rows.size(); ++walkIndex_) {
+        const QSqlRecord& record = rows.at(walkIndex_);
+        const QString invoice = record.value(QStringLiteral("INVOICEBATCHNO")).toString();
+        tally_.NotePurchaseDate(invoice.trimmed(),
+                                record.value(QStringLiteral("TRANSACTIONDATE")).toDate());
+        if (!posted_.IsOnOrAfterCutover(table_, record)) {
+            continue;
+        }
+        try {
+            if (invoice != purchase_) {
+                beginPurchase(invoice);
+            }
+            if (purchaseRefused_) {
+                // A purchase is refused whole: none of its rows goes alone.
+                ++progressCount_;
+                ui_.StepProgress(progressCount_);
+                continue;
+            }
+            composePurchaseRow(record, invoice);
+        } catch (const LinkError& error) {
+            composer_.DiscardPurchase();
+            importQuery_.ClearSQL();
+            purchaseRefused_ = true;
+            recordRefusal(outcomeOf(error), error.message());
+        }
     }
+    if (!purchase_.isEmpty() && !purchaseRefused_) {
+        finishPurchase();
+    }
+}
+
+void ModulePoster::beginPurchase(const QString& invoice) {
+    if (!purchase_.isEmpty() && !purchaseRefused_) {
+        try {
+            finishPurchase();
+        } catch (const LinkError& error) {
+            composer_.DiscardPurchase();
+            importQuery_.ClearSQL();
+            recordRefusal(outcomeOf(error), error.message());
+        }
+    }
+    // The previous purchase is committed or dropped: a safe point.
+    control_.StopIfRequested();
+    purchase_ = invoice;
+    purchaseRefused_ = false;
+    postedEarlier_ = false;
+    currentKey_ = invoice;
+    destination_.Begin();
+}
+
+void ModulePoster::composePurchaseRow(const QSqlRecord& record, const QString& invoice) {
+    composer_.ComposeImportLine(record, JournalSide::Debit, batch_->batchNumber, table_,
+                                batch_->streamRetried);
+    destination_.PurchaseRow(record);
+    ++progressCount_;
+    ui_.StepProgress(progressCount_);
+    if (!postedEarlier_ && posted_.IsAlreadyPosted(table_, record, QString(), true)) {
+        if (!destination_.PostedEarlier(table_, invoice)) {
+            throw AlreadyInMYOB();
+        }
+        // Committed by an earlier run of this batch: composed whole for the tally only.
+        postedEarlier_ = true;
+        destination_.Drop();
+    }
+    if (!postedEarlier_ &&
+        !posted_.SupplierCardExists(record.value(QStringLiteral("SUPPLIER")).toString())) {
+        throw SupplierMissing();
+    }
+}
+
+void ModulePoster::finishPurchase() {
+    if (!composer_.FinishPurchase()) {
+        dropOpenTransaction();
+        return;
+    }
+    if (postedEarlier_) {
+        tally_.PurchaseSent(composer_.purchase().finishedAmounts());
+        importQuery_.ClearSQL();
+        settle(purchase_, TransactionOutcome::PostedEarlier);
+        return;
+    }
+    destination_.SendPurchase(importQuery_);
+    // Noted once MYOB took the statement: a try refused for a lock dropped it.
+    tally_.PurchaseSent(composer_.purchase().finishedAmounts());
+    commit(purchase_);
+    // After the commit, which the debug log records.
+    importQuery_.ClearSQL();
 }
 
 QStringList ModulePoster::keysToNote(const QString& key) const {
@@ -304,17 +387,8 @@ void ModulePoster::markRowsWithoutKey() {
         if (marked <= 0) {
             return;
         }
-        if (tally_ != nullptr) {
-            tally_->RowsRefused(marked, message);
-        }
-        moduleHadError_ = true;
-        moduleErrorCount_ += marked;
-        batch_->refused += marked;
-        row_->errorCount = QString::number(moduleErrorCount_);
-        row_->lastError = QStringLiteral("Last Error: ") + message;
-        errors_->add(message);
-        row_->errorList = errors_->text();
-        batch_->batchFailed = true;
+        tally_.RowsRefused(marked, message);
+        showError(message);
     };
     // One scan counts the unusable rows; the marking updates, a scan each, run only when
     // there are some to mark.
@@ -350,170 +424,37 @@ void ModulePoster::markRowsWithoutKey() {
     }
 }
 
-void ModulePoster::finishPurchase(const QString& invoice) {
-    if (!composer_.FinishPurchase()) {
-        return;
-    }
-    if (reconcileMode_) {
-        myob_.importQuery().ClearSQL();
-        if (preview_) {
-            ++batch_->posted; // would be
-        }
-        if (tally_ != nullptr) {
-            tally_->PurchaseSent(composer_.purchase().finishedAmounts());
-            tally_->TransactionCommitted();
-        }
-        return;
-    }
-    // The purchase is one statement: a try again from its first statement sends it again.
-    for (int attempt = 1;; ++attempt) {
-        try {
-            sendStatement();
-            break;
-        } catch (const MYOBLockedError&) {
-            rollBackOpenTransaction();
-            if (attempt >= control_.lockRetries.tries) {
-                throw;
-            }
-            control_.PauseAfterLock(attempt, ui_);
-            myob_.connection().BeginTrans();
-        }
-    }
-    // Noted once MYOB took the statement: a try refused for a lock rolled back the tally too.
-    if (tally_ != nullptr) {
-        tally_->PurchaseSent(composer_.purchase().finishedAmounts());
-    }
-    // The debug log records the statement at the commit, so it is cleared only after it.
-    if (!debugLogMode_) {
-        myob_.importQuery().ClearSQL();
-    }
-    commit(invoice);
-    ++batch_->posted;
-    if (debugLogMode_) {
-        myob_.importQuery().ClearSQL();
+void ModulePoster::dropOpenTransaction() {
+    tally_.TransactionDropped();
+    destination_.Drop();
+}
+
+void ModulePoster::settle(const QString& key, TransactionOutcome outcome, const QString& message) {
+    tally_.Settle(key, outcome, message);
+    showCounts();
+}
+
+void ModulePoster::showCounts() {
+    const ModuleTally& module = tally_.currentModule();
+    row_->recordsProcessed = QString::number(module.taken());
+    if (module.errors() > 0) {
+        row_->errorCount = QString::number(module.errors());
     }
 }
 
-void ModulePoster::postPurchases() {
-    myob_.importQuery().ClearSQL();
-    composer_.DiscardPurchase();
-    QString previousKey;
-    purchaseRows_ = walk_.PurchaseRows(table_);
-    const QList<QSqlRecord>& rows = purchaseRows_;
-    row_->progressMaximum = static_cast<int>(rows.size());
-    for (walkIndex_ = 0; walkIndex_ < rows.size(); ++walkIndex_) {
-        const QSqlRecord& record = rows.at(walkIndex_);
-        const QString invoice = record.value(QStringLiteral("INVOICEBATCHNO")).toString();
-        if (tally_ != nullptr) {
-            tally_->NotePurchaseDate(invoice.trimmed(),
-                                     record.value(QStringLiteral("TRANSACTIONDATE")).toDate());
-        }
-        try {
-            if (!posted_.IsOnOrAfterCutover(table_, record)) {
-                continue;
-            }
-            if (!reconcileMode_ && !myob_.connection().InTransaction()) {
-                control_.StopIfRequested();
-                if (posted_.IsAlreadyPosted(table_, record, QString(), true)) {
-                    ++progressCount_;
-                    ui_.StepProgress(progressCount_);
-                    if (postedByThisBatch(invoice)) {
-                        ++batch_->posted;
-                        continue;
-                    }
-                    currentKey_ = invoice;
-                    throw LinkError(kRecordExists);
-                }
-                myob_.connection().BeginTrans();
-            }
-            if (invoice != previousKey && !previousKey.isEmpty()) {
-                // The previous purchase is complete.
-                try {
-                    finishPurchase(previousKey);
-                } catch (const LinkError& error) {
-                    composer_.DiscardPurchase();
-                    myob_.importQuery().ClearSQL();
-                    previousKey.clear();
-                    RecordPostingError(error.message());
-                }
-                // The previous purchase is committed or rolled back: a safe point.
-                control_.StopIfRequested();
-                if (!reconcileMode_) {
-                    myob_.connection().BeginTrans();
-                }
-            }
-            if (reconcileMode_ || myob_.connection().InTransaction()) {
-                currentKey_ = invoice;
-                composer_.ComposeImportLine(record, JournalSide::Debit, batch_->batchNumber, table_,
-                                            batch_->streamRetried);
-                if (reconcileMode_ && matchRecorder_ != nullptr) {
-                    matchRecorder_->RecordPurchaseRow(record);
-                }
-                ++progressCount_;
-                ui_.StepProgress(progressCount_);
-                if (!posted_.SupplierCardExists(
-                        record.value(QStringLiteral("SUPPLIER")).toString())) {
-                    throw LinkError(kSupplierMissing);
-                }
-                if (posted_.IsAlreadyPosted(table_, record, QString(), true)) {
-                    ++progressCount_;
-                    if (postedByThisBatch(invoice)) {
-                        throw PostedByThisBatch{};
-                    }
-                    throw LinkError(kRecordExists);
-                }
-                previousKey = invoice;
-            }
-        } catch (const PostedByThisBatch&) {
-            composer_.DiscardPurchase();
-            myob_.importQuery().ClearSQL();
-            previousKey.clear();
-            rollBackOpenTransaction();
-            ++batch_->posted;
-        } catch (const LinkError& error) {
-            composer_.DiscardPurchase();
-            myob_.importQuery().ClearSQL();
-            previousKey.clear();
-            RecordPostingError(error.message());
-        }
-    }
-    if (myob_.connection().InTransaction()) {
-        finishPurchase(previousKey);
-    } else if (reconcileMode_ && !previousKey.isEmpty()) {
-        finishPurchase(previousKey); // the last purchase composed: counted, nothing sent
-    }
-}
-
-void ModulePoster::rollBackOpenTransaction() {
-    if (tally_ != nullptr) {
-        tally_->TransactionDropped();
-    }
-    if (!myob_.connection().InTransaction()) {
-        return;
-    }
-    try {
-        myob_.connection().RollbackTrans();
-    } catch (const LinkError& error) {
-        // The driver drops an unfinished transaction with the connection; what matters here
-        // is that nothing of it is committed, which a failed rollback does not change.
-        ui_.AddToBackgroundLog(error.message());
-    }
-}
-
-void ModulePoster::RecordPostingError(const QString& message) {
-    if (tally_ != nullptr) {
-        tally_->TransactionRefused(currentKey_, message);
-    }
-    moduleHadError_ = true;
-    ++moduleErrorCount_;
-    ++(message == kRecordExists ? batch_->alreadyInMYOB : batch_->refused);
-    rollBackOpenTransaction();
-    row_->errorCount = QString::number(moduleErrorCount_);
+void ModulePoster::showError(const QString& message) {
+    showCounts();
     row_->lastError = QStringLiteral("Last Error: ") + message;
     errors_->add(message);
     row_->errorList = errors_->text();
-    ui_.PumpEvents();
     batch_->batchFailed = true;
+}
+
+void ModulePoster::recordRefusal(TransactionOutcome outcome, const QString& message) {
+    settle(currentKey_, outcome, message);
+    dropOpenTransaction();
+    showError(message);
+    ui_.PumpEvents();
     status_.WriteTransactionStatus(table_, currentKey_, false, message);
 }
 

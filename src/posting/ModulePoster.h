@@ -2,11 +2,11 @@
 
 #include "catalogue/ModuleCatalogue.h"
 #include "checks/TransactionWalk.h"
+#include "posting/PostingTally.h"
 #include "posting/ProgressGrid.h"
 #include "posting/RunControl.h"
 
 #include <QDate>
-#include <QSet>
 #include <QSqlRecord>
 #include <QString>
 #include <QStringList>
@@ -14,11 +14,9 @@
 namespace tervano {
 
 class AlreadyPostedDetection;
-class BatchRunRecord;
 class JournalComposer;
-class MatchRecorder;
-class MYOBLink;
-class PostingTally;
+class MYOBQuery;
+class PostingDestination;
 class StagingDatabase;
 class TransactionStatus;
 class UserInterface;
@@ -29,30 +27,20 @@ struct BatchPostingState {
     StreamRead streamRetried = StreamRead::FirstAttempt;
     QDate cutover;
     bool batchFailed = false; // set by every recorded error
-    // Source transactions of the batch by outcome, for the run's summary.
-    int posted = 0;        // committed, by this run or an interrupted earlier run of the batch
-    int alreadyInMYOB = 0; // "Record exists in MYOB"
-    int refused = 0;       // every other recorded error
 };
 
-// Posts one module of the staged batch into MYOB: each source transaction inside one MYOB
-// transaction, so that it arrives whole or not at all; every failure rolls back what the
-// transaction wrote, is counted in the module's grid row and marked on its staging rows, and
-// the module goes on with the next transaction.
-//
-// Given a match recorder, the poster reconciles instead: it composes every line as a posting
-// would, hands it to the recorder and never begins, writes or commits anything in MYOB.
-//
-// A preview writes nothing to MYOB either, but checks every transaction as a posting does
-// (already in MYOB included) and counts what would be posted. A tally, when given, learns
-// every line that reached MYOB (or would) and every refused transaction.
+// Posts one module of the staged batch: composes and checks each source transaction and
+// hands it whole to the run's destination (which sends it into MYOB inside one MYOB
+// transaction, so that it arrives whole or not at all; or hands it to the matcher; or only
+// counts it). Every failure drops what the transaction wrote, is counted once in the tally,
+// shown in the module's grid row and marked on its staging rows, and the module goes on with
+// the next transaction. A transaction MYOB holds because an earlier, interrupted run of the
+// batch committed it is composed for the tally and sent nowhere.
 class ModulePoster {
 public:
-    ModulePoster(StagingDatabase& staging, MYOBLink& myob, JournalComposer& composer,
+    ModulePoster(StagingDatabase& staging, MYOBQuery& importQuery, JournalComposer& composer,
                  const AlreadyPostedDetection& posted, TransactionStatus& status, UserInterface& ui,
-                 bool debugLogMode, BatchRunRecord* runRecord, RunControl control = {},
-                 MatchRecorder* matchRecorder = nullptr, PostingTally* tally = nullptr,
-                 bool preview = false);
+                 PostingDestination& destination, PostingTally& tally, RunControl control = {});
 
     // Posts the module table; its grid row is row, its distinct errors go to errors.
     void PostModule(const QString& table, ProgressRow& row, ModuleErrorList& errors,
@@ -62,61 +50,69 @@ private:
     void postSummed();
     // One summed transaction from its first statement to its commit.
     void postSummedTransaction(const QString& item);
+    // Composes, checks and hands on the lines of one side of a summed transaction; returns
+    // whether any line was composed.
+    bool postSide(JournalSide side, const SummedTransaction& transaction);
+
     void postPurchases();
-    // Sends the import statement composed; the batch's first one is noted for the benchmark.
-    void sendStatement();
-    // Sends the finished purchase statement and commits it.
-    void finishPurchase(const QString& invoice);
-    // Notes the transaction in the run record, unless it was noted ahead, then commits it.
+    // The first row of a purchase: the previous one is done, this one begins.
+    void beginPurchase(const QString& invoice);
+    // One row of the purchase in hand.
+    void composePurchaseRow(const QSqlRecord& record, const QString& invoice);
+    // Sends the finished purchase in hand and commits it (or, one an earlier run committed,
+    // settles it for the tally).
+    void finishPurchase();
+
+    // The transaction composed whole goes to the destination and counts as posted.
     void commit(const QString& key);
     // The transaction about to be committed and the module's transactions after it that may
     // be committed too, to be noted with one sync.
     QStringList keysToNote(const QString& key) const;
     void appendSummedAhead(QStringList& keys) const;
     void appendPurchasesAhead(QStringList& keys) const;
-    // Whether MYOB holds the transaction because an earlier run of this very batch file
-    // committed it: then it counts as posted by this batch, not as a record found in MYOB.
-    bool postedByThisBatch(const QString& key) const;
     // Marks the rows that no transaction can be formed from (no key or no date to group them
     // by); says so in the log when none of the module's rows is usable.
     void markRowsWithoutKey();
-    // Composes, checks and executes the lines of one side of a summed transaction; returns
-    // whether any line was written.
-    bool postSide(JournalSide side, const SummedTransaction& transaction);
-    void RecordPostingError(const QString& message);
-    void rollBackOpenTransaction();
+    // Whether journals can be checked against what MYOB holds: only tagged ones are found.
+    bool checksJournals() const;
+    // The transaction in hand was refused (outcome AlreadyInMYOB or Refused).
+    void recordRefusal(TransactionOutcome outcome, const QString& message);
+    void settle(const QString& key, TransactionOutcome outcome, const QString& message = {});
+    // Shows the error in the module's grid row; the batch fails.
+    void showError(const QString& message);
+    // The module's counts in its grid row, as the tally has them.
+    void showCounts();
+    void dropOpenTransaction();
 
     StagingDatabase& staging_;
-    MYOBLink& myob_;
+    MYOBQuery& importQuery_;
     JournalComposer& composer_;
     const AlreadyPostedDetection& posted_;
     TransactionStatus& status_;
     UserInterface& ui_;
-    bool debugLogMode_;
-    BatchRunRecord* runRecord_; // none in reconcile mode
+    PostingDestination& destination_;
+    PostingTally& tally_;
     RunControl control_;
-    MatchRecorder* matchRecorder_; // only in reconcile mode
-    PostingTally* tally_;
-    bool preview_;
-    bool reconcileMode_; // nothing is written to MYOB: a reconciliation or a preview
     TransactionWalk walk_;
-    bool statementSent_ = false; // by this batch
 
     // The module in hand.
     QString table_;
     ProgressRow* row_ = nullptr;
     ModuleErrorList* errors_ = nullptr;
     BatchPostingState* batch_ = nullptr;
-    bool moduleHadError_ = false;
-    int moduleErrorCount_ = 0;
-    int progressCount_ = 0;
+    int progressCount_ = 0; // the progress bar's position
     QString currentKey_;
+    // The transaction in hand is one an earlier run of the batch committed: it is composed
+    // for the tally and sent nowhere.
+    bool postedEarlier_ = false;
+    // The purchase in hand, or a refused one whose later rows are passed over.
+    QString purchase_;
+    bool purchaseRefused_ = false;
     // The module's transactions (a summed module's items, or the purchase rows) and where
     // the posting is in them, for noting ahead.
     QStringList summedItems_;
     QList<QSqlRecord> purchaseRows_;
     qsizetype walkIndex_ = -1;
-    QSet<QString> notedAhead_; // of this module, by this run
 };
 
 } // namespace tervano

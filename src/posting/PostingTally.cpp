@@ -25,17 +25,52 @@ double amountOf(const MYOBQuery& statement, const QString& name) {
 void PostingTally::BeginModule(const QString& batchNumber, const QString& table) {
     table_ = table;
     dropPending();
+    settled_.clear();
     ModuleTally module;
     module.batchNumber = batchNumber;
     module.module = GetModuleCaption(table);
     modules_.append(module);
 }
 
-ModuleTally& PostingTally::currentModule() {
-    if (modules_.isEmpty()) {
-        modules_.append(ModuleTally{});
+void PostingTally::SetBeforeCutover(int transactions) {
+    if (!modules_.isEmpty()) {
+        modules_.last().beforeCutover = transactions;
     }
-    return modules_.last();
+}
+
+const ModuleTally& PostingTally::currentModule() const {
+    static const ModuleTally none;
+    return modules_.isEmpty() ? none : modules_.last();
+}
+
+namespace {
+
+void add(BatchCounts& counts, const ModuleTally& module) {
+    counts.posted += module.posted + module.postedEarlier;
+    counts.postedEarlier += module.postedEarlier;
+    counts.alreadyInMYOB += module.alreadyInMYOB;
+    counts.refused += module.refused;
+}
+
+} // namespace
+
+BatchCounts PostingTally::batch(const QString& batchNumber) const {
+    BatchCounts counts;
+    for (const ModuleTally& module : modules_) {
+        if (module.batchNumber == batchNumber) {
+            add(counts, module);
+        }
+    }
+    return counts;
+}
+
+BatchCounts PostingTally::batchInHand(const QString& batchNumber) const {
+    BatchCounts counts;
+    for (auto module = modules_.crbegin();
+         module != modules_.crend() && module->batchNumber == batchNumber; ++module) {
+        add(counts, *module);
+    }
+    return counts;
 }
 
 void PostingTally::LineWritten(const MYOBQuery& statement) {
@@ -63,7 +98,16 @@ void PostingTally::PurchaseSent(const PurchaseAmounts& amounts) {
     pendingPurchases_.append(amounts);
 }
 
-void PostingTally::TransactionCommitted() {
+void PostingTally::TransactionDropped() {
+    dropPending();
+}
+
+void PostingTally::dropPending() {
+    pending_.clear();
+    pendingPurchases_.clear();
+}
+
+void PostingTally::bookPending() {
     for (const PendingLine& line : std::as_const(pending_)) {
         AccountTotals& totals = accounts_[line.account];
         totals.debit += line.debit;
@@ -82,17 +126,7 @@ void PostingTally::TransactionCommitted() {
     dropPending();
 }
 
-void PostingTally::TransactionDropped() {
-    dropPending();
-}
-
-void PostingTally::dropPending() {
-    pending_.clear();
-    pendingPurchases_.clear();
-}
-
-void PostingTally::TransactionRefused(const QString& keyText, const QString& message) {
-    dropPending();
+RefusedTransaction PostingTally::refusal(const QString& keyText, const QString& message) const {
     RefusedTransaction refused;
     refused.batchNumber = currentModule().batchNumber;
     refused.module = currentModule().module;
@@ -107,26 +141,52 @@ void PostingTally::TransactionRefused(const QString& keyText, const QString& mes
         refused.key = key.keyValue;
         refused.date = number == module::Suppliers ? QString() : key.dateText;
     }
-    // A purchase is refused once per row it has; the report counts transactions.
-    for (const RefusedTransaction& earlier : std::as_const(refused_)) {
-        if (earlier.batchNumber == refused.batchNumber && earlier.module == refused.module &&
-            earlier.key == refused.key && earlier.date == refused.date &&
-            earlier.message == refused.message) {
-            return;
-        }
+    return refused;
+}
+
+void PostingTally::Settle(const QString& keyText, TransactionOutcome outcome,
+                          const QString& message) {
+    if (modules_.isEmpty()) {
+        modules_.append(ModuleTally{});
     }
-    ++(message == status::RecordExistsInMYOB ? currentModule().alreadyInMYOB
-                                             : currentModule().refused);
-    refused_.append(refused);
+    const QString key =
+        ModuleNumber(table_) == module::PurchaseInvoices ? keyText.trimmed() : keyText;
+    if (settled_.contains(key)) {
+        dropPending();
+        return;
+    }
+    settled_.insert(key);
+    ModuleTally& module = modules_.last();
+    switch (outcome) {
+    case TransactionOutcome::Posted:
+        bookPending();
+        ++module.posted;
+        return;
+    case TransactionOutcome::PostedEarlier:
+        bookPending();
+        ++module.postedEarlier;
+        return;
+    case TransactionOutcome::AlreadyInMYOB:
+        ++module.alreadyInMYOB;
+        break;
+    case TransactionOutcome::Refused:
+        ++module.refused;
+        break;
+    }
+    dropPending();
+    refused_.append(refusal(keyText, message));
 }
 
 void PostingTally::RowsRefused(int rows, const QString& message) {
+    if (modules_.isEmpty()) {
+        modules_.append(ModuleTally{});
+    }
     RefusedTransaction refused;
     refused.batchNumber = currentModule().batchNumber;
     refused.module = currentModule().module;
     refused.key = rows == 1 ? QStringLiteral("(1 row)") : QStringLiteral("(%1 rows)").arg(rows);
     refused.message = message;
-    currentModule().refused += rows;
+    modules_.last().refused += rows;
     refused_.append(refused);
 }
 

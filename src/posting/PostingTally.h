@@ -6,20 +6,43 @@
 #include <QHash>
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
 
 namespace tervano {
 
 class MYOBQuery;
 
+// What became of one source transaction (a journal's key and date, a purchase whatever its
+// rows, a supplier card).
+enum class TransactionOutcome {
+    Posted,        // committed by this run (in a preview: would be)
+    PostedEarlier, // committed by an earlier, interrupted run of the same batch file
+    AlreadyInMYOB, // MYOB held it before this batch reached it
+    Refused        // refused by the link or by MYOB
+};
+
 // One module of one batch, its source transactions by outcome.
 struct ModuleTally {
     QString batchNumber;
     QString module; // the module's caption
     int posted = 0;
+    int postedEarlier = 0;
     int alreadyInMYOB = 0;
     int refused = 0;
     int beforeCutover = 0; // left out: dated before the cutover date
+
+    // The transactions the run took up ("Records Processed"), and those it reports as errors.
+    int taken() const { return posted + postedEarlier + alreadyInMYOB + refused; }
+    int errors() const { return alreadyInMYOB + refused; }
+};
+
+// A batch's modules together, for the run's summary.
+struct BatchCounts {
+    int posted = 0; // by this run and by an interrupted earlier run of the batch
+    int postedEarlier = 0;
+    int alreadyInMYOB = 0;
+    int refused = 0;
 };
 
 // The journal line amounts one MYOB account received.
@@ -36,7 +59,7 @@ struct PurchaseTotals {
     double incTax = 0.0;
 };
 
-// A source transaction that MYOB did not receive, with the reason.
+// A source transaction that MYOB did not receive from this run, with the reason.
 struct RefusedTransaction {
     QString batchNumber;
     QString module;
@@ -52,42 +75,51 @@ struct TextNote {
     QString note;
 };
 
-// What a posting run put into MYOB, gathered while it posts: the outcome counts per batch and
-// module, the amounts per MYOB account of the journal and purchase lines MYOB accepted, and every
-// refused transaction. A line counts only once its transaction is committed (or, in a preview,
-// composed whole): a transaction that fails or is rolled back leaves nothing in the totals.
+// The one account of what a run did, gathered while it posts and read by everything that
+// tells of it (summary, report, preview, progress grid): each source transaction of each
+// module of each batch counted once by its outcome, the amounts per MYOB account of the
+// journal and purchase lines MYOB holds from the batch (those an interrupted earlier run of
+// the batch committed included, so that the totals tie to the company file), and every
+// transaction MYOB did not take from this run. A line counts only once its transaction is
+// settled as posted: a transaction that fails or is rolled back leaves nothing in the totals.
 class PostingTally {
 public:
     // A module of the batch begins; later calls belong to it.
     void BeginModule(const QString& batchNumber, const QString& table);
-    // The module in hand, whose posted and before-cutover counts its caller sets; the refused
-    // ones count here, a transaction once however many of its rows were refused.
-    ModuleTally& currentModule();
+    // The module's transactions dated before the cutover date, which posting leaves out.
+    void SetBeforeCutover(int transactions);
 
-    // A journal line just written to (or, in a preview, composed for) MYOB.
+    // A journal line just written to (or composed for) MYOB, pending until its transaction
+    // is settled.
     void LineWritten(const MYOBQuery& statement);
     // The purchase rows give their date, which the purchase's key does not carry.
     void NotePurchaseDate(const QString& purchaseNumber, const QDate& date);
-    // A service purchase statement just sent to (or, in a preview, finished for) MYOB, in the
-    // amounts it carried.
+    // A finished service purchase statement, in the amounts it carried, pending as a line is.
     void PurchaseSent(const PurchaseAmounts& amounts);
-    // The transaction's lines reached MYOB.
-    void TransactionCommitted();
-    // The transaction's lines did not: dropped.
+    // The lines pending are not in MYOB (rolled back, to be tried again).
     void TransactionDropped();
-    // A transaction refused ("Record exists in MYOB": found in MYOB already); keyText is the
-    // key value + "," + date text, or a purchase number.
-    void TransactionRefused(const QString& keyText, const QString& message);
-    // Rows that form no transaction, refused together.
+
+    // The transaction's outcome: the lines pending count when it was posted (now or
+    // earlier) and are dropped otherwise. keyText is the key value + "," + date text, or a
+    // purchase number. A transaction counts once: a later outcome of the same key in the
+    // module (another row of the purchase) changes nothing.
+    void Settle(const QString& keyText, TransactionOutcome outcome, const QString& message = {});
+    // Rows that form no transaction, refused together; each counts as one refused.
     void RowsRefused(int rows, const QString& message);
     void NoteText(const QString& batchNumber, const QString& note) {
         textNotes_.append({batchNumber, note});
     }
 
     const QList<ModuleTally>& modules() const { return modules_; }
+    // The module in hand (an empty one before the first).
+    const ModuleTally& currentModule() const;
+    BatchCounts batch(const QString& batchNumber) const;
+    // The same for the batch being posted, from its modules counted so far (none before its
+    // first module begins); cheap enough to ask at every step of the posting.
+    BatchCounts batchInHand(const QString& batchNumber) const;
     // By MYOB account number.
     const QMap<QString, AccountTotals>& accounts() const { return accounts_; }
-    // The lines of the purchases MYOB accepted, by MYOB account number; their freight apart,
+    // The lines of the purchases MYOB holds, by MYOB account number; their freight apart,
     // since the purchase carries it without an account.
     const QMap<QString, PurchaseTotals>& purchaseAccounts() const { return purchaseAccounts_; }
     const PurchaseTotals& purchaseFreight() const { return purchaseFreight_; }
@@ -96,6 +128,8 @@ public:
 
 private:
     void dropPending();
+    void bookPending();
+    RefusedTransaction refusal(const QString& keyText, const QString& message) const;
 
     struct PendingLine {
         QString account;
@@ -105,6 +139,7 @@ private:
 
     QString table_;
     QList<ModuleTally> modules_;
+    QSet<QString> settled_; // the keys of the module in hand
     QMap<QString, AccountTotals> accounts_;
     QList<PendingLine> pending_;
     QList<PurchaseAmounts> pendingPurchases_;

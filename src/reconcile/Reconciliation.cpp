@@ -3,6 +3,7 @@
 #include "common/AnsiCodec.h"
 #include "common/CsvText.h"
 #include "common/LinkError.h"
+#include "common/ScopedProgress.h"
 #include "common/UserInterface.h"
 #include "reconcile/MatchRules.h"
 
@@ -20,12 +21,6 @@ namespace {
 
 const QString kNothingMissing = QStringLiteral("No missing records were found");
 const QString kNotFoundNote = QStringLiteral(" [Record not found in MYOB export]");
-
-// Hides the progress window however the matching is left.
-struct ProgressHider {
-    UserInterface& ui;
-    ~ProgressHider() { ui.HideProgress(); }
-};
 
 // How a file's bytes are read: the link's own files are in the system code page; MYOB's
 // export may also have been saved as UTF-8.
@@ -134,8 +129,8 @@ bool Reconciliation::CheckExport(const ReconcileRequest& request, const QStringL
 QStringList Reconciliation::MissingLines(ReconcileKind kind, const QStringList& matchLines,
                                          const QList<QStringList>& exportFields) {
     QStringList missing;
-    ui_.ShowProgress(QStringLiteral("Processing..."), static_cast<int>(matchLines.size()), false);
-    const ProgressHider hider{ui_};
+    const ScopedProgress progress(ui_, QStringLiteral("Processing..."),
+                                  static_cast<int>(matchLines.size()), false);
     for (qsizetype i = 1; i < matchLines.size(); ++i) {
         ui_.StepProgress(static_cast<int>(i) + 1);
         const QString& line = matchLines.at(i);

@@ -2,6 +2,7 @@
 
 #include "common/BoundValue.h"
 #include "common/LinkFolder.h"
+#include "common/ScopedProgress.h"
 #include "common/TextHelpers.h"
 #include "common/UserInterface.h"
 #include "staging/BatchFile.h"
@@ -26,18 +27,6 @@ namespace {
 constexpr qint64 kRowsPerCommit = 20000;
 // Rows read or inserted between two looks at a stop request: well under 1 s at any speed.
 constexpr qint64 kRowsPerCheckpoint = 512;
-
-// Hides the progress window however the load ends.
-class ProgressHider {
-public:
-    explicit ProgressHider(UserInterface& ui) : ui_(ui) {}
-    ~ProgressHider() { ui_.HideProgress(); }
-    ProgressHider(const ProgressHider&) = delete;
-    ProgressHider& operator=(const ProgressHider&) = delete;
-
-private:
-    UserInterface& ui_;
-};
 
 } // namespace
 
@@ -78,8 +67,8 @@ QString BatchLoader::UnreadRowsStatus() const {
         .arg(names.join(QStringLiteral(", ")));
 }
 
-BatchLoader::BatchLoader(StagingDatabase& database, UserInterface& ui, bool reconcileMode)
-    : database_(database), ui_(ui), reconcileMode_(reconcileMode), data_(NewBatchContainer()) {}
+BatchLoader::BatchLoader(StagingDatabase& database, UserInterface& ui, UnreadableBatch unreadable)
+    : database_(database), ui_(ui), unreadable_(unreadable), data_(NewBatchContainer()) {}
 
 QString BatchLoader::UnusableBatchLogLine(const QString& error, const QString& batchNumber) {
     return error + QLatin1Char('\r') + QStringLiteral("error with Batch No: ") + batchNumber;
@@ -102,6 +91,7 @@ bool BatchLoader::LoadBatchFile(const Batch& batch) {
     data_ = NewBatchContainer();
     notABatch_.clear();
     unreadFields_.clear();
+    batchFileDeleted_ = false;
     try {
         // The file as it is, every field it stores, so that fields the link does not know
         // are seen rather than skipped.
@@ -150,7 +140,7 @@ bool BatchLoader::LoadBatchFile(const Batch& batch) {
     } catch (const LinkError& error) {
         data_ = NewBatchContainer();
         unreadFields_.clear();
-        if (reconcileMode_) {
+        if (unreadable_ == UnreadableBatch::Reported) {
             ui_.ShowError(error.message());
         } else {
             reportUnusableBatch(error.message(), batch);
@@ -161,8 +151,7 @@ bool BatchLoader::LoadBatchFile(const Batch& batch) {
 
 QStringList BatchLoader::LoadBatchTables(const Batch& batch) {
     loadedModules_.clear();
-    ui_.ShowWait(QStringLiteral("Loading data from batch file..."));
-    const ProgressHider hider(ui_);
+    const ScopedProgress progress(ui_, QStringLiteral("Loading data from batch file..."));
     for (int field = 0; field < data_.fieldCount(); ++field) {
         const QString table = data_.fields().at(field).name;
         EmptyStagingTable(table);
@@ -384,7 +373,9 @@ void BatchLoader::reportUnusableBatch(const QString& error, const Batch& batch) 
     const QString path = batch.path();
     if (QFile::exists(path) && !QFile::remove(path)) {
         ui_.ShowError(QStringLiteral("The batch file %1 could not be deleted").arg(path));
+        return;
     }
+    batchFileDeleted_ = true;
 }
 
 } // namespace tervano

@@ -31,8 +31,12 @@ public:
 // bound as a parameter.
 class BatchLoader {
 public:
-    // In reconcileMode an unreadable batch file is reported with its error text alone.
-    BatchLoader(StagingDatabase& database, UserInterface& ui, bool reconcileMode = false);
+    // What becomes of a batch file that cannot be read: a posting run offers to delete it;
+    // a run that changes nothing reports it with its error text alone.
+    enum class UnreadableBatch { OfferToDelete, Reported };
+
+    BatchLoader(StagingDatabase& database, UserInterface& ui,
+                UnreadableBatch unreadable = UnreadableBatch::OfferToDelete);
 
     // Notes the batch file's name (with its extension) in FINANCIALMASTER.
     void RecordBatchFile(const Batch& batch);
@@ -44,6 +48,8 @@ public:
     // fields is no batch: that is reported with the fields it holds (NotABatch()), and false
     // is returned without the offer.
     bool LoadBatchFile(const Batch& batch);
+    // Whether the last LoadBatchFile deleted the unreadable file on the user's request.
+    bool batchFileDeleted() const { return batchFileDeleted_; }
 
     // After LoadBatchFile: why the file is not a batch file at all; empty when it is one.
     const QString& NotABatch() const { return notABatch_; }
@@ -124,7 +130,8 @@ private:
 
     StagingDatabase& database_;
     UserInterface& ui_;
-    bool reconcileMode_;
+    UnreadableBatch unreadable_;
+    bool batchFileDeleted_ = false;
     MemTable data_;
     QString notABatch_;
     QList<UnreadField> unreadFields_;

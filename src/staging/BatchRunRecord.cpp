@@ -1,6 +1,7 @@
 #include "staging/BatchRunRecord.h"
 
 #include "common/LinkError.h"
+#include "staging/PendingQueue.h"
 #include "tablefile/TableFile.h"
 
 #include <QCryptographicHash>
@@ -144,6 +145,36 @@ void BatchRunRecord::NotePostings(const QString& table, const QStringList& keys)
 void BatchRunRecord::Remove() {
     file_.reset();
     QFile::remove(path_);
+}
+
+int RemoveRecordsOfArchivedBatches(const QString& folder, const QString& pendingFolder) {
+    int removed = 0;
+    const QString extension = QStringLiteral(".run");
+    const QDir records(folder);
+    const PendingQueue queue(pendingFolder);
+    for (const QString& name :
+         records.entryList({QLatin1Char('*') + extension}, QDir::Files | QDir::Hidden)) {
+        const QString batchFileName = name.chopped(extension.size());
+        if (!FindBatchFile(pendingFolder, batchFileName).isEmpty()) {
+            continue; // the run that takes the batch up decides
+        }
+        const QString archived = FindBatchFile(queue.HistoryFolder(), batchFileName);
+        if (archived.isEmpty()) {
+            continue;
+        }
+        QFile record(records.filePath(name));
+        if (!record.open(QIODevice::ReadOnly)) {
+            continue;
+        }
+        const QByteArray header = record.readLine().trimmed();
+        record.close();
+        const QByteArray hash = FileContentHash(archived);
+        if (hash.isEmpty() || header != kHeader + hash) {
+            continue;
+        }
+        removed += QFile::remove(record.fileName()) ? 1 : 0;
+    }
+    return removed;
 }
 
 } // namespace tervano

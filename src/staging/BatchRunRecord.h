@@ -66,4 +66,10 @@ private:
     std::unique_ptr<QFile> file_;
 };
 
+// Removes the run records in folder whose batch file is no longer in the pending folder but
+// archived in its history folder with the very content the record was made for: a run ended
+// between archiving the batch and removing its record, and no later run would ever take the
+// batch up to remove it. Returns how many were removed.
+int RemoveRecordsOfArchivedBatches(const QString& folder, const QString& pendingFolder);
+
 } // namespace tervano

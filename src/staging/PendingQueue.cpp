@@ -119,17 +119,15 @@ QStringList PendingQueue::PendingFiles() const {
     return pendingEntries(inPath_);
 }
 
-bool PendingQueue::IsBatchInHistory(const QString& fileName, bool reconcileMode) const {
-    if (reconcileMode) {
-        return false;
-    }
+bool PendingQueue::IsBatchInHistory(const QString& fileName) const {
     return !FindBatchFile(HistoryFolder(), fileName).isEmpty();
 }
 
-bool PendingQueue::SkipBatchInHistory(const Batch& batch, bool reconcileMode, UserInterface& ui,
-                                      const std::function<void()>& checkpoint) const {
-    if (!IsBatchInHistory(batch.fileName, reconcileMode)) {
-        return false;
+PendingQueue::History
+PendingQueue::SkipBatchInHistory(const Batch& batch, UserInterface& ui,
+                                 const std::function<void()>& checkpoint) const {
+    if (!IsBatchInHistory(batch.fileName)) {
+        return History::NotArchived;
     }
     // Only a true copy of the archived batch may go unread: a file of the same name with
     // other content may hold transactions that never reached MYOB.
@@ -140,12 +138,11 @@ bool PendingQueue::SkipBatchInHistory(const Batch& batch, bool reconcileMode, Us
                            QStringLiteral(" has already been processed, but this file differs "
                                           "from the archived one; it was left in the pending "
                                           "folder"));
-        return true;
+        return History::DiffersFromArchived;
     }
     ui.ShowInformation(QStringLiteral("Batch No: ") + batch.number +
                        QStringLiteral(" has already been processed and will be skipped"));
-    QFile::remove(batch.path());
-    return true;
+    return QFile::remove(batch.path()) ? History::SkippedAsArchived : History::ArchivedCopyKept;
 }
 
 QString PendingEntry::describe() const {

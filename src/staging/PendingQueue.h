@@ -47,18 +47,23 @@ public:
     // them (never sorted): the order batches are taken up in.
     QStringList PendingFiles() const;
 
-    // False in reconcile mode; otherwise whether a batch of that file name is in the history
-    // folder.
-    bool IsBatchInHistory(const QString& fileName, bool reconcileMode) const;
+    // Whether a batch of that file name is in the history folder.
+    bool IsBatchInHistory(const QString& fileName) const;
 
-    // The history check a run makes before anything else for each pending file: when the
-    // batch is already in the history folder with the same content, says "Batch No: " +
+    // What the history check found of a pending batch file.
+    enum class History {
+        NotArchived,         // no batch of its name was archived: it is to be posted
+        SkippedAsArchived,   // archived with the same content; the pending copy was deleted
+        ArchivedCopyKept,    // archived with the same content, but the pending copy stays
+        DiffersFromArchived, // archived with other content; left pending
+    };
+    // The history check a posting run makes before anything else for each pending file: when
+    // the batch is already in the history folder with the same content, says "Batch No: " +
     // batch number + " has already been processed and will be skipped" and deletes the
-    // pending file; with other content, says so and leaves the file pending. Either way it
-    // returns true (the run goes on with the next file).
-    // checkpoint is called while the files are read (see FileContentHash).
-    bool SkipBatchInHistory(const Batch& batch, bool reconcileMode, UserInterface& ui,
-                            const std::function<void()>& checkpoint = {}) const;
+    // pending file; with other content, says so and leaves the file pending. checkpoint is
+    // called while the files are read (see FileContentHash).
+    History SkipBatchInHistory(const Batch& batch, UserInterface& ui,
+                               const std::function<void()>& checkpoint = {}) const;
 
 private:
     QString inPath_;

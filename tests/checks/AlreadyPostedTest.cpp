@@ -90,8 +90,10 @@ protected:
         QSqlQuery rows = staging.select(debit.text(), debit.parameters);
         EXPECT_TRUE(rows.next());
         const QSqlRecord row = rows.record();
-        return {posted.IsAlreadyPosted(table, row, GetRecordTag(sums, true, false), true),
-                posted.IsAlreadyPosted(table, row, GetRecordTag(sums, false, false), false)};
+        return {
+            posted.IsAlreadyPosted(table, row, GetRecordTag(sums, true, RecordTags::Written), true),
+            posted.IsAlreadyPosted(table, row, GetRecordTag(sums, false, RecordTags::Written),
+                                   false)};
     }
 
     QVariant firstValue(const StagingSelect& select) {

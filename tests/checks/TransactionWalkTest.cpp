@@ -114,7 +114,8 @@ TEST_F(TransactionWalkTest, SessionGivesWhatPerTransactionSelectsGive) {
     AlreadyPostedDetection posted(staging, company.connection, dates, QDate(2026, 3, 1), suppliers);
     JournalComposer composer(
         staging, importQuery, MappingResolver(mappings.accounts(), mappings.taxCodes(), false), 0,
-        false, [&posted](const QString& name) { return posted.GetSupplierCardID(name); }, dates);
+        RecordTags::Written,
+        [&posted](const QString& name) { return posted.GetSupplierCardID(name); }, dates);
     TransactionWalk walk(composer, posted);
 
     const QStringList items = walk.Transactions(SalesInvoices);

@@ -84,7 +84,7 @@ protected:
         posted.FindEarliestDates(batch.loadedModules);
         JournalComposer composer(
             staging, importQuery, MappingResolver(mappings.accounts(), mappings.taxCodes(), false),
-            0, reconcileMode,
+            0, reconcileMode ? RecordTags::LeftOut : RecordTags::Written,
             [&posted](const QString& name) { return posted.GetSupplierCardID(name); }, dates);
         TransactionStatus status(staging, dates);
         BatchValidation(staging, posted, composer, status, ui)
@@ -161,7 +161,7 @@ TEST_F(ValidationTest, StandaloneRunReportsAnUnreadableBatchFileAndKeepsIt) {
     AlreadyPostedDetection posted(staging, company.connection, dates, cutover, suppliers);
     JournalComposer composer(
         staging, importQuery, MappingResolver(mappings.accounts(), mappings.taxCodes(), false), 0,
-        false, [](const QString&) { return QString(); }, dates);
+        RecordTags::Written, [](const QString&) { return QString(); }, dates);
     TransactionStatus status(staging, dates);
     StagedBatch batch{{SalesInvoices}, StreamRead::Retried};
 

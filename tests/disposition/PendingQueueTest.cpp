@@ -82,19 +82,14 @@ TEST(PendingQueue, BatchesInTheHistoryFolderAreSkippedAndDeleted) {
               queue.HistoryFolder());
 
     RecordingUserInterface ui;
-    // In reconcile mode nothing counts as processed.
-    EXPECT_FALSE(
-        queue.SkipBatchInHistory(Batch::InFolder(inPath, QStringLiteral("ACC_12.dat")), true, ui));
-    EXPECT_TRUE(QFile::exists(inPath + QStringLiteral("ACC_12.dat")));
-    EXPECT_TRUE(ui.all().isEmpty());
-
-    EXPECT_TRUE(
-        queue.SkipBatchInHistory(Batch::InFolder(inPath, QStringLiteral("ACC_12.dat")), false, ui));
-    EXPECT_FALSE(
-        queue.SkipBatchInHistory(Batch::InFolder(inPath, QStringLiteral("ACC_13.dat")), false, ui));
+    using History = PendingQueue::History;
+    EXPECT_EQ(queue.SkipBatchInHistory(Batch::InFolder(inPath, QStringLiteral("ACC_12.dat")), ui),
+              History::SkippedAsArchived);
+    EXPECT_EQ(queue.SkipBatchInHistory(Batch::InFolder(inPath, QStringLiteral("ACC_13.dat")), ui),
+              History::NotArchived);
     // The history copy is found under the name's ".dat" in any letter case.
-    EXPECT_TRUE(
-        queue.SkipBatchInHistory(Batch::InFolder(inPath, QStringLiteral("ACC_14.DAT")), false, ui));
+    EXPECT_EQ(queue.SkipBatchInHistory(Batch::InFolder(inPath, QStringLiteral("ACC_14.DAT")), ui),
+              History::SkippedAsArchived);
     EXPECT_EQ(ui.information,
               (QStringList{
                   QStringLiteral("Batch No: 12 has already been processed and will be skipped"),
@@ -103,7 +98,7 @@ TEST(PendingQueue, BatchesInTheHistoryFolderAreSkippedAndDeleted) {
 
     // Without a history folder no batch has been processed.
     QDir(inPath + QStringLiteral("History")).removeRecursively();
-    EXPECT_FALSE(queue.IsBatchInHistory(QStringLiteral("ACC_13.dat"), false));
+    EXPECT_FALSE(queue.IsBatchInHistory(QStringLiteral("ACC_13.dat")));
 }
 
 } // namespace

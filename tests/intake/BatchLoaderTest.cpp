@@ -298,7 +298,7 @@ TEST_F(BatchLoading, AnUnreadableBatchFileIsReportedAndLoadsNothing) {
 
     // A reconciliation shows the error's text alone and keeps the file.
     RecordingUserInterface reconcileUi;
-    BatchLoader reconciling(database, reconcileUi, true);
+    BatchLoader reconciling(database, reconcileUi, BatchLoader::UnreadableBatch::Reported);
     EXPECT_FALSE(reconciling.LoadBatchFile(pendingBatch(QStringLiteral("copy.dat"))));
     EXPECT_TRUE(reconcileUi.questions.isEmpty());
     ASSERT_EQ(reconcileUi.errors.size(), 1);

@@ -61,7 +61,8 @@ protected:
 
     JournalComposer composer(int edition, bool reconcile = false) {
         JournalComposer result(
-            staging, query, mappings.codes.resolver(false), edition, reconcile,
+            staging, query, mappings.codes.resolver(false), edition,
+            reconcile ? RecordTags::LeftOut : RecordTags::Written,
             [](const QString& name) {
                 return name.compare(QLatin1String("O'Brien Plumbing"), Qt::CaseInsensitive) == 0
                            ? QStringLiteral("SUP002")

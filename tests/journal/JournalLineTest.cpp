@@ -49,22 +49,22 @@ TEST(RoundAmount, RoundsHalfAwayFromZeroAfterItsLift) {
 TEST(RecordTag, IsTheSumInGeneralFormOrNothingWhenReconciling) {
     const struct {
         QVariant sum;
-        bool reconcile;
+        RecordTags tags;
         const char* tag;
     } cases[] = {
-        {53107.0, false, "[ID_53107]"},
-        {1234.5, false, "[ID_1234.5]"},
-        {123456789012345678.0, false, "[ID_1.23456789012346e+17]"},
-        {QVariant(), false, "[ID_]"},
-        {53107.0, true, ""},
+        {53107.0, RecordTags::Written, "[ID_53107]"},
+        {1234.5, RecordTags::Written, "[ID_1234.5]"},
+        {123456789012345678.0, RecordTags::Written, "[ID_1.23456789012346e+17]"},
+        {QVariant(), RecordTags::Written, "[ID_]"},
+        {53107.0, RecordTags::LeftOut, ""},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(RecordTagText(c.sum, c.reconcile), QString::fromLatin1(c.tag)) << c.tag;
+        EXPECT_EQ(RecordTagText(c.sum, c.tags), QString::fromLatin1(c.tag)) << c.tag;
     }
     const RecordIdSums sums{53107.0, 99.0};
-    EXPECT_EQ(GetRecordTag(sums, true, false), QStringLiteral("[ID_53107]"));
-    EXPECT_EQ(GetRecordTag(sums, false, false), QStringLiteral("[ID_99]"));
-    EXPECT_EQ(GetRecordTag(sums, false, true), QString());
+    EXPECT_EQ(GetRecordTag(sums, true, RecordTags::Written), QStringLiteral("[ID_53107]"));
+    EXPECT_EQ(GetRecordTag(sums, false, RecordTags::Written), QStringLiteral("[ID_99]"));
+    EXPECT_EQ(GetRecordTag(sums, false, RecordTags::LeftOut), QString());
 }
 
 TEST(JournalMemo, JoinsPrefixKeyPartyLabelBatchAndTag) {
@@ -77,7 +77,7 @@ TEST(JournalMemo, JoinsPrefixKeyPartyLabelBatchAndTag) {
               QStringLiteral("Source: ADJ-9 Inventory Batch No: 213 [ID_5]"));
     // A reconcile run's memo ends with the batch number and one blank.
     EXPECT_EQ(JournalMemo(ModuleAt(module::JobIssues), QStringLiteral("J7"), QStringLiteral("Acme"),
-                          QStringLiteral("213"), RecordTagText(5.0, true)),
+                          QStringLiteral("213"), RecordTagText(5.0, RecordTags::LeftOut)),
               QStringLiteral("Order No: J7 (Acme) Job Issue Batch No: 213 "));
     EXPECT_EQ(JournalMemo(ModuleAt(module::Suppliers), QStringLiteral("S"), QString(),
                           QStringLiteral("213"), QString()),

@@ -5,6 +5,7 @@
 #include "posting/ModulePoster.h"
 #include "ComposeTestSupport.h"
 #include "StagingTestSupport.h"
+#include "app/RunReport.h"
 #include "catalogue/ModuleCatalogue.h"
 #include "checks/AlreadyPosted.h"
 #include "checks/SupplierIndexes.h"
@@ -18,6 +19,7 @@
 #include "myob/MYOBLink.h"
 #include "myob/MYOBQuery.h"
 #include "posting/MatchRecorder.h"
+#include "posting/PostingDestination.h"
 #include "posting/PostingTally.h"
 #include "posting/ProgressGrid.h"
 #include "reconcile/MatchRules.h"
@@ -137,7 +139,7 @@ protected:
         const QStringList batches = QDir(pending).entryList({s("*.dat")}, QDir::Files);
         ASSERT_EQ(batches.size(), 1);
         BatchLoader loader(staging, ui);
-        const Batch batchFile = Batch::InFolder(pending, batches.first());
+        batchFile = Batch::InFolder(pending, batches.first());
         ASSERT_TRUE(loader.LoadBatchFile(batchFile));
         modules = loader.LoadBatchTables(batchFile);
         streamRetried = loader.StreamRetried();
@@ -166,12 +168,30 @@ protected:
 
     // One posting run of the staged batch into the company file over a connection of its
     // own: the already-posted lists and supplier indexes read from MYOB first, then each
-    // loaded module posted into its grid row.
-    // A recorder makes it a reconcile run, whose lines go to it; a preview composes and checks
-    // as a posting does and sends nothing.
+    // loaded module posted into its grid row; with a run record kept in runRecords.
     PostingRun postBatch(const SandboxCompany& company, int edition,
-                         BatchRunRecord* runRecord = nullptr, MatchRecorder* recorder = nullptr,
-                         bool preview = false) {
+                         const QString& runRecords = {}) {
+        return runBatch(company, edition, [this, &runRecords](MYOBLink& link) {
+            return std::make_unique<PostingIntoMYOB>(staging, link, ui, RunControl{}, pending,
+                                                     QString(), runRecords, false);
+        });
+    }
+    // The same composed and checked, sent nowhere.
+    PostingRun previewBatch(const SandboxCompany& company, int edition) {
+        return runBatch(company, edition,
+                        [](MYOBLink&) { return std::make_unique<PreviewingRun>(QString()); });
+    }
+    // The same composed for a reconciliation, its lines handed to recorder.
+    PostingRun reconcileBatch(const SandboxCompany& company, int edition,
+                              MatchRecorder& recorder) {
+        return runBatch(company, edition, [&recorder](MYOBLink&) {
+            return std::make_unique<ReconcilingWithExport>(recorder);
+        });
+    }
+
+    template <typename MakeDestination>
+    PostingRun runBatch(const SandboxCompany& company, int edition,
+                        const MakeDestination& makeDestination) {
         PostingRun run;
         run.modules = modules;
         QStringList debugLog;
@@ -184,13 +204,15 @@ protected:
         posted.ReadPostedPurchases();
         posted.ReadPostedJournals();
         posted.ReadSupplierIndexes(ui);
+        const auto destination = makeDestination(link);
         JournalComposer composer(
             staging, link.importQuery(), mappingsFor(edition).codes.resolver(false),
-            link.MYOBEdition(), recorder != nullptr,
+            link.MYOBEdition(), destination->recordTags(),
             [&posted](const QString& name) { return posted.GetSupplierCardID(name); }, dates);
         TransactionStatus status(staging, dates);
-        ModulePoster poster(staging, link, composer, posted, status, ui, false, runRecord, {},
-                            recorder, &run.tally, preview);
+        destination->BeginBatch(batchFile, ui);
+        ModulePoster poster(staging, link.importQuery(), composer, posted, status, ui,
+                            *destination, run.tally);
         ProgressGrid grid;
         BatchPostingState state;
         state.batchNumber = batch;
@@ -210,6 +232,7 @@ protected:
     StagingDatabase staging;
     RecordingUserInterface ui;
     QString pending;
+    Batch batchFile;
     QString batch = QStringLiteral("213");
     QString connectOptions; // the driver's own options, after the link's
     QStringList modules;
@@ -218,6 +241,23 @@ protected:
 private:
     std::map<int, std::unique_ptr<TestMappings>> mappings_;
 };
+
+// A service purchase row of 2 March 2026 on PURCH-SERV, taxed S15, without freight.
+QJsonObject purchaseRow(const char* number, const char* supplier, const char* supplierNumber,
+                        const QString& description, double cost) {
+    return QJsonObject{{s("INVOICEBATCHNO"), s(number)},
+                       {s("SUPPLIER"), s(supplier)},
+                       {s("SUPPLIERINVNO"), s(supplierNumber)},
+                       {s("TRANSACTIONDATE"), s("2026-03-02")},
+                       {s("LINEDESCRIPTION"), description},
+                       {s("DEBITCOSTCENTRECODE"), s("PURCH-SERV")},
+                       {s("FINANCIALCOST"), cost},
+                       {s("FINANCIALTAX"), cost * 0.15},
+                       {s("TAXCODE"), s("S15")},
+                       {s("FREIGHTCOST"), 0.0},
+                       {s("FREIGHTTAX"), 0.0},
+                       {s("FREIGHTTAXCODE"), s("S15")}};
+}
 
 int stagedCount(const StagingDatabase& staging, const QString& sql) {
     QSqlQuery query = staging.select(sql);
@@ -419,46 +459,90 @@ TEST_F(ModulePosting, TheRunRecordNamesWhatTheRunCommittedAndNothingMYOBAlreadyH
             return held.contains(purchases ? PadPurchaseNumber(item)
                                            : SplitTransactionItem(item).key.trimmed());
         };
-        // A purchase MYOB holds is reported for each of its rows, a journal once.
-        const int refusals = [&] {
-            if (!purchases) {
-                return static_cast<int>(held.size());
-            }
-            int rows = 0;
-            QSqlQuery query =
-                staging.select(s("select INVOICEBATCHNO from FINANCIALPURCHASEINVOICES"));
-            while (query.next()) {
-                rows += heldBefore(query.value(0).toString()) ? 1 : 0;
-            }
-            return rows;
-        }();
+        // A purchase MYOB holds is reported once, whatever its rows, as a journal is.
+        const int refusals = static_cast<int>(held.size());
         ASSERT_GT(held.size(), items.size() / 8);
         ASSERT_LT(held.size(), items.size());
         ASSERT_GT(items.size(), 128);
 
         const QString runs = where.file(s("Runs"));
-        const QByteArray hash("0123");
-        BatchRunRecord record(runs, s("ACC_213.dat"), hash);
+        const QByteArray hash = FileContentHash(batchFile.path());
         const int entries = company.sqlCount(s(purchases ? "select count(*) from Purchases"
                                                          : "select count(*) from GeneralJournals"));
-        const PostingRun second = postBatch(company, 0, &record);
+        const PostingRun second = postBatch(company, 0, runs);
         EXPECT_EQ(second.row(test.module).errorCount, QString::number(refusals));
         EXPECT_EQ(entries + items.size() - held.size(),
                   company.sqlCount(s(purchases ? "select count(*) from Purchases"
                                                : "select count(*) from GeneralJournals")));
 
-        BatchRunRecord reread(runs, s("ACC_213.dat"), hash);
+        BatchRunRecord reread(runs, batchFile.fileName, hash);
         ASSERT_EQ(reread.Load(), QString());
         for (const QString& item : items) {
             EXPECT_NE(reread.PostedEarlier(table, item), heldBefore(item)) << item.toStdString();
         }
         // Taken up again with the record: what this batch committed counts as its own, what
         // MYOB held before is reported again.
-        const PostingRun third = postBatch(company, 0, &reread);
+        const PostingRun third = postBatch(company, 0, runs);
         EXPECT_EQ(third.row(test.module).errorCount, QString::number(refusals));
         EXPECT_EQ(third.errorLines(), QStringList{table + s(": Record exists in MYOB")});
         QDir(pending).removeRecursively();
         ASSERT_TRUE(QDir().mkpath(pending));
+    }
+}
+
+// One purchase of three rows counts once, whatever becomes of it: sent again, one already in
+// MYOB; with a supplier MYOB has no card for, one refused and nothing of it in MYOB. The grid
+// row and the run's summary show the tally's counts.
+TEST_F(ModulePosting, AThreeRowPurchaseCountsOnceWhateverBecomesOfIt) {
+    struct Case {
+        const char* name;
+        const char* supplier;
+        int runs;
+        const char* summary; // of the last run: the supplier card is sent each time
+        int purchasesInMYOB;
+    };
+    const Case cases[] = {
+        {"sent again", "Harbour Hardware", 2, "1 posted, 1 already in MYOB, 0 refused", 1},
+        {"unknown supplier", "Nobody Known Ltd", 1, "1 posted, 0 already in MYOB, 1 refused", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QJsonArray rows;
+        for (const double cost : {10.0, 20.0, 30.0}) {
+            rows.append(purchaseRow("7001", c.supplier, "H-1", s("Line"), cost));
+        }
+        QDir(pending).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(pending));
+        exportScenario(QJsonObject{
+            {s("tables"),
+             QJsonObject{{s("FINANCIALSUPPLIERS"),
+                          QJsonArray{QJsonObject{{s("SUPPLIER"), s("Harbour Hardware")},
+                                                 {s("CREDITTERM"), s("30 Days")}}}},
+                         {s("CREDITTERMS"),
+                          QJsonArray{QJsonObject{{s("CREDITTERM"), s("30 Days")},
+                                                 {s("TERMDAYS"), 30},
+                                                 {s("TERMDAYSFROM"), s("Invoice Date")}}}},
+                         {s("FINANCIALPURCHASEINVOICES"), rows}}}});
+        TempFolder where;
+        SandboxCompany company(where.path(), 0);
+        PostingRun run;
+        for (int i = 0; i < c.runs; ++i) {
+            run = postBatch(company, 0);
+        }
+        const ModuleTally& purchases = run.tally.modules().last();
+        EXPECT_EQ(purchases.taken(), 1);
+        EXPECT_EQ(run.row(module::PurchaseInvoices).recordsProcessed, s("1"));
+        EXPECT_EQ(run.row(module::PurchaseInvoices).errorCount, s("1"));
+        RunReport report;
+        BatchResult result;
+        result.number = batch;
+        report.batches.append(result);
+        report.tally = run.tally;
+        EXPECT_TRUE(report.SummaryLines({}).first().endsWith(s(c.summary)))
+            << report.SummaryLines({}).first().toStdString();
+        EXPECT_EQ(company.sqlCount(s("select count(*) from Purchases where PurchaseNumber = "
+                                     "'00007001'")),
+                  c.purchasesInMYOB);
     }
 }
 
@@ -468,18 +552,7 @@ TEST_F(ModulePosting, TheRunRecordNamesWhatTheRunCommittedAndNothingMYOBAlreadyH
 TEST_F(ModulePosting, OBrienPlumbingArrivesWithItsNameIntact) {
     const auto purchaseLine = [](const char* number, const char* supplierNumber,
                                  const QString& description, double cost) {
-        return QJsonObject{{s("INVOICEBATCHNO"), s(number)},
-                           {s("SUPPLIER"), s("O'Brien Plumbing")},
-                           {s("SUPPLIERINVNO"), s(supplierNumber)},
-                           {s("TRANSACTIONDATE"), s("2026-03-02")},
-                           {s("LINEDESCRIPTION"), description},
-                           {s("DEBITCOSTCENTRECODE"), s("PURCH-SERV")},
-                           {s("FINANCIALCOST"), cost},
-                           {s("FINANCIALTAX"), cost * 0.15},
-                           {s("TAXCODE"), s("S15")},
-                           {s("FREIGHTCOST"), 0.0},
-                           {s("FREIGHTTAX"), 0.0},
-                           {s("FREIGHTTAXCODE"), s("S15")}};
+        return purchaseRow(number, "O'Brien Plumbing", supplierNumber, description, cost);
     };
     QJsonArray purchaseRows{
         purchaseLine("INV-55", "O'B-77", s("Plumber's call-out"), 120.0),
@@ -639,13 +712,15 @@ TEST_F(ModulePosting, RecordTagsAndCreditTermsAreReadFromTheStagedBatch) {
     const QString table = QStringLiteral("FINANCIALCUSTPAYMENT");
     for (const bool reconcile : {false, true}) {
         SCOPED_TRACE(reconcile);
-        JournalComposer composer(staging, query, mappings.codes.resolver(false), 0, reconcile, {});
+        JournalComposer composer(staging, query, mappings.codes.resolver(false), 0,
+                                 reconcile ? RecordTags::LeftOut : RecordTags::Written, {});
         composer.OpenRecordIdSums(table, QStringLiteral("P5501"), QDate(2026, 3, 2));
         EXPECT_EQ(composer.GetRecordTag(true), reconcile ? QString() : s("[ID_53107]"));
         EXPECT_EQ(composer.GetCreditTerms(s("EOM")), (CreditTerms{5, 20, 0.0}));
         EXPECT_EQ(composer.GetCreditTerms(s("30 Days")), (CreditTerms{0, 0, 0.0}));
     }
-    JournalComposer composer(staging, query, mappings.codes.resolver(false), 0, false, {});
+    JournalComposer composer(staging, query, mappings.codes.resolver(false), 0, RecordTags::Written,
+                             {});
     composer.OpenRecordIdSums(table, QStringLiteral("P5501"), QDate(2026, 2, 27));
     EXPECT_EQ(composer.GetRecordTag(true), s("[ID_7]"));
     EXPECT_FALSE(composer.GetRecordTag(false).isEmpty());
@@ -702,7 +777,7 @@ TEST_F(ModulePosting, APurchaseNumberLongerThanMYOBHoldsIsRefusedBeforeAnythingI
         connectOptions = s(options);
         TempFolder where;
         SandboxCompany company(where.path(), 0);
-        EXPECT_EQ(postBatch(company, 0, nullptr, nullptr, true).errorLines(), QStringList{refused});
+        EXPECT_EQ(previewBatch(company, 0).errorLines(), QStringList{refused});
         EXPECT_EQ(company.sql(s("select count(*) from Purchases")), QStringList{s("0")});
 
         const PostingRun run = postBatch(company, 0);
@@ -777,7 +852,7 @@ TEST_F(ModulePosting, AMemoPastMYOBsLimitLosesTheEndOfItsNameAndIsFoundAgain) {
         << run.textNotes.first().toStdString();
 
     MatchRecorder recorder(ReconcileKind::Journals);
-    postBatch(company, 0, nullptr, &recorder);
+    reconcileBatch(company, 0, recorder);
     const QStringList matchLines = recorder.MatchLines();
     ASSERT_EQ(matchLines.size(), 3); // the header, a debit and a credit line
     for (const QString& line : matchLines.mid(1)) {

@@ -202,7 +202,7 @@ TEST(PostingProgress, TheTimeLeftComesWithinAFifthOfTheRealTimeLeftAtAFixedLaten
         constexpr auto kHistory = 2s;
         run.setProgressOptions({kHistory, 0ms, {}});
         session.FormShow();
-        run.ProcessPendingBatches();
+        run.Post();
         session.myob().connection().Close();
     }
     qunsetenv("ODBCMYOB_LATENCY_INSERT");

@@ -18,6 +18,7 @@
 #include <QRegularExpression>
 #include <QThread>
 #include <QTime>
+#include <cmath>
 #include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
@@ -157,15 +158,17 @@ public:
         return lines;
     }
 
-    // A background run that stops after the last MYOB commit of each batch (the pause hook of
-    // the posting) and hands the pause to atPause with the batch file name; atPause returns
+    // A background run that stops at each pause of one of the posting's pause hooks (by
+    // default after the last MYOB commit of each batch) and hands the pause to atPause with
+    // what the hook wrote (the batch file name; "table|key" before a commit); atPause returns
     // whether the run was let go on (true) or killed (false).
-    void runWithPauses(const std::function<bool(const QString&, QProcess&)>& atPause) const {
+    void runWithPauses(
+        const std::function<bool(const QString&, QProcess&)>& atPause,
+        const QString& hook = QStringLiteral("TERVANOMYOB_TEST_PAUSE_BEFORE_DISPOSAL")) const {
         const QString marker = file(QStringLiteral("pause-marker"));
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const QString& entry :
-             environment({QStringLiteral("TERVANOMYOB_TEST_PAUSE_BEFORE_DISPOSAL=") + marker})) {
+        for (const QString& entry : environment({hook + QLatin1Char('=') + marker})) {
             env.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
         }
         process.setProcessEnvironment(env);
@@ -1034,4 +1037,195 @@ TEST(PostingRun, ALongBatchLeavesProgressEntriesInItsLogUpToThePostedCount) {
     EXPECT_EQ(folder.count(QStringLiteral("select count(*) from GeneralJournals")), 40);
     EXPECT_TRUE(folder.summary().first().contains(QStringLiteral("; 40 posted,")))
         << folder.summary().join('\n').toStdString();
+}
+
+namespace {
+
+// "posted|already in MYOB|refused" per batch number, from a run's summary.
+QMap<QString, QString> summaryCounts(const QStringList& summary) {
+    static const QRegularExpression line(
+        QStringLiteral("^Batch (\\d+): .*; (\\d+) posted, (\\d+) already in MYOB, (\\d+) refused"));
+    QMap<QString, QString> counts;
+    for (const QString& text : summary) {
+        const QRegularExpressionMatch match = line.match(text);
+        if (match.hasMatch()) {
+            counts.insert(match.captured(1), match.captured(2) + QLatin1Char('|') +
+                                                 match.captured(3) + QLatin1Char('|') +
+                                                 match.captured(4));
+        }
+    }
+    return counts;
+}
+
+// A report's amount in cents: its digits, whatever the locale's currency form.
+qint64 reportCents(QString text) {
+    text.remove(QRegularExpression(QStringLiteral("[^0-9.]")));
+    return std::llround(text.toDouble() * 100.0);
+}
+
+// The run's posting report, named on the summary's total line.
+QString reportOf(const QStringList& summary) {
+    const qsizetype at = summary.last().indexOf(QStringLiteral("; report "));
+    return at < 0 ? QString()
+                  : QString::fromUtf8(test::readBytes(summary.last().mid(at + 9).trimmed()));
+}
+
+// The report's section that begins with the anchor, up to the end of its table.
+QString reportSection(const QString& report, const QString& anchor) {
+    const qsizetype from = report.indexOf(anchor);
+    return from < 0 ? QString()
+                    : report.mid(from, report.indexOf(QStringLiteral("</table>"), from) - from);
+}
+
+// "posted|already in MYOB|refused" per batch number from the report's module table, what
+// the interrupted run posted counted as posted; and that part apart, per batch.
+struct ReportModules {
+    QMap<QString, QString> counts;
+    QMap<QString, int> postedEarlier;
+};
+
+ReportModules reportModules(const QString& report) {
+    const QString table = reportSection(report, QStringLiteral("<h2>Transactions by module</h2>"));
+    const bool earlierColumn = table.contains(QStringLiteral("Posted by the interrupted run"));
+    static const QRegularExpression row(QStringLiteral(
+        "<tr><td>(\\d+)</td><td>[^<]*</td>((?:<td class=\"num\">[^<]*</td>)+)</tr>"));
+    static const QRegularExpression number(QStringLiteral("<td class=\"num\">([^<]*)</td>"));
+    QMap<QString, QList<int>> sums;
+    for (const QRegularExpressionMatch& match : row.globalMatch(table)) {
+        QList<int> values;
+        for (const QRegularExpressionMatch& cell : number.globalMatch(match.captured(2))) {
+            values.append(
+                cell.captured(1).remove(QRegularExpression(QStringLiteral("[^0-9]"))).toInt());
+        }
+        if (!earlierColumn) {
+            values.insert(1, 0);
+        }
+        QList<int>& sum = sums[match.captured(1)];
+        sum.resize(values.size());
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            sum[i] += values.at(i);
+        }
+    }
+    ReportModules modules;
+    for (auto it = sums.cbegin(); it != sums.cend(); ++it) {
+        const QList<int>& v = *it; // posted, posted earlier, already in MYOB, refused, cutover
+        modules.counts.insert(
+            it.key(), QStringLiteral("%1|%2|%3").arg(v.at(0) + v.at(1)).arg(v.at(2)).arg(v.at(3)));
+        modules.postedEarlier.insert(it.key(), v.at(1));
+    }
+    return modules;
+}
+
+// "account|debit cents|credit cents" per account of the report's table that begins with the
+// anchor (account numbers without separator).
+QStringList reportAccounts(const QString& report, const QString& anchor) {
+    static const QRegularExpression row(
+        QStringLiteral("<tr><td>([^<]*)</td><td>[^<]*</td><td class=\"num\">([^<]*)</td><td "
+                       "class=\"num\">([^<]*)</td>"));
+    QStringList accounts;
+    for (const QRegularExpressionMatch& match : row.globalMatch(reportSection(report, anchor))) {
+        accounts << match.captured(1).remove(QLatin1Char('-')) + QLatin1Char('|') +
+                        QString::number(reportCents(match.captured(2))) + QLatin1Char('|') +
+                        QString::number(reportCents(match.captured(3)));
+    }
+    return accounts;
+}
+
+// The same of what the company file holds of the batches: their journal lines by the memo's
+// batch number, with tax as MYOB books them.
+QStringList companyJournalAccounts(const LinkFolder& folder, const QStringList& batches) {
+    QStringList memos;
+    for (const QString& batch : batches) {
+        memos << QStringLiteral("j.Memo like '%% Batch No: %1 [%%'").arg(batch);
+    }
+    return folder.company().sql(
+        QStringLiteral(
+            "select replace(a.AccountNumber, '-', ''), "
+            "cast(round(sum(case when l.IsDebit = 'Y' then l.TaxInclusiveAmount else 0 "
+            "end) * 100) as integer), cast(round(sum(case when l.IsDebit = 'Y' then 0 "
+            "else l.TaxInclusiveAmount end) * 100) as integer) from GeneralJournalLines l "
+            "join GeneralJournals j on j.GeneralJournalID = l.GeneralJournalID join "
+            "Accounts a on a.AccountID = l.AccountID where ") +
+        memos.join(QStringLiteral(" or ")) + QStringLiteral(" group by 1 order by 1"));
+}
+
+// The summary of a clean run over the demo batches, made once.
+const QMap<QString, QString>& cleanSummaryCounts() {
+    static const QMap<QString, QString> counts = [] {
+        LinkFolder folder;
+        folder.runBackground();
+        return summaryCounts(folder.summary());
+    }();
+    return counts;
+}
+
+} // namespace
+
+// A run killed (SIGKILL) before one of its MYOB commits, then run again: the recovering run's
+// summary and report count each batch's transactions once, those the killed run committed
+// as posted by it, and the report's journal totals per account are the company file's lines
+// of those batches. Killed inside a two-row purchase (sent, not committed) after two purchases
+// were committed, and inside the first and the third journal of the second batch.
+TEST(PostingRun, ARecoveringRunCountsEachTransactionOnceAndItsTotalsTieToTheCompanyFile) {
+    struct Case {
+        const char* killBefore; // the commit's "table|key"
+        const char* batch;      // the batch the kill falls into
+        int postedEarlier;      // what the recovering run reports the killed run committed
+    };
+    const Case cases[] = {
+        {"FINANCIALPURCHASEINVOICES|6003", "101", 2},
+        {"FINANCIALCUSTPAYMENT|", "102", 0},
+        {"FINANCIALSALESINVOICES|", "102", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.killBefore);
+        LinkFolder folder;
+        folder.runWithPauses(
+            [&c](const QString& commit, QProcess& process) {
+                if (!commit.startsWith(QString::fromLatin1(c.killBefore))) {
+                    return true;
+                }
+                process.kill();
+                return false;
+            },
+            QStringLiteral("TERVANOMYOB_TEST_PAUSE_BEFORE_COMMIT"));
+        ASSERT_TRUE(folder.pendingBatches().contains(
+            QStringLiteral("ACC_%1.dat").arg(QString::fromLatin1(c.batch))));
+
+        folder.runBackground({}, folder.pendingBatches().contains(kBatches[1]) ? 1 : 0);
+        EXPECT_EQ(folder.counts(), baseline());
+        const QMap<QString, QString> summary = summaryCounts(folder.summary());
+        ASSERT_TRUE(summary.contains(QString::fromLatin1(c.batch)))
+            << folder.summary().join('\n').toStdString();
+        for (auto it = summary.cbegin(); it != summary.cend(); ++it) {
+            EXPECT_EQ(*it, cleanSummaryCounts().value(it.key()))
+                << "batch " << it.key().toStdString();
+        }
+        const QString report = reportOf(folder.summary());
+        ASSERT_FALSE(report.isEmpty());
+        const ReportModules modules = reportModules(report);
+        EXPECT_EQ(modules.counts, summary);
+        EXPECT_EQ(modules.postedEarlier.value(QString::fromLatin1(c.batch)), c.postedEarlier);
+        EXPECT_EQ(reportAccounts(report, QStringLiteral("<a name=\"accounts\">")),
+                  companyJournalAccounts(folder, summary.keys()));
+    }
+}
+
+// A run killed after archiving a batch and before removing its run record: the next run
+// removes the record, whose batch no run would take up again, and posts the rest as usual.
+TEST(PostingRun, TheRunRecordOfABatchArchivedBeforeAKillIsRemovedByTheNextRun) {
+    LinkFolder folder;
+    folder.runWithPauses(
+        [](const QString&, QProcess& process) {
+            process.kill();
+            return false;
+        },
+        QStringLiteral("TERVANOMYOB_TEST_PAUSE_BEFORE_RECORD_REMOVAL"));
+    ASSERT_EQ(folder.runRecords(), QStringList{kBatches[0] + QStringLiteral(".run")});
+    ASSERT_FALSE(folder.pendingBatches().contains(kBatches[0]));
+
+    folder.runBackground();
+    EXPECT_TRUE(folder.runRecords().isEmpty()) << folder.runRecords().join(' ').toStdString();
+    EXPECT_TRUE(folder.pendingBatches().isEmpty());
+    EXPECT_EQ(folder.counts(), baseline());
 }

@@ -99,7 +99,7 @@ public:
         Reconciliation reconciliation(
             ui, dir(),
             [this](const QString& path, MatchRecorder& recorder) {
-                run_->ProcessPendingBatches(true, path, &recorder);
+                run_->Reconcile(path, recorder);
             },
             [this](const QString& path) { opened.append(path); });
         reconciliation.Run(ReconcileRequest{kind, false, batches, exportFile});

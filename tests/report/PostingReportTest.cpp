@@ -36,7 +36,8 @@ using AccountCents = QMap<QString, std::pair<qint64, qint64>>;
 
 AccountCents reportCents(const PostingReport& report) {
     AccountCents result;
-    for (auto it = report.tally.accounts().cbegin(); it != report.tally.accounts().cend(); ++it) {
+    for (auto it = report.run.tally.accounts().cbegin(); it != report.run.tally.accounts().cend();
+         ++it) {
         result.insert(it.key(), {cents(it->debit), cents(it->credit)});
     }
     return result;
@@ -51,11 +52,11 @@ PurchaseCents purchaseCents(const PostingReport& report) {
     const auto add = [&result](const QString& key, const PurchaseTotals& totals) {
         result.insert(key, {cents(totals.exTax), cents(totals.tax), cents(totals.incTax)});
     };
-    for (auto it = report.tally.purchaseAccounts().cbegin();
-         it != report.tally.purchaseAccounts().cend(); ++it) {
+    for (auto it = report.run.tally.purchaseAccounts().cbegin();
+         it != report.run.tally.purchaseAccounts().cend(); ++it) {
         add(it.key(), *it);
     }
-    add(QStringLiteral("Freight"), report.tally.purchaseFreight());
+    add(QStringLiteral("Freight"), report.run.tally.purchaseFreight());
     return result;
 }
 
@@ -96,9 +97,9 @@ public:
         PostingRun run(session);
         session.FormShow();
         if (preview) {
-            run.PreviewPendingBatches();
+            run.Preview();
         } else {
-            run.ProcessPendingBatches();
+            run.Post();
         }
         session.myob().connection().Close();
         return {run.lastReport(), run.lastReportPath()};
@@ -169,7 +170,7 @@ private:
 const QString kUnmapped = QStringLiteral("Null value in parameter: AccountNumber");
 
 bool refusedWith(const PostingReport& report, const QString& batch, const QString& message) {
-    for (const RefusedTransaction& refused : report.tally.refused()) {
+    for (const RefusedTransaction& refused : report.run.tally.refused()) {
         if (refused.batchNumber == batch && refused.message == message && !refused.key.isEmpty() &&
             !refused.date.isEmpty()) {
             return true;
@@ -180,7 +181,7 @@ bool refusedWith(const PostingReport& report, const QString& batch, const QStrin
 
 int sum(const PostingReport& report, int ModuleTally::*count) {
     int total = 0;
-    for (const ModuleTally& module : report.tally.modules()) {
+    for (const ModuleTally& module : report.run.tally.modules()) {
         total += module.*count;
     }
     return total;
@@ -235,7 +236,7 @@ TEST(PostingReport, ARunOverTransactionsMYOBHoldsReportsThemAllAsAlreadyThereWit
     DemoFolder folder;
     const PostingReport first = folder.run().report;
     int cardsPosted = 0;
-    for (const ModuleTally& module : first.tally.modules()) {
+    for (const ModuleTally& module : first.run.tally.modules()) {
         if (module.module.contains(QStringLiteral("Supplier"), Qt::CaseInsensitive) &&
             !module.module.contains(QStringLiteral("Invoice"), Qt::CaseInsensitive)) {
             cardsPosted += module.posted;
@@ -255,7 +256,7 @@ TEST(PostingReport, ARunOverTransactionsMYOBHoldsReportsThemAllAsAlreadyThereWit
     const PostingReport again = folder.run().report;
 
     ASSERT_EQ(again.run.batches.size(), 3);
-    for (const ModuleTally& module : again.tally.modules()) {
+    for (const ModuleTally& module : again.run.tally.modules()) {
         const bool cards =
             module.module.contains(QStringLiteral("Supplier"), Qt::CaseInsensitive) &&
             !module.module.contains(QStringLiteral("Invoice"), Qt::CaseInsensitive);
@@ -265,9 +266,9 @@ TEST(PostingReport, ARunOverTransactionsMYOBHoldsReportsThemAllAsAlreadyThereWit
     }
     EXPECT_EQ(sum(again, &ModuleTally::alreadyInMYOB),
               sum(first, &ModuleTally::posted) - cardsPosted);
-    EXPECT_TRUE(again.tally.accounts().isEmpty());
-    EXPECT_TRUE(again.tally.purchaseAccounts().isEmpty());
-    EXPECT_EQ(cents(again.tally.purchaseFreight().incTax), 0);
+    EXPECT_TRUE(again.run.tally.accounts().isEmpty());
+    EXPECT_TRUE(again.run.tally.purchaseAccounts().isEmpty());
+    EXPECT_EQ(cents(again.run.tally.purchaseFreight().incTax), 0);
     EXPECT_EQ(cents(again.Totals().debit), 0);
     EXPECT_EQ(cents(again.Totals().credit), 0);
     EXPECT_TRUE(refusedWith(again, QStringLiteral("202"), kUnmapped));
@@ -324,10 +325,10 @@ TEST(PostingReport, APreviewChangesNothingListsTheRefusalsAndPredictsTheRun) {
     EXPECT_EQ(reportCents(preview.report), reportCents(real.report));
     EXPECT_EQ(purchaseCents(preview.report), purchaseCents(real.report));
     EXPECT_EQ(purchaseCents(real.report), folder.companyPurchaseCents());
-    ASSERT_EQ(preview.report.tally.modules().size(), real.report.tally.modules().size());
-    for (qsizetype i = 0; i < real.report.tally.modules().size(); ++i) {
-        const ModuleTally& would = preview.report.tally.modules().at(i);
-        const ModuleTally& did = real.report.tally.modules().at(i);
+    ASSERT_EQ(preview.report.run.tally.modules().size(), real.report.run.tally.modules().size());
+    for (qsizetype i = 0; i < real.report.run.tally.modules().size(); ++i) {
+        const ModuleTally& would = preview.report.run.tally.modules().at(i);
+        const ModuleTally& did = real.report.run.tally.modules().at(i);
         EXPECT_EQ(would.posted, did.posted) << did.module.toStdString();
         EXPECT_EQ(would.refused, did.refused) << did.module.toStdString();
         EXPECT_EQ(would.alreadyInMYOB, did.alreadyInMYOB) << did.module.toStdString();

@@ -543,7 +543,7 @@ void MainWindow::btnProcessClick() {
         return;
     }
     progressModel_->setPreview(false);
-    if (!runWhenIdle([this] { run_.ProcessPendingBatches(); })) {
+    if (!runWhenIdle([this] { run_.Post(); })) {
         return;
     }
     settingsPage_->load();
@@ -558,7 +558,7 @@ void MainWindow::btnPreviewClick() {
         return;
     }
     progressModel_->setPreview(true);
-    if (!runWhenIdle([this] { run_.PreviewPendingBatches(); })) {
+    if (!runWhenIdle([this] { run_.Preview(); })) {
         return;
     }
     refreshProcessPage();
@@ -838,7 +838,7 @@ void MainWindow::btnCreateMatchClick(ReconcileKind kind, bool matchFileOnly) {
         Reconciliation reconciliation(
             session_.ui(), session_.linkFolder(),
             [this](const QString& batchPath, MatchRecorder& recorder) {
-                run_.ProcessPendingBatches(true, batchPath, &recorder);
+                run_.Reconcile(batchPath, recorder);
             },
             [this](const QString& path) {
                 // Asked on the run's thread; the desktop is the window's to talk to.
