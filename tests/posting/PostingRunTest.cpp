@@ -738,11 +738,12 @@ TEST(PostingRun, TheSummaryGivesEachBatchAndTheTotal) {
         << summary.last().toStdString();
 
     // Again: every transaction is recognised as already in MYOB, except the supplier cards,
-    // which are never checked for an earlier posting and are sent again (MYOB updates them).
+    // which are never checked for an earlier posting and are sent again (MYOB updates them);
+    // a purchase counts once, whatever its rows.
     folder.requeueArchivedBatches();
     folder.runBackground();
     EXPECT_TRUE(folder.summary().last().startsWith(
-        QStringLiteral("Total: 3 batches; 3 posted, 13 already in MYOB, 1 refused;")))
+        QStringLiteral("Total: 3 batches; 3 posted, 11 already in MYOB, 1 refused;")))
         << folder.summary().last().toStdString();
 }
 
