@@ -325,10 +325,10 @@ QString PostingReportHtml(const PostingReport& report, const QLocale& locale) {
         html += QStringLiteral("</table>\n");
     }
 
-    if (!report.tally.textNotes().isEmpty()) {
+    if (!report.run.tally.textNotes().isEmpty()) {
         html += QStringLiteral("<h2>Texts changed so that MYOB holds them whole</h2>\n<table>\n") +
                 headerRow({QStringLiteral("Batch"), QStringLiteral("Change")}, -1);
-        for (const TextNote& note : report.tally.textNotes()) {
+        for (const TextNote& note : report.run.tally.textNotes()) {
             html += QStringLiteral("<tr>") % cell(note.batchNumber) % cell(note.note) %
                     QStringLiteral("</tr>\n");
         }

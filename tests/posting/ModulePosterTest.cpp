@@ -182,8 +182,7 @@ protected:
                         [](MYOBLink&) { return std::make_unique<PreviewingRun>(QString()); });
     }
     // The same composed for a reconciliation, its lines handed to recorder.
-    PostingRun reconcileBatch(const SandboxCompany& company, int edition,
-                              MatchRecorder& recorder) {
+    PostingRun reconcileBatch(const SandboxCompany& company, int edition, MatchRecorder& recorder) {
         return runBatch(company, edition, [&recorder](MYOBLink&) {
             return std::make_unique<ReconcilingWithExport>(recorder);
         });
@@ -211,8 +210,8 @@ protected:
             [&posted](const QString& name) { return posted.GetSupplierCardID(name); }, dates);
         TransactionStatus status(staging, dates);
         destination->BeginBatch(batchFile, ui);
-        ModulePoster poster(staging, link.importQuery(), composer, posted, status, ui,
-                            *destination, run.tally);
+        ModulePoster poster(staging, link.importQuery(), composer, posted, status, ui, *destination,
+                            run.tally);
         ProgressGrid grid;
         BatchPostingState state;
         state.batchNumber = batch;
