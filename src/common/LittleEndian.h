@@ -1,8 +1,11 @@
 #pragma once
 
+#include "common/ByteRegion.h"
+
 #include <QByteArray>
 #include <QDate>
 #include <QtEndian>
+#include <algorithm>
 #include <cstring>
 
 namespace tervano {
@@ -11,24 +14,33 @@ namespace tervano {
 // is a record cut short or a damaged file.
 struct EndOfInput {};
 
-// Reads the little-endian values of the link's binary formats (table files, table streams)
-// from bytes held in memory, never past their end.
+// Reads the little-endian values of the link's binary formats (table files, table streams),
+// from bytes held in memory or from a region read in pieces, never past their end.
 class LittleEndianReader {
 public:
-    explicit LittleEndianReader(const QByteArray& bytes) : bytes_(bytes) {}
+    explicit LittleEndianReader(const QByteArray& bytes)
+        : data_(bytes.constData()), size_(bytes.size()) {}
+    explicit LittleEndianReader(ByteRegionReader& pieces)
+        : pieces_(&pieces), size_(static_cast<qsizetype>(pieces.size())) {}
 
     qsizetype position() const { return pos_; }
-    qsizetype remaining() const { return bytes_.size() - pos_; }
-    bool atEnd() const { return pos_ >= bytes_.size(); }
+    qsizetype remaining() const { return size_ - pos_; }
+    bool atEnd() const { return pos_ >= size_; }
 
+    // The next count bytes; valid until the next read.
     const char* take(qsizetype count) {
-        if (count < 0 || count > remaining()) {
-            throw EndOfInput{};
-        }
-        const char* data = bytes_.constData() + pos_;
+        check(count);
+        const char* data = pieces_ != nullptr ? pieces_->bytesAt(pos_, count) : data_ + pos_;
         pos_ += count;
         return data;
     }
+    // Passes over the next count bytes without reading them.
+    void skip(qsizetype count) {
+        check(count);
+        pos_ += count;
+    }
+    // Goes back (or forward) to a position read before.
+    void seek(qsizetype position) { pos_ = std::clamp<qsizetype>(position, 0, size_); }
     quint8 u8() { return static_cast<quint8>(*take(1)); }
     qint16 i16() { return qFromLittleEndian<qint16>(take(2)); }
     qint32 i32() { return qFromLittleEndian<qint32>(take(4)); }
@@ -37,6 +49,11 @@ public:
     double f64() { return fromBits<double, quint64>(); }
 
 private:
+    void check(qsizetype count) const {
+        if (count < 0 || count > remaining()) {
+            throw EndOfInput{};
+        }
+    }
     template <typename T, typename Bits> T fromBits() {
         const Bits raw = qFromLittleEndian<Bits>(take(sizeof(Bits)));
         T value = 0;
@@ -44,7 +61,9 @@ private:
         return value;
     }
 
-    const QByteArray& bytes_;
+    const char* data_ = nullptr;
+    ByteRegionReader* pieces_ = nullptr;
+    qsizetype size_ = 0;
     qsizetype pos_ = 0;
 };
 

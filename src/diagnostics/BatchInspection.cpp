@@ -30,9 +30,9 @@ bool isCreditTerms(const QString& table) {
 template <typename Visit>
 void loadTables(BatchLoader& loader, const Batch& batch, UserInterface& ui, Visit visit) {
     const ScopedProgress progress(ui, QStringLiteral("Loading data from batch file..."));
-    const MemTable& container = loader.MDData();
-    for (int field = 0; field < container.fieldCount(); ++field) {
-        const QString table = container.fields().at(field).name;
+    const QStringList tables = batchContainerTables();
+    for (int field = 0; field < tables.size(); ++field) {
+        const QString& table = tables.at(field);
         loader.EmptyStagingTable(table);
         if (loader.LoadStagingTable(table, field, batch).streamSize >= 1) {
             loader.CopyRowsToStaging(table);

@@ -30,10 +30,9 @@ constexpr qint64 kRowsPerCheckpoint = 512;
 
 } // namespace
 
-bool BatchLoader::holdsRows(const QVariant& value) {
-    const QByteArray stream = value.toByteArray();
-    if (value.typeId() != QMetaType::QByteArray || stream.isEmpty()) {
-        return false; // a text or a number is no table
+bool BatchLoader::holdsRows(const ByteRegion& stream) {
+    if (stream.isEmpty()) {
+        return false; // empty, or a text or a number: no table
     }
     try {
         return TableStreamReader(stream).rowCount() > 0;
@@ -68,7 +67,8 @@ QString BatchLoader::UnreadRowsStatus() const {
 }
 
 BatchLoader::BatchLoader(StagingDatabase& database, UserInterface& ui, UnreadableBatch unreadable)
-    : database_(database), ui_(ui), unreadable_(unreadable), data_(NewBatchContainer()) {}
+    : database_(database), ui_(ui), unreadable_(unreadable),
+      streams_(batchContainerFields().size()) {}
 
 QString BatchLoader::UnusableBatchLogLine(const QString& error, const QString& batchNumber) {
     return error + QLatin1Char('\r') + QStringLiteral("error with Batch No: ") + batchNumber;
@@ -87,31 +87,38 @@ void BatchLoader::RecordBatchFile(const Batch& batch) {
         {{QStringLiteral("BATCHFILENO"), batch.fileName}});
 }
 
+void BatchLoader::forgetBatchFile() {
+    streams_ = QList<ByteRegion>(batchContainerFields().size());
+    recordRead_ = false;
+}
+
 bool BatchLoader::LoadBatchFile(const Batch& batch) {
-    data_ = NewBatchContainer();
+    forgetBatchFile();
     notABatch_.clear();
     unreadFields_.clear();
     batchFileDeleted_ = false;
     try {
         // The file as it is, every field it stores, so that fields the link does not know
-        // are seen rather than skipped.
-        const MemTable file = ReadTableFile(readWholeFile(batch.path()));
+        // are seen rather than skipped. The table streams stay in the file, each noted by
+        // where it lies, and are read from there in pieces when their table loads.
+        const TableFileRegions file = ReadTableFileRegions(batch.path());
+        const MemTable container = NewBatchContainer();
         QStringList moduleFields;
-        for (const FieldDef& field : file.fields()) {
-            const bool known = data_.fieldIndex(field.name) >= 0;
-            if (known && field.name.compare(kCreditTermsTable, Qt::CaseInsensitive) != 0) {
-                moduleFields.append(field.name);
+        for (int stored = 0; stored < file.table.fieldCount(); ++stored) {
+            const QString& name = file.table.fields().at(stored).name;
+            const bool known = container.fieldIndex(name) >= 0;
+            if (known && name.compare(kCreditTermsTable, Qt::CaseInsensitive) != 0) {
+                moduleFields.append(name);
             }
             if (!known) {
-                unreadFields_.append(
-                    {field.name, file.rowCount() > 0 && holdsRows(file.value(0, field.name))});
+                unreadFields_.append({name, holdsRows(file.region(0, stored))});
             }
         }
         if (moduleFields.isEmpty()) {
             // Another table file named like a batch (a lookup file, a mapping): acknowledging
             // it would tell the ERP that a batch went through.
             QStringList names;
-            for (const FieldDef& field : file.fields()) {
+            for (const FieldDef& field : file.table.fields()) {
                 names.append(field.name);
             }
             notABatch_ = batch.fileName +
@@ -123,22 +130,30 @@ bool BatchLoader::LoadBatchFile(const Batch& batch) {
             ui_.ShowError(notABatch_);
             return false;
         }
-        if (file.rowCount() == 0) {
+        if (file.table.rowCount() == 0) {
             // A batch always holds its one record; none means the file was cut short, and
             // taking it for an empty batch would acknowledge and archive it unposted.
             throw LinkError(QStringLiteral("Invalid stream format: the batch file holds no "
                                            "complete record"));
         }
-        const int record = data_.appendRow();
-        for (int field = 0; field < data_.fieldCount(); ++field) {
-            const int stored = file.fieldIndex(data_.fields().at(field).name);
-            if (stored >= 0) {
-                data_.setValue(record, field, file.value(0, stored));
+        for (int field = 0; field < container.fieldCount(); ++field) {
+            const FieldDef& def = container.fields().at(field);
+            const int stored = file.table.fieldIndex(def.name);
+            if (stored < 0) {
+                continue;
             }
+            // A field the file stores as another type than a blob or memo holds its value
+            // itself, taken as a stream's bytes the way the container's field takes it.
+            const ByteRegion region = file.region(0, stored);
+            streams_[field] =
+                !region.isEmpty()
+                    ? region
+                    : ByteRegion(MemTable::coerce(def, file.table.value(0, stored)).toByteArray());
         }
+        recordRead_ = true;
         return true;
     } catch (const LinkError& error) {
-        data_ = NewBatchContainer();
+        forgetBatchFile();
         unreadFields_.clear();
         if (unreadable_ == UnreadableBatch::Reported) {
             ui_.ShowError(error.message());
@@ -149,11 +164,23 @@ bool BatchLoader::LoadBatchFile(const Batch& batch) {
     }
 }
 
+MemTable BatchLoader::MDData() const {
+    MemTable container = NewBatchContainer();
+    if (recordRead_) {
+        const int record = container.appendRow();
+        for (int field = 0; field < container.fieldCount(); ++field) {
+            container.setValue(record, field, streams_.at(field).readAll());
+        }
+    }
+    return container;
+}
+
 QStringList BatchLoader::LoadBatchTables(const Batch& batch) {
     loadedModules_.clear();
     const ScopedProgress progress(ui_, QStringLiteral("Loading data from batch file..."));
-    for (int field = 0; field < data_.fieldCount(); ++field) {
-        const QString table = data_.fields().at(field).name;
+    const QList<FieldDef>& container = batchContainerFields();
+    for (int field = 0; field < container.size(); ++field) {
+        const QString table = container.at(field).name;
         EmptyStagingTable(table);
         const TableLoad load = LoadStagingTable(table, field, batch);
         if (load.streamSize >= 1) {
@@ -175,9 +202,8 @@ BatchLoader::TableLoad BatchLoader::LoadStagingTable(const QString& table, int f
     streamRetried_ = StreamRead::FirstAttempt;
     closeLoader();
     TableLoad result;
-    const QByteArray stream =
-        data_.rowCount() > 0 ? data_.value(0, field).toByteArray() : QByteArray();
-    result.streamSize = stream.size();
+    const ByteRegion stream = streams_.value(field);
+    result.streamSize = static_cast<qsizetype>(stream.size());
     if (stream.isEmpty()) {
         result.ok = true;
         return result;
@@ -200,7 +226,7 @@ BatchLoader::TableLoad BatchLoader::LoadStagingTable(const QString& table, int f
     return result;
 }
 
-QStringList BatchLoader::streamColumns(const QByteArray& stream, const QString& table) const {
+QStringList BatchLoader::streamColumns(const ByteRegion& stream, const QString& table) const {
     const QList<StagingColumn> columns = database_.columns(table);
     if (columns.isEmpty()) {
         throw LinkError(QStringLiteral("The staging database has no table ") + table);
@@ -228,11 +254,12 @@ QStringList BatchLoader::streamColumns(const QByteArray& stream, const QString& 
 }
 
 QString BatchLoader::BuildStreamSelect(const QByteArray& stream, const QString& table) {
-    return QStringLiteral("Select ") + streamColumns(stream, table).join(QLatin1Char(',')) +
+    return QStringLiteral("Select ") +
+           streamColumns(ByteRegion(stream), table).join(QLatin1Char(',')) +
            QStringLiteral(" from ") + table;
 }
 
-void BatchLoader::openLoader(const QString& table, const QByteArray& stream) {
+void BatchLoader::openLoader(const QString& table, const ByteRegion& stream) {
     const QStringList columns = streamColumns(stream, table);
     // Opening the loader on the emptied table proves the columns are there.
     database_.select(QStringLiteral("Select ") + columns.join(QLatin1Char(',')) +

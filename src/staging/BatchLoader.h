@@ -24,7 +24,9 @@ public:
 };
 
 // Copies one batch file into the staging database: the batch container MDData_, one table
-// stream per staging table, each table emptied and filled in transactions of its own.
+// stream per staging table, each table emptied and filled in transactions of its own. The
+// streams are not held: each is read from its place in the batch file in pieces of a bounded
+// size, so that a batch of any size loads in the same memory.
 //
 // Table and column names in the statements come only from the container's own field list
 // and from the database's metadata, never from the file; every value from the file is
@@ -97,7 +99,9 @@ public:
 
     const QStringList& LoadedModules() const { return loadedModules_; }
     StreamRead StreamRetried() const { return streamRetried_; }
-    const MemTable& MDData() const { return data_; }
+    // The container MDData_ as read, each table stream's bytes read whole from the batch file
+    // now: for looking at a small batch. The load itself reads each stream in pieces.
+    MemTable MDData() const;
 
     // Called before every read of a table stream with the table's name; throwing LinkError
     // makes that read fail. Lets tests reproduce the dataset component's failing first
@@ -115,10 +119,10 @@ public:
     static QString UnusableBatchLogLine(const QString& error, const QString& batchNumber);
 
 private:
-    QStringList streamColumns(const QByteArray& stream, const QString& table) const;
+    QStringList streamColumns(const ByteRegion& stream, const QString& table) const;
     // Prepares a table load: the select over the matching columns, and the loader opened on
     // the table.
-    void openLoader(const QString& table, const QByteArray& stream);
+    void openLoader(const QString& table, const ByteRegion& stream);
     // Reads the stream into the loader; throws LinkError when it cannot.
     void readStream(const QString& table);
     void closeLoader();
@@ -126,13 +130,17 @@ private:
     // Offers to delete the batch file (background mode logs the line instead).
     void reportUnusableBatch(const QString& error, const Batch& batch);
 
-    static bool holdsRows(const QVariant& value);
+    void forgetBatchFile();
+    static bool holdsRows(const ByteRegion& stream);
 
     StagingDatabase& database_;
     UserInterface& ui_;
     UnreadableBatch unreadable_;
     bool batchFileDeleted_ = false;
-    MemTable data_;
+    // MDData_: where each container field's table stream lies, in container order (an empty
+    // region for an empty stream); recordRead_ once a batch file's record has been read.
+    QList<ByteRegion> streams_;
+    bool recordRead_ = false;
     QString notABatch_;
     QList<UnreadField> unreadFields_;
     QStringList loadedModules_;
@@ -144,7 +152,7 @@ private:
     struct Loader {
         QString table;
         QStringList columns;
-        QByteArray stream;
+        ByteRegion stream;
         bool read = false;
     } loader_;
 };

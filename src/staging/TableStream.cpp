@@ -265,6 +265,12 @@ TableStreamHead ReadTableStreamHead(const QByteArray& stream) {
     return readHead(in);
 }
 
+TableStreamHead ReadTableStreamHead(const ByteRegion& stream) {
+    ByteRegionReader pieces(stream);
+    StreamReader in(pieces);
+    return readHead(in);
+}
+
 int TableStream::fieldIndex(const QString& name) const {
     for (int i = 0; i < fieldCount(); ++i) {
         if (fields_.at(i).name.compare(name, Qt::CaseInsensitive) == 0) {
@@ -325,21 +331,23 @@ QByteArray WriteTableStream(const TableStream& table, std::int32_t version) {
     return out.bytes;
 }
 
-TableStreamReader::TableStreamReader(const QByteArray& stream) : bytes_(stream) {
-    StreamReader in(bytes_);
-    const TableStreamHead head = readHead(in);
+TableStreamReader::TableStreamReader(const QByteArray& stream)
+    : TableStreamReader(ByteRegion(stream)) {}
+
+TableStreamReader::TableStreamReader(const ByteRegion& stream) : pieces_(stream), in_(pieces_) {
+    const TableStreamHead head = readHead(in_);
     const auto count = static_cast<int>(head.descriptors.size());
     fields_.reserve(count);
     try {
         for (int i = 0; i < count; ++i) {
             StreamField field;
-            const quint8 nameLength = in.u8();
+            const quint8 nameLength = in_.u8();
             if (nameLength == 0) {
                 throw damaged(QStringLiteral("Field %1 has no name").arg(i + 1));
             }
-            field.name = decodeAnsi(in.take(nameLength), nameLength);
-            const quint8 code = in.u8();
-            field.type.dataSize = in.i32();
+            field.name = decodeAnsi(in_.take(nameLength), nameLength);
+            const quint8 code = in_.u8();
+            field.type.dataSize = in_.i32();
             if (code != static_cast<quint8>(head.descriptors.at(i).kind) ||
                 field.type.dataSize != head.descriptors.at(i).dataSize) {
                 throw damaged(QStringLiteral("The field list does not fit the stream's head "
@@ -355,17 +363,17 @@ TableStreamReader::TableStreamReader(const QByteArray& stream) : bytes_(stream) 
             }
             fields_.append(field);
         }
-        rows_ = in.i32();
+        rows_ = in_.i32();
     } catch (const EndOfStream&) {
         throw damaged(QStringLiteral("The stream ends inside its field list"));
     }
     // Every row takes at least its null map, so a larger count cannot be real.
     const qsizetype mapSize = (count + 7) / 8;
     if (rows_ < 0 || (count == 0 && rows_ != 0) ||
-        (count > 0 && rows_ > in.remaining() / mapSize)) {
+        (count > 0 && rows_ > in_.remaining() / mapSize)) {
         throw damaged(QStringLiteral("The row count %1 does not fit the stream").arg(rows_));
     }
-    pos_ = in.position();
+    nullMap_.resize(mapSize);
 }
 
 int TableStreamReader::fieldIndex(const QString& name) const {
@@ -378,30 +386,34 @@ int TableStreamReader::fieldIndex(const QString& name) const {
 }
 
 bool TableStreamReader::next(QList<QVariant>& values) {
-    StreamReader in(bytes_);
-    in.take(pos_);
     if (read_ >= rows_) {
-        if (in.remaining() != 0) {
+        if (in_.remaining() != 0) {
             throw damaged(
-                QStringLiteral("%1 bytes follow the last row of the stream").arg(in.remaining()));
+                QStringLiteral("%1 bytes follow the last row of the stream").arg(in_.remaining()));
         }
         return false;
     }
     const auto count = static_cast<int>(fields_.size());
     values.resize(count);
+    const qsizetype rowStart = in_.position();
     try {
-        const char* nullMap = in.take((count + 7) / 8);
+        // Copied: a value read after it may bring in the next piece of the stream.
+        std::memcpy(nullMap_.data(), in_.take(nullMap_.size()),
+                    static_cast<std::size_t>(nullMap_.size()));
         for (int f = 0; f < count; ++f) {
-            const unsigned bits = static_cast<quint8>(nullMap[f / 8]);
+            const unsigned bits = static_cast<quint8>(nullMap_.at(f / 8));
             const bool isNull = ((bits >> static_cast<unsigned>(f % 8)) & 1U) != 0;
-            values[f] = isNull ? QVariant() : readValue(in, fields_.at(f));
+            values[f] = isNull ? QVariant() : readValue(in_, fields_.at(f));
         }
     } catch (const EndOfStream&) {
+        in_.seek(rowStart); // the row stays unread, and reading it again fails the same way
         throw damaged(
             QStringLiteral("The stream ends inside row %1 of %2").arg(read_ + 1).arg(rows_));
+    } catch (...) {
+        in_.seek(rowStart);
+        throw;
     }
     ++read_;
-    pos_ = in.position();
     return true;
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "common/ByteRegion.h"
+#include "common/LittleEndian.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -88,6 +91,7 @@ QString streamVersionMessage();
 // (also for a stream too short to hold one), the version message, or a message about a
 // damaged head.
 TableStreamHead ReadTableStreamHead(const QByteArray& stream);
+TableStreamHead ReadTableStreamHead(const ByteRegion& stream);
 
 // One table's rows with named fields. A row holds one value per field: null is an invalid
 // QVariant; otherwise texts are QString, SmallInt and Integer int, BigInt qlonglong,
@@ -124,10 +128,14 @@ QByteArray WriteTableStream(const TableStream& table, std::int32_t version = 5);
 // time. The constructor reads the head (as ReadTableStreamHead), the field list and the row
 // count; every damage (a body that is cut short, counts that do not fit, a field list that
 // differs from the head, garbage after the last row) throws LinkError, at the latest from
-// the next() that meets it.
+// the next() that meets it. A stream in a file region is read in pieces of a bounded size, so
+// that a stream of any length is never held whole; so is a failure to read the file.
 class TableStreamReader {
 public:
     explicit TableStreamReader(const QByteArray& stream);
+    explicit TableStreamReader(const ByteRegion& stream);
+    TableStreamReader(const TableStreamReader&) = delete;
+    TableStreamReader& operator=(const TableStreamReader&) = delete;
 
     const QList<StreamField>& fields() const { return fields_; }
     int fieldIndex(const QString& name) const;
@@ -138,8 +146,9 @@ public:
     bool next(QList<QVariant>& values);
 
 private:
-    QByteArray bytes_;
-    qsizetype pos_ = 0;
+    ByteRegionReader pieces_;
+    LittleEndianReader in_;
+    QByteArray nullMap_;
     QList<StreamField> fields_;
     int rows_ = 0;
     int read_ = 0;

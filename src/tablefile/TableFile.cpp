@@ -166,7 +166,13 @@ std::vector<StoredField> readDescriptors(ByteReader& in) {
     return fields;
 }
 
-QVariant readValue(ByteReader& in, const FieldDef& field, int tableLength) {
+// Where blob and memo values go: into the table, or (when path is set) left in the file at
+// path, each value then read as the ByteRegion where it lies.
+struct BlobPlace {
+    const QString* path = nullptr;
+};
+
+QVariant readValue(ByteReader& in, const FieldDef& field, int tableLength, BlobPlace blobs) {
     switch (field.type) {
     case FieldType::String: {
         if (in.u8() != 1) {
@@ -220,26 +226,37 @@ QVariant readValue(ByteReader& in, const FieldDef& field, int tableLength) {
         if (count == 0) {
             return {};
         }
+        if (blobs.path != nullptr) {
+            const qsizetype offset = in.position();
+            in.skip(count);
+            return QVariant::fromValue(ByteRegion(*blobs.path, offset, count));
+        }
         return QByteArray(in.take(count), count);
     }
     }
     return {};
 }
 
-QStringList loadInto(MemTable& table, const QByteArray& bytes, bool adoptFileFields,
-                     bool wholeRecords = false) {
-    ByteReader in(bytes);
+// How loadInto treats what it reads.
+struct LoadRules {
+    bool adoptFileFields = false; // the table takes the file's fields
+    bool wholeRecords = false;    // a record cut short is damage rather than dropped
+    BlobPlace blobs;
+    QList<QList<ByteRegion>>* regions = nullptr; // with blobs.path: per row and stored field
+};
+
+QStringList loadInto(MemTable& table, ByteReader& in, qsizetype fileSize, const LoadRules& rules) {
     std::vector<StoredField> stored;
     try {
         stored = readDescriptors(in);
     } catch (const EndOfInput&) {
-        throw invalidStream(endsAfter(bytes.size(), QStringLiteral("its header")));
+        throw invalidStream(endsAfter(fileSize, QStringLiteral("its header")));
     }
     QStringList names;
     for (const auto& field : stored) {
         names.append(field.def.name);
     }
-    if (adoptFileFields) {
+    if (rules.adoptFileFields) {
         QList<FieldDef> defs;
         for (const auto& field : stored) {
             defs.append(field.def);
@@ -257,19 +274,26 @@ QStringList loadInto(MemTable& table, const QByteArray& bytes, bool adoptFileFie
                 const auto& field = stored[i];
                 const int tableLength =
                     field.tableIndex >= 0 ? table.fields().at(field.tableIndex).size : 0;
-                record[static_cast<qsizetype>(i)] = readValue(in, field.def, tableLength);
+                record[static_cast<qsizetype>(i)] =
+                    readValue(in, field.def, tableLength, rules.blobs);
             }
         } catch (const EndOfInput&) {
-            if (wholeRecords) {
+            if (rules.wholeRecords) {
                 throw invalidStream(
-                    endsAfter(bytes.size(), QStringLiteral("record %1").arg(table.rowCount() + 1)));
+                    endsAfter(fileSize, QStringLiteral("record %1").arg(table.rowCount() + 1)));
             }
             break; // a record cut short by the end of the file is dropped
         }
         const int row = table.appendRow();
+        if (rules.regions != nullptr) {
+            rules.regions->append(QList<ByteRegion>(static_cast<qsizetype>(stored.size())));
+        }
         for (std::size_t i = 0; i < stored.size(); ++i) {
-            if (stored[i].tableIndex >= 0) {
-                table.setValue(row, stored[i].tableIndex, record.at(static_cast<qsizetype>(i)));
+            const QVariant& value = record.at(static_cast<qsizetype>(i));
+            if (value.metaType() == QMetaType::fromType<ByteRegion>()) {
+                (*rules.regions)[row][static_cast<qsizetype>(i)] = value.value<ByteRegion>();
+            } else if (stored[i].tableIndex >= 0) {
+                table.setValue(row, stored[i].tableIndex, value);
             }
         }
         if (stored.empty()) {
@@ -279,22 +303,18 @@ QStringList loadInto(MemTable& table, const QByteArray& bytes, bool adoptFileFie
     return names;
 }
 
+QStringList loadInto(MemTable& table, const QByteArray& bytes, const LoadRules& rules) {
+    ByteReader in(bytes);
+    return loadInto(table, in, bytes.size(), rules);
+}
+
 } // namespace
 
 QByteArray readWholeFile(const QString& path) {
-    // A pipe or a device would block or never end; only a file has an end to read to.
-    const QFileInfo info(path);
-    if (info.exists() && !info.isFile()) {
-        throw LinkError(QStringLiteral("Cannot read %1: it is not a file").arg(path));
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw LinkError(QStringLiteral("Cannot open %1: %2").arg(path, file.errorString()));
-    }
+    QFile file;
+    OpenFileForReading(file, path);
     return file.readAll();
 }
-
-namespace {} // namespace
 
 QByteArray SaveTableFile(const MemTable& table) {
     ByteWriter out;
@@ -349,7 +369,7 @@ void SaveTableFile(const MemTable& table, const QString& path, FileAccess access
 }
 
 QStringList LoadTableFile(MemTable& table, const QByteArray& bytes) {
-    return loadInto(table, bytes, false);
+    return loadInto(table, bytes, LoadRules{});
 }
 
 QStringList LoadTableFile(MemTable& table, const QString& path) {
@@ -359,7 +379,9 @@ QStringList LoadTableFile(MemTable& table, const QString& path) {
 void LoadWholeTableFile(MemTable& table, const QByteArray& bytes,
                         const QStringList& requiredFields) {
     MemTable loaded(table.fields());
-    const QStringList stored = loadInto(loaded, bytes, false, true);
+    LoadRules rules;
+    rules.wholeRecords = true;
+    const QStringList stored = loadInto(loaded, bytes, rules);
     QStringList missing;
     for (const QString& field : requiredFields) {
         if (!stored.contains(field, Qt::CaseInsensitive)) {
@@ -378,8 +400,24 @@ void LoadWholeTableFile(MemTable& table, const QByteArray& bytes,
 
 MemTable ReadTableFile(const QByteArray& bytes) {
     MemTable table;
-    loadInto(table, bytes, true);
+    LoadRules rules;
+    rules.adoptFileFields = true;
+    loadInto(table, bytes, rules);
     return table;
+}
+
+ByteRegion TableFileRegions::region(int row, int field) const {
+    return row < regions.size() && field < regions.at(row).size() ? regions.at(row).at(field)
+                                                                  : ByteRegion();
+}
+
+TableFileRegions ReadTableFileRegions(const QString& path) {
+    ByteRegionReader pieces(ByteRegion::WholeFile(path));
+    ByteReader in(pieces);
+    TableFileRegions file;
+    loadInto(file.table, in, static_cast<qsizetype>(pieces.size()),
+             LoadRules{.adoptFileFields = true, .blobs = {&path}, .regions = &file.regions});
+    return file;
 }
 
 } // namespace tervano

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/ByteRegion.h"
 #include "tablefile/MemTable.h"
 
 #include <QByteArray>
@@ -42,6 +43,21 @@ QByteArray readWholeFile(const QString& path);
 
 // Reads a table file into a new table holding exactly the file's fields.
 MemTable ReadTableFile(const QByteArray& bytes);
+
+// A table file read as ReadTableFile does, but with its blob and memo values left in the
+// file: table holds them null, and regions gives where each lies in the file (an empty region
+// for an empty value and for the fields of other types).
+struct TableFileRegions {
+    MemTable table;
+    QList<QList<ByteRegion>> regions; // per row, per stored field
+
+    ByteRegion region(int row, int field) const;
+};
+
+// Reads the table file at path in pieces of a bounded size, never holding a blob or memo
+// value, whatever the file's size: for a batch file, whose values are table streams. Refuses
+// what is not a file, and finds damage, as readWholeFile and ReadTableFile do.
+TableFileRegions ReadTableFileRegions(const QString& path);
 
 // Writes bytes to path by the same replace-never-half-write rule as SaveTableFile.
 void writeFileAtomically(const QString& path, const QByteArray& bytes, FileAccess access);
