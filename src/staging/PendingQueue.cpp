@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -85,7 +86,10 @@ bool isSeparator(QChar c) {
 } // namespace
 
 int CountPendingFiles(const QString& folder) {
-    return static_cast<int>(pendingEntries(folder).size());
+    const QStringList entries = pendingEntries(folder);
+    return static_cast<int>(std::count_if(entries.begin(), entries.end(), [&](const QString& name) {
+        return InspectPendingEntry(folder, name).isBatchFile();
+    }));
 }
 
 PendingCount UpdatePendingCount(const QString& inPath) {

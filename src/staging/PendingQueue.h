@@ -13,8 +13,9 @@ class UserInterface;
 // case, as the Windows file system does, so that ACC_12.DAT is taken up on every platform.
 inline const QString kBatchFilePattern = QStringLiteral("*.dat");
 
-// The number of entries of the folder that match "*.dat": every entry, whatever its
-// attributes (hidden, system, read-only, folders), the same entries a run takes up.
+// The number of batch files in the folder: the entries that match "*.dat", whatever their
+// attributes (hidden, system, read-only), that a run takes up as a batch
+// (InspectPendingEntry); a folder, a named pipe or a link out of the folder is not counted.
 // A folder that is missing or not given has none.
 int CountPendingFiles(const QString& folder);
 

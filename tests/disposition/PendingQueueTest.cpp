@@ -9,18 +9,22 @@
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace tervano;
 using namespace tervano::test;
 
 namespace {
 
-// Creates the entries in folder; a name ending in "/" is a folder.
+// Creates the entries in folder; a name ending in "/" is a folder, one ending in "|" a named
+// pipe.
 void createEntries(const QString& folder, const QStringList& entries) {
     QDir().mkpath(folder);
     for (const QString& entry : entries) {
         if (entry.endsWith(QLatin1Char('/'))) {
             QDir().mkpath(folder + entry);
+        } else if (entry.endsWith(QLatin1Char('|'))) {
+            ASSERT_EQ(::mkfifo(QFile::encodeName(folder + entry.chopped(1)).constData(), 0600), 0);
         } else {
             writeBytes(folder + entry, entry.toUtf8());
         }
@@ -33,23 +37,33 @@ struct CountCase {
     int count;
     QString label;
     bool processEnabled;
+    int listed; // the entries a run looks at, the batches and what it reports as none
 };
 
 TEST(PendingQueue, CountsWhatARunTakesUp) {
     const QList<CountCase> cases{
-        {"none", {}, 0, QStringLiteral("There are [0] files waiting to be processed"), false},
+        {"none", {}, 0, QStringLiteral("There are [0] files waiting to be processed"), false, 0},
         {"one",
          {QStringLiteral("ACC_1.dat"), QStringLiteral("notes.txt")},
          1,
          QStringLiteral("There is [1] file waiting to be processed"),
-         true},
-        {"every entry of the pattern, whatever the letter case of its extension or its kind",
+         true,
+         1},
+        {"every file of the pattern, whatever the letter case of its extension; no folder or "
+         "pipe",
          {QStringLiteral("ACC_1.dat"), QStringLiteral("ACC_2.DAT"), QStringLiteral(".ACC_3.dat"),
-          QStringLiteral("folder.dat/"), QStringLiteral("notes.txt"),
+          QStringLiteral("folder.dat/"), QStringLiteral("ACC_6.dat|"), QStringLiteral("notes.txt"),
           QStringLiteral("ACC_4.dat.bak"), QStringLiteral("ACC_5.data")},
-         4,
-         QStringLiteral("There are [4] files waiting to be processed"),
-         true},
+         3,
+         QStringLiteral("There are [3] files waiting to be processed"),
+         true,
+         5},
+        {"nothing but a folder",
+         {QStringLiteral("folder.dat/")},
+         0,
+         QStringLiteral("There are [0] files waiting to be processed"),
+         false,
+         1},
     };
     for (const CountCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -60,7 +74,7 @@ TEST(PendingQueue, CountsWhatARunTakesUp) {
         EXPECT_EQ(pending.count, c.count);
         EXPECT_EQ(pending.label, c.label);
         EXPECT_EQ(pending.processEnabled, c.processEnabled);
-        EXPECT_EQ(PendingQueue(inPath).PendingFiles().size(), c.count);
+        EXPECT_EQ(PendingQueue(inPath).PendingFiles().size(), c.listed);
     }
     TempFolder folder;
     EXPECT_EQ(CountPendingFiles(folder.path() + QStringLiteral("/missing/")), 0);
