@@ -5,9 +5,11 @@
 //
 // The batch comes from tervano-export beside this program (build both), run as a process of
 // its own so that making the batch does not count towards the peak memory.
-//   bench_bench_batch_load [ROWS] [--memory]
+//   bench_bench_batch_load [ROWS] [--memory] [--batch FILE]
 // With --memory only one load is made and its peak memory reported against the process's
 // before it, with the cost per row (run once per size: the peak is the process's).
+// --batch loads FILE (a batch made by tervano-export --generate) instead of making one, so
+// that a tool that measures the whole process tree (farm-bench) sees the load's peak alone.
 
 #include "StagingInsertMeasure.h"
 #include "app/BackgroundLog.h"
@@ -91,11 +93,16 @@ LoadMeasurement measureLoad(StagingDatabase& database, const QString& batchPath)
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const qint64 rows = argc > 1 ? QString::fromLocal8Bit(argv[1]).toLongLong() : 100000;
-    const bool memoryOnly = argc > 2 && qstrcmp(argv[2], "--memory") == 0;
+    const QStringList arguments = QCoreApplication::arguments().mid(1);
+    const qint64 rows = !arguments.isEmpty() && !arguments.first().startsWith(QLatin1Char('-'))
+                            ? arguments.first().toLongLong()
+                            : 100000;
+    const bool memoryOnly = arguments.contains(QStringLiteral("--memory"));
+    const qsizetype batchArgument = arguments.indexOf(QStringLiteral("--batch"));
     try {
         QTemporaryDir folder;
-        const QString batch = generateBatch(folder.path(), rows);
+        const QString batch = batchArgument >= 0 ? arguments.value(batchArgument + 1)
+                                                 : generateBatch(folder.path(), rows);
         const double fileMegabytes =
             static_cast<double>(QFileInfo(batch).size()) / (1024.0 * 1024.0);
         bench::BenchStagingDatabase staging;

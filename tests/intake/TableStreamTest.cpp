@@ -1,6 +1,8 @@
 #include "staging/TableStream.h"
 #include "common/LinkError.h"
 
+#include "support/TestSupport.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
@@ -194,4 +196,64 @@ TEST(TableStream, DamagedCountsAndListsAreClearErrors) {
                       prefix + QStringLiteral("The stream ends inside row 1"));
     expectStreamError(withInt32At(good, rowCountAt + 4 + 2, -5),
                       prefix + QStringLiteral("Negative length"));
+}
+
+// A stream inside a file is read from its region piece by piece: far more rows than one piece
+// holds, and a value larger than a piece, come back exactly as from the stream in memory, and
+// damage anywhere, in the first piece or a later one, gives the same error.
+TEST(TableStream, AStreamInAFileRegionReadsInPiecesAsTheSameStreamInMemory) {
+    TableStream table(sampleStream().fields());
+    const TableStream sample = sampleStream();
+    for (int row = 0; row < 60000; ++row) {
+        QList<QVariant> values = sample.row(row % sample.rowCount());
+        if (!values.at(0).isNull()) {
+            values[0] = QStringLiteral("INV%1").arg(row);
+        }
+        table.appendRow(values);
+    }
+    QList<QVariant> large = sample.row(0);
+    large[13] = QByteArray(3 * ByteRegionReader::kPieceSize / 2, 'x') + QByteArray("end");
+    table.appendRow(large);
+    table.appendRow(sample.row(0));
+    const QByteArray stream = WriteTableStream(table);
+    ASSERT_GT(stream.size(), 3 * ByteRegionReader::kPieceSize);
+
+    test::TempFolder folder;
+    const QString path = folder.file(QStringLiteral("ACC_1.dat"));
+    const QByteArray before("bytes before the stream");
+    const QByteArray after("junk");
+    test::writeBytes(path, before + stream + after);
+
+    // Every row read, or the error that ended the reading.
+    const auto readAll = [](const auto& source) {
+        QList<QList<QVariant>> rows;
+        try {
+            TableStreamReader reader(source);
+            QList<QVariant> values;
+            while (reader.next(values)) {
+                rows.append(values);
+            }
+        } catch (const LinkError& error) {
+            rows.append({error.message()});
+        }
+        return rows;
+    };
+
+    const QList<QList<QVariant>> inMemory = readAll(stream);
+    ASSERT_EQ(inMemory.size(), table.rowCount());
+    EXPECT_EQ(inMemory.at(60000).at(13), large.at(13));
+    EXPECT_EQ(readAll(ByteRegion(path, before.size(), stream.size())), inMemory);
+
+    const qsizetype rowsStart = 200; // inside the first row, after the field list
+    for (const qsizetype length : {qsizetype(5), qsizetype(60), rowsStart, stream.size() / 2,
+                                   stream.size() - ByteRegionReader::kPieceSize, stream.size() - 1,
+                                   stream.size() + after.size()}) {
+        SCOPED_TRACE(length);
+        const QList<QList<QVariant>> fromFile = readAll(ByteRegion(path, before.size(), length));
+        const QList<QList<QVariant>> fromMemory = readAll((stream + after).left(length));
+        ASSERT_EQ(fromFile.size(), fromMemory.size());
+        EXPECT_EQ(fromFile.last(), fromMemory.last());
+        EXPECT_TRUE(fromFile == fromMemory);
+        EXPECT_EQ(fromFile.last().size(), 1) << "ends in an error";
+    }
 }

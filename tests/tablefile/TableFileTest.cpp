@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace tervano;
 
@@ -257,6 +258,82 @@ TEST(TableFile, EveryTruncationOrCorruptionIsReadOrRefusedWithoutCrashing) {
         }
     }
     EXPECT_GT(corruptionsRefused, 0) << "an inverted signature byte is refused";
+}
+
+// A file read in pieces with its blobs and memos left in it (as a batch file is read) gives
+// the table of the file read whole, each blob or memo where it lies in the file, and for any
+// cut or inverted byte the same refusal; a blob larger than a piece is passed over unread.
+TEST(TableFile, AFileReadInPiecesGivesTheTableAndTheRefusalsOfTheFileReadWhole) {
+    MemTable sample = sampleTable();
+    const int large = sample.appendRow();
+    sample.setValue(large, QStringLiteral("Data"),
+                    QByteArray(2 * ByteRegionReader::kPieceSize, 'b') + QByteArray("end"));
+    sample.setValue(large, QStringLiteral("Code"), QStringLiteral("after"));
+    const QByteArray good = SaveTableFile(sample);
+    test::TempFolder folder;
+    const QString path = folder.file(QStringLiteral("table.dat"));
+
+    // The table as read (blobs and memos from where they lie), or the refusal's text.
+    const auto inPieces = [&path](const QByteArray& bytes) -> QVariant {
+        test::writeBytes(path, bytes);
+        try {
+            const TableFileRegions file = ReadTableFileRegions(path);
+            MemTable table = file.table;
+            for (int row = 0; row < table.rowCount(); ++row) {
+                for (int field = 0; field < table.fieldCount(); ++field) {
+                    const ByteRegion region = file.region(row, field);
+                    if (!region.isEmpty()) {
+                        table.setValue(row, field, region.readAll());
+                    }
+                }
+            }
+            return QVariant::fromValue(table);
+        } catch (const LinkError& error) {
+            return error.message();
+        }
+    };
+    const auto whole = [](const QByteArray& bytes) -> QVariant {
+        try {
+            return QVariant::fromValue(ReadTableFile(bytes));
+        } catch (const LinkError& error) {
+            return error.message();
+        }
+    };
+    const auto same = [](const QVariant& a, const QVariant& b) {
+        if (a.typeId() == QMetaType::QString || b.typeId() == QMetaType::QString) {
+            EXPECT_EQ(a, b);
+            return;
+        }
+        const auto left = a.value<MemTable>();
+        const auto right = b.value<MemTable>();
+        ASSERT_EQ(left.fieldCount(), right.fieldCount());
+        ASSERT_EQ(left.rowCount(), right.rowCount());
+        for (int row = 0; row < left.rowCount(); ++row) {
+            for (int field = 0; field < left.fieldCount(); ++field) {
+                EXPECT_EQ(left.value(row, field), right.value(row, field));
+            }
+        }
+    };
+
+    const QVariant read = inPieces(good);
+    same(read, QVariant::fromValue(sample));
+    EXPECT_EQ(read.value<MemTable>().rowCount(), 3);
+    const QByteArray small = SaveTableFile(sampleTable());
+    for (qsizetype length = 0; length <= small.size(); ++length) {
+        SCOPED_TRACE(length);
+        same(inPieces(small.left(length)), whole(small.left(length)));
+    }
+    for (qsizetype at = 0; at < small.size(); ++at) {
+        SCOPED_TRACE(at);
+        QByteArray bytes = small;
+        bytes[at] = static_cast<char>(~bytes[at]);
+        same(inPieces(bytes), whole(bytes));
+    }
+    same(inPieces(good.left(good.size() - 4)), whole(good.left(good.size() - 4)));
+
+    const QString pipe = folder.file(QStringLiteral("pipe.dat"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    EXPECT_THROW(ReadTableFileRegions(pipe), LinkError) << "a pipe is no file to read";
 }
 
 TEST(TableFile, SaveReplacesTheFileAndLeavesNoTemporaryBehind) {
