@@ -32,25 +32,9 @@ work="$(mktemp -d "${TMPDIR:-/tmp}/window_latency.XXXXXX")"
 link="$work/link"
 "$here/scripts/demo-folder.sh" "$link" "$bindir" >/dev/null
 find "$link/pending" -maxdepth 1 -name '*.dat' -delete
-# Every cost centre the generated sales invoices use, on a postable account.
-cat >"$work/accmap.json" <<'JSON'
-{
-  "fields": [
-    {"name": "TervanoCode", "type": "string", "size": 50},
-    {"name": "MYOBCode", "type": "string", "size": 50},
-    {"name": "MYOBJob", "type": "string", "size": 15}
-  ],
-  "rows": [
-    {"TervanoCode": "BANK-MAIN", "MYOBCode": "1-1100", "MYOBJob": ""},
-    {"TervanoCode": "DEBTORS", "MYOBCode": "1-1300", "MYOBJob": ""},
-    {"TervanoCode": "FREIGHT-REC", "MYOBCode": "4-2000", "MYOBJob": ""},
-    {"TervanoCode": "SALES-AKL", "MYOBCode": "4-1000", "MYOBJob": ""},
-    {"TervanoCode": "SALES-CHC", "MYOBCode": "4-1000", "MYOBJob": ""},
-    {"TervanoCode": "SALES-WEB", "MYOBCode": "4-1000", "MYOBJob": ""}
-  ]
-}
-JSON
-"$bindir/tablefile" build "$work/accmap.json" "$link/accmap.cfg" >/dev/null
+# Every cost centre the generated sales invoices use, on a postable account (the window test's
+# own mapping).
+"$bindir/tablefile" build "$here/tests/support/generated-sales-accmap.json" "$link/accmap.cfg" >/dev/null
 "$bindir/tervano-export" --generate --seed 7 --transactions "$transactions" \
     --modules SALESINVOICES --no-lookups --batch 901 --date 2026-03-05 --out "$link/pending" >/dev/null
 

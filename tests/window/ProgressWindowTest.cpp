@@ -5,6 +5,7 @@
 
 #include "app/forms/Working.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QProgressBar>
 #include <QTest>
@@ -55,4 +56,27 @@ TEST(ProgressWindow, ShowsNothingWhileTheMainWindowIsHidden) {
     progress.SetProgressCaption("Validating : Sales Invoices", true);
     EXPECT_EQ(progress.window(), nullptr);
     EXPECT_TRUE(progress.StepProgress(1));
+}
+
+TEST(ProgressWindow, ALongCaptionWidensTheWindowAboutItsCentre) {
+    QWidget owner;
+    owner.show();
+    WorkingProgress progress(&owner);
+    progress.ShowProgress("Processing...", 10, false);
+    TfrmWorking* const window = progress.window();
+    ASSERT_NE(window, nullptr);
+    const int narrow = window->width();
+    const int centre = window->pos().x() + narrow / 2;
+
+    const QString caption = "Loading data from batch file ACC_20261214_0001.dat...";
+    progress.ShowWait(caption);
+    QFont titleFont = window->font();
+    titleFont.setBold(true);
+    EXPECT_GT(window->width(), QFontMetrics(titleFont).horizontalAdvance(caption));
+    EXPECT_GT(window->width(), narrow);
+    EXPECT_NEAR(window->pos().x() + window->width() / 2, centre, 1);
+
+    progress.ShowProgress("Processing...", 10, false); // back to its width, about the same centre
+    EXPECT_EQ(window->width(), narrow);
+    EXPECT_NEAR(window->pos().x() + window->width() / 2, centre, 1);
 }

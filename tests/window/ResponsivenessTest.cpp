@@ -16,34 +16,18 @@ using namespace tervano;
 
 namespace {
 
-// Every cost centre the generator uses, on a postable account of the demo company file.
-const char* const kAccountMapping = R"({
-  "fields": [
-    {"name": "TervanoCode", "type": "string", "size": 50},
-    {"name": "MYOBCode", "type": "string", "size": 50},
-    {"name": "MYOBJob", "type": "string", "size": 15}
-  ],
-  "rows": [
-    {"TervanoCode": "BANK-MAIN", "MYOBCode": "1-1100", "MYOBJob": ""},
-    {"TervanoCode": "DEBTORS", "MYOBCode": "1-1300", "MYOBJob": ""},
-    {"TervanoCode": "FREIGHT-REC", "MYOBCode": "4-2000", "MYOBJob": ""},
-    {"TervanoCode": "SALES-AKL", "MYOBCode": "4-1000", "MYOBJob": ""},
-    {"TervanoCode": "SALES-CHC", "MYOBCode": "4-1000", "MYOBJob": ""},
-    {"TervanoCode": "SALES-WEB", "MYOBCode": "4-1000", "MYOBJob": ""}
-  ]
-})";
-
 // The demo folder with its batches replaced by one generated batch of sales invoices.
 void generateBatch(const test::DemoLinkFolder& folder, int transactions) {
     QDir pending(folder.file(QStringLiteral("pending")));
     for (const QString& name : pending.entryList({QStringLiteral("*.dat")}, QDir::Files)) {
         ASSERT_TRUE(pending.remove(name));
     }
-    const QString json = folder.file(QStringLiteral("accmap.json"));
-    test::writeBytes(json, kAccountMapping);
+    // Every cost centre the generator uses, on a postable account of the demo company file.
     const test::ProcessResult mapping = test::runProgram(
         test::binPath(QStringLiteral("tablefile")),
-        {QStringLiteral("build"), json, folder.file(QStringLiteral("accmap.cfg"))});
+        {QStringLiteral("build"),
+         test::sourcePath(QStringLiteral("tests/support/generated-sales-accmap.json")),
+         folder.file(QStringLiteral("accmap.cfg"))});
     ASSERT_EQ(mapping.exitCode, 0) << mapping.err.toStdString();
     const test::ProcessResult generated = test::runProgram(
         test::binPath(QStringLiteral("tervano-export")),

@@ -80,7 +80,14 @@ void WorkingProgress::showCaption(TfrmWorking& window, const QString& caption) {
     QFont titleFont = window.font();
     titleFont.setBold(true);
     const int captionWidth = QFontMetrics(titleFont).horizontalAdvance(caption) + kCaptionMargin;
-    window.setFixedWidth(std::max(kWorkingWidth, captionWidth));
+    const int width = std::max(kWorkingWidth, captionWidth);
+    if (width == window.width()) {
+        return;
+    }
+    // Grown or shrunk about its centre, so that it stays where it was put (centred at first).
+    const int left = window.pos().x() + (window.width() - width) / 2;
+    window.setFixedWidth(width);
+    window.move(left, window.pos().y());
 }
 
 void WorkingProgress::ShowProgress(const QString& caption, int maximum, bool cancellable) {
