@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Takes the README's pictures of the window: the real program under a virtual X display
 # (Xvfb), once on a link folder without settings and once on a fresh demo folder. The
-# program takes the pictures itself when TERVANOMYOB_SCREENSHOT_DIR names a folder.
+# screenshot tool (tools/screenshots: the program with a tour added) takes the pictures itself
+# into the folder TERVANOMYOB_SCREENSHOT_DIR names.
 #
 #   scripts/screenshots.sh [BINDIR] [OUTDIR]     (defaults: build/bin, docs/screenshots)
 set -euo pipefail
@@ -32,7 +33,7 @@ shoot() {
             "$0" $1
             status=$?
             kill "$wm" 2>/dev/null
-            exit $status' "$bindir/tervanomyob" "$argument"
+            exit $status' "$bindir/tervanomyob-screenshots" "$argument"
 }
 
 # A demo folder whose settings file is gone: the settings message of a first start.

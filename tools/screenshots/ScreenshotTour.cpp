@@ -1,5 +1,6 @@
-#include "app/window/ScreenshotTour.h"
+#include "ScreenshotTour.h"
 
+#include "app/forms/ImportPreviewDialog.h"
 #include "app/forms/LookupDialog.h"
 #include "app/forms/UpdateDialog.h"
 #include "app/window/DialogUserInterface.h"
@@ -37,6 +38,30 @@ ScreenshotTour::ScreenshotTour(MainWindow& window, DialogUserInterface& ui, QStr
     watcher_.setInterval(150);
     connect(&watcher_, &QTimer::timeout, this, &ScreenshotTour::tick);
     watcher_.start();
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+template <typename Dialog> void ScreenshotTour::pictureOfNextDialog(const QString& name) {
+    nextDialog_ = [this, name](QObject& shown) {
+        auto* dialog = qobject_cast<Dialog*>(&shown);
+        if (dialog == nullptr) {
+            return false;
+        }
+        QTimer::singleShot(200, dialog, [this, dialog, name] {
+            saveScreenArea(name);
+            dialog->reject();
+        });
+        return true;
+    };
+}
+
+bool ScreenshotTour::eventFilter(QObject* watched, QEvent* event) {
+    // The page shows its dialogs modally from inside its own code: the tour learns of them when
+    // they first show.
+    if (event->type() == QEvent::Show && nextDialog_ && nextDialog_(*watched)) {
+        nextDialog_ = {};
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void ScreenshotTour::settle(int ms) {
@@ -207,12 +232,7 @@ void ScreenshotTour::mappingTour() {
     saveScreenArea(QStringLiteral("mapping-only-unmapped.png"));
     page.findChild<QCheckBox*>(QStringLiteral("chkOnlyUnmappedAccounts"))->setChecked(false);
 
-    page.setBeforeLookupShow([this](TfrmqryLookup& dialog) {
-        QTimer::singleShot(200, &dialog, [this, &dialog] {
-            saveScreenArea(QStringLiteral("lookup-accounts.png"));
-            dialog.reject();
-        });
-    });
+    pictureOfNextDialog<TfrmqryLookup>(QStringLiteral("lookup-accounts.png"));
     const QModelIndex web =
         grid->model()
             ->match(grid->model()->index(0, 0), Qt::DisplayRole, QStringLiteral("SALES-WEB"))
@@ -221,7 +241,7 @@ void ScreenshotTour::mappingTour() {
         grid->setCurrentIndex(web.siblingAtColumn(1));
         page.lookupCell(MappingPage::PageAccounts, web.siblingAtColumn(1));
     }
-    page.setBeforeLookupShow({});
+    nextDialog_ = {};
 
     // An import with a new row, a change and three rows it refuses, previewed and cancelled.
     const QString csv = QDir(page.linkFolder()).filePath(QStringLiteral("accounts.csv"));
@@ -237,14 +257,9 @@ void ScreenshotTour::mappingTour() {
                    "GRNI,2-1200,\r\n");
         file.close();
     }
-    page.setBeforePreviewShow([this](QDialog& dialog) {
-        QTimer::singleShot(200, &dialog, [this, &dialog] {
-            saveScreenArea(QStringLiteral("mapping-import-preview.png"));
-            dialog.reject();
-        });
-    });
+    pictureOfNextDialog<ImportPreviewDialog>(QStringLiteral("mapping-import-preview.png"));
     page.importCsvFile(MappingPage::PageAccounts, csv);
-    page.setBeforePreviewShow({});
+    nextDialog_ = {};
 }
 
 } // namespace tervano

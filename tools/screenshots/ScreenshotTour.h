@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <functional>
 
 class QWidget;
 
@@ -11,8 +12,8 @@ namespace tervano {
 class DialogUserInterface;
 class MainWindow;
 
-// Takes the README's pictures of the running program (asked for with the environment
-// variable TERVANOMYOB_SCREENSHOT_DIR by `make screenshots`): on a link folder without
+// Takes the README's pictures of the running program (the screenshot tool's, which
+// `make screenshots` runs with the folder in TERVANOMYOB_SCREENSHOT_DIR): on a link folder without
 // settings the settings message; otherwise the Process page, the settings page in single-
 // and multi-user access, its reconciliation boxes, the progress window, a preview of the
 // pending batches, the Process page after a run and the run's report, then the Mapping tab with its
@@ -24,6 +25,9 @@ class ScreenshotTour final : public QObject {
 public:
     ScreenshotTour(MainWindow& window, DialogUserInterface& ui, QString folder);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void tick();
     void tour();
@@ -32,11 +36,15 @@ private:
     // The screen under the main window (or the given window), with whatever floats over it.
     void saveScreenArea(const QString& name, QWidget* over = nullptr);
     void settle(int ms);
+    // The next dialog of that class to show is pictured under that name and cancelled.
+    template <typename Dialog> void pictureOfNextDialog(const QString& name);
 
     MainWindow& window_;
     DialogUserInterface& ui_;
     QString folder_;
     QTimer watcher_;
+    // Takes a shown object; true once it was the dialog waited for.
+    std::function<bool(QObject&)> nextDialog_;
     bool started_ = false;
     bool messageSaved_ = false;
     bool progressSaved_ = false;
