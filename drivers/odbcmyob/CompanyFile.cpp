@@ -31,6 +31,12 @@ void createCompanyFile(const std::string& path, const CompanyOptions& options) {
             setting.reset();
             setting.bind(1, key).bind(2, value).step();
         }
+        // MYOB's own record of the company, one row, which the link reads for its reports.
+        auto information = db.prepare("insert into DataFileInformation (CompanyName, "
+                                      "LastMonthInFinancialYear) values (?1, ?2)");
+        information.bind(1, options.companyName)
+            .bind(2, std::int64_t{options.edition == 2 ? 3 : 6})
+            .step();
         insertReferenceData(db, options.edition);
         if (options.demo) {
             insertDemoData(db, options.edition);

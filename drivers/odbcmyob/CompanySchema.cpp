@@ -18,6 +18,9 @@ create table odbcmyob_faults (FaultID integer primary key, Kind text not null co
 // MYOB's tables as the link reads them. Names, codes and card fields compare without regard
 // to letter case, as MYOB's own searches do.
 const char* const myobTables = R"(
+create table DataFileInformation (CompanyName varchar(40) not null, Address varchar(255),
+    PhoneNumber varchar(21), FaxNumber varchar(21), EmailAddress varchar(255),
+    SalesTaxNumber varchar(14), LastMonthInFinancialYear integer not null default 6);
 create table Currency (CurrencyID integer primary key, CurrencyCode varchar(3) not null unique
     collate nocase, CurrencyName varchar(30), ExchangeRate double not null default 1,
     IsLocal varchar(1) not null default 'N');

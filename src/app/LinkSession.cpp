@@ -22,21 +22,28 @@ namespace {
 // someone has just asked for something that cannot be done.
 class OncePerRun final : public ForwardingUserInterface {
 public:
-    OncePerRun(UserInterface& ui, QSet<QString>& reported)
-        : ForwardingUserInterface(ui), reported_(reported) {}
+    OncePerRun(UserInterface& ui, QSet<QString>& reported, QStringList* told = nullptr)
+        : ForwardingUserInterface(ui), reported_(reported), told_(told) {}
 
     void ShowInformation(const QString& text) override {
+        note(text);
         if (firstTime(text)) {
             next().ShowInformation(text);
         }
     }
     void ShowError(const QString& text) override {
+        note(text);
         if (firstTime(text)) {
             next().ShowError(text);
         }
     }
 
 private:
+    void note(const QString& text) {
+        if (told_ != nullptr && !told_->contains(text)) {
+            told_->append(text);
+        }
+    }
     bool firstTime(const QString& text) {
         if (!isBackground()) {
             return true;
@@ -47,6 +54,7 @@ private:
     }
 
     QSet<QString>& reported_;
+    QStringList* told_;
 };
 
 } // namespace
@@ -67,7 +75,8 @@ LinkSession::LinkSession(RunModes modes, QString linkFolder, UserInterface& ui, 
 }
 
 bool LinkSession::OpenLinks() {
-    OncePerRun ui(ui_, reportedAtOpening_);
+    openingTexts_.clear();
+    OncePerRun ui(ui_, reportedAtOpening_, &openingTexts_);
     // Inside a run the lock is held already and this adds a level; otherwise it is held for
     // the opening only and the staging database is let go again when it ends.
     const LinkFolderLockHold hold(runLock_);

@@ -63,6 +63,9 @@ public:
     // files. Returns whether MYOB is connected; a failed connection still reloads the
     // lookups and mappings.
     bool OpenLinks();
+    // What the latest opening of the links told the user, in order, with what a background
+    // run tells only once and so did not tell again: why a run could not start.
+    const QStringList& openingTexts() const { return openingTexts_; }
 
     // Hands both links to target: a database connection may only be used by the thread it
     // belongs to, so a run on a thread of its own takes them along and gives them back. Call
@@ -107,6 +110,7 @@ private:
     std::function<void()> afterLinksOpened_;
     // What the openings of the links have said in background mode, said only once.
     QSet<QString> reportedAtOpening_;
+    QStringList openingTexts_;
 };
 
 } // namespace tervano

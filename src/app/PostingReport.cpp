@@ -1,6 +1,8 @@
 #include "app/PostingReport.h"
 
 #include "common/DateText.h"
+#include "common/MYOBText.h"
+#include "common/TextHelpers.h"
 #include "staging/BatchDisposition.h"
 
 #include <QStringBuilder>
@@ -56,6 +58,17 @@ QString batchStatus(const BatchResult& batch, bool preview) {
     return BatchFateText(batch);
 }
 
+// The batch numbers of the run, in its order: what a bookkeeper files the report by.
+QString batchNumbers(const RunReport& run) {
+    QStringList numbers;
+    for (const BatchResult& batch : run.batches) {
+        if (!batch.number.isEmpty() && !numbers.contains(batch.number)) {
+            numbers.append(batch.number);
+        }
+    }
+    return numbers.isEmpty() ? QStringLiteral("none") : numbers.join(QStringLiteral(", "));
+}
+
 QString endingText(const RunReport& run) {
     QString text;
     switch (run.ending) {
@@ -77,7 +90,7 @@ QString endingText(const RunReport& run) {
         break;
     }
     if (!run.error.isEmpty()) {
-        text += QStringLiteral(": ") + run.error;
+        text += QStringLiteral(": ") + OneLine(run.error);
     }
     return text;
 }
@@ -137,7 +150,7 @@ QString purchaseTable(const PostingReport& report, const QLocale& locale) {
     };
     const QMap<QString, PurchaseTotals>& accounts = report.run.tally.purchaseAccounts();
     for (auto it = accounts.cbegin(); it != accounts.cend(); ++it) {
-        html += row(it.key(), report.accountNames.value(it.key()), *it);
+        html += row(MYOBAccountText(it.key()), report.accountNames.value(it.key()), *it);
     }
     if (anyFreight) {
         html += row(QStringLiteral("Freight"), QStringLiteral("(MYOB's linked freight account)"),
@@ -225,6 +238,10 @@ QString PostingReportHtml(const PostingReport& report, const QLocale& locale) {
     }
 
     html += QStringLiteral("<h2>Run</h2>\n<table>\n");
+    html += fieldRow(QStringLiteral("Company"), report.companyName.isEmpty()
+                                                    ? QStringLiteral("(MYOB was not reached)")
+                                                    : report.companyName);
+    html += fieldRow(QStringLiteral("Batches"), batchNumbers(report.run));
     html += fieldRow(QStringLiteral("Started"), when);
     html += fieldRow(QStringLiteral("Ended"), dates.renderDateTime(report.ended));
     html += fieldRow(QStringLiteral("Result"), endingText(report.run));
@@ -245,8 +262,14 @@ QString PostingReportHtml(const PostingReport& report, const QLocale& locale) {
 
     html += QStringLiteral("<h2>Batches</h2>\n");
     if (report.run.batches.isEmpty()) {
-        html += QStringLiteral("<p>No batch file was waiting.</p>\n");
+        html += report.run.ending == RunReport::Ending::NotStarted
+                    ? QStringLiteral("<p>No batch was taken up.</p>\n")
+                    : QStringLiteral("<p>No batch file was waiting.</p>\n");
     } else {
+        if (report.run.ending == RunReport::Ending::NotStarted) {
+            html += QStringLiteral("<p>The run could not start. These batches were waiting and "
+                                   "stay pending for the next run.</p>\n");
+        }
         html += QStringLiteral("<table>\n") +
                 headerRow({QStringLiteral("Batch"), QStringLiteral("File"),
                            report.preview ? QStringLiteral("Outcome") : QStringLiteral("Status"),
@@ -288,7 +311,7 @@ QString PostingReportHtml(const PostingReport& report, const QLocale& locale) {
                       2);
         for (auto it = report.run.tally.accounts().cbegin();
              it != report.run.tally.accounts().cend(); ++it) {
-            html += QStringLiteral("<tr>") % cell(it.key()) %
+            html += QStringLiteral("<tr>") % cell(MYOBAccountText(it.key())) %
                     cell(report.accountNames.value(it.key())) % cell(money(it->debit), true) %
                     cell(money(it->credit), true) % cell(money(it->debit - it->credit), true) %
                     QStringLiteral("</tr>\n");
@@ -319,8 +342,8 @@ QString PostingReportHtml(const PostingReport& report, const QLocale& locale) {
                           -1);
         for (const RefusedTransaction& refused : report.run.tally.refused()) {
             html += QStringLiteral("<tr>") % cell(refused.batchNumber) % cell(refused.module) %
-                    cell(refused.key) % cell(refused.date) % cell(refused.message) %
-                    QStringLiteral("</tr>\n");
+                    cell(refused.key) % cell(refused.date) %
+                    cell(WithAdvice(refused.message, refused.advice)) % QStringLiteral("</tr>\n");
         }
         html += QStringLiteral("</table>\n");
     }
@@ -338,7 +361,7 @@ QString PostingReportHtml(const PostingReport& report, const QLocale& locale) {
     if (!report.messages.isEmpty()) {
         html += QStringLiteral("<h2>Messages</h2>\n<ul>\n");
         for (const QString& message : report.messages) {
-            html += QStringLiteral("<li>") % escaped(message) % QStringLiteral("</li>\n");
+            html += QStringLiteral("<li>") % escaped(OneLine(message)) % QStringLiteral("</li>\n");
         }
         html += QStringLiteral("</ul>\n");
     }

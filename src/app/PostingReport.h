@@ -21,6 +21,7 @@ struct PostingReport {
     QString mode; // "window" or "background"
     QString linkFolder;
     QString companyFile;
+    QString companyName; // as MYOB holds it; empty when MYOB was not reached
     QString myobEdition;
     QString driverName;
     QString driverVersion;

@@ -9,6 +9,7 @@
 #include "common/DateText.h"
 #include "common/LinkError.h"
 #include "common/ScopedFlag.h"
+#include "common/TextHelpers.h"
 #include "common/UserInterface.h"
 #include "myob/MYOBDrivers.h"
 #include "platform/FileVersion.h"
@@ -54,6 +55,19 @@ QHash<QString, QString> ReadAccountNames(MYOBConnection& myob) {
         }
     }
     return names;
+}
+
+// The company's name as MYOB holds it; empty when MYOB is not open or its file keeps none.
+QString ReadCompanyName(MYOBConnection& myob) {
+    if (!myob.isOpen()) {
+        return {};
+    }
+    QSqlQuery query(myob.database());
+    if (!query.exec(QStringLiteral("select CompanyName from DataFileInformation")) ||
+        !query.next()) {
+        return {};
+    }
+    return query.value(0).toString().trimmed();
 }
 
 } // namespace
@@ -158,15 +172,50 @@ void PostingRun::Run(Kind kind, const QString& filePath, MatchRecorder* matchLin
     } catch (const LinkError& error) {
         ui.ShowError(error.message());
     }
+    bool completed = false;
     if (!runStarted) {
         // Re-enabled at once: a stopped run leaves nothing that "Process" must wait for.
         session_.UpdatePendingCount();
         processEnabled_ = session_.pendingCount().processEnabled;
+        NoteWhyNotStarted(ui);
     } else {
-        EndRun(kind, PostBatches(kind, filePath, matchLines, ui));
+        completed = PostBatches(kind, filePath, matchLines, ui);
     }
     if (kind != Kind::Reconciliation) {
+        // Before "Processing Completed" is shown: the report ends when the run does, not when
+        // the user dismisses the message.
         MakeReport(kind == Kind::Preview, started, ui);
+    }
+    if (runStarted) {
+        EndRun(kind, completed);
+    }
+}
+
+void PostingRun::NoteWhyNotStarted(const RunMessages& messages) {
+    // The run's own checks said why; when the opening of the links stopped it, the opening
+    // did, which a background run says only once and so not again here.
+    const QStringList& told =
+        messages.shown().isEmpty() ? session_.openingTexts() : messages.shown();
+    QStringList reasons;
+    for (const QString& text : told) {
+        const QString line = OneLine(text);
+        if (!line.isEmpty() && !reasons.contains(line)) {
+            reasons.append(line);
+        }
+    }
+    report_.error = reasons.join(QStringLiteral("; "));
+    const QString pendingFolder = session_.settings().InPath();
+    if (pendingFolder.isEmpty() || !QFileInfo(pendingFolder).isDir()) {
+        return;
+    }
+    for (const QString& fileName : PendingQueue(pendingFolder).PendingFiles()) {
+        const Batch waiting = Batch::InFolder(pendingFolder, fileName);
+        BatchResult batch;
+        batch.number = waiting.number;
+        batch.fileName = waiting.fileName;
+        batch.fate = BatchResult::Fate::LeftPending;
+        batch.step = QStringLiteral("the run could not start");
+        report_.batches.append(batch);
     }
 }
 
@@ -181,6 +230,7 @@ void PostingRun::MakeReport(bool preview, const QDateTime& started, const RunMes
                                                : QStringLiteral("window");
     report.linkFolder = QDir::toNativeSeparators(session_.linkFolder());
     report.companyFile = settings.CompanyFile();
+    report.companyName = ReadCompanyName(myob);
     report.myobEdition =
         myob.isOpen() ? MYOBEditionText(myob.MYOBEdition()) : QStringLiteral("(not connected)");
     report.driverName = settings.DriverName();

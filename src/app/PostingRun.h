@@ -71,6 +71,9 @@ private:
     // Where the run's transactions go, by its kind.
     std::unique_ptr<PostingDestination> MakeDestination(Kind kind, UserInterface& ui,
                                                         MatchRecorder* matchLines);
+    // A run that could not start: why, in the words it showed, and the batches that were
+    // waiting and stay pending.
+    void NoteWhyNotStarted(const RunMessages& messages);
     // The batches themselves; false when the run ended before the last one.
     bool PostBatches(Kind kind, const QString& filePath, MatchRecorder* matchLines,
                      UserInterface& ui);

@@ -15,14 +15,18 @@ public:
     RunMessages(UserInterface& ui, bool quiet) : ForwardingUserInterface(ui), quiet_(quiet) {}
 
     const QStringList& errors() const { return errors_; }
+    // Every message the run showed (or, quiet, would have), information too.
+    const QStringList& shown() const { return shown_; }
 
     void ShowInformation(const QString& text) override {
+        shown_.append(text);
         if (!quiet_) {
             next().ShowInformation(text);
         }
     }
     void ShowError(const QString& text) override {
         errors_.append(text);
+        shown_.append(text);
         if (!quiet_) {
             next().ShowError(text);
         }
@@ -48,6 +52,7 @@ public:
 private:
     bool quiet_;
     QStringList errors_;
+    QStringList shown_;
 };
 
 } // namespace tervano

@@ -1,6 +1,7 @@
 #include "app/RunReport.h"
 
 #include "app/LinkFolderLock.h"
+#include "common/TextHelpers.h"
 #include "staging/BatchDisposition.h"
 
 namespace tervano {
@@ -44,7 +45,8 @@ QString BatchFateText(const BatchResult& batch) {
         return QStringLiteral("Already processed, skipped");
     case Fate::LeftPending:
         return QStringLiteral("Not acknowledged, left pending") +
-               (batch.step.isEmpty() ? QString() : QStringLiteral(" (") + batch.step + u')');
+               (batch.step.isEmpty() ? QString()
+                                     : QStringLiteral(" (") + OneLine(batch.step) + u')');
     case Fate::Deleted:
         return QStringLiteral("Unreadable, deleted");
     case Fate::Reconciled:
@@ -109,10 +111,11 @@ QStringList RunReport::SummaryLines(const QString& logFile) const {
         break;
     }
     if (!error.isEmpty()) {
-        ended += QStringLiteral(": ") + error;
+        ended += QStringLiteral(": ") + OneLine(error);
     }
-    lines << QStringLiteral("Total: %1 batches; ").arg(batches.size()) + Counts(total) +
-                 QStringLiteral("; run ") + ended +
+    lines << QStringLiteral("Total: ") +
+                 CountText(batches.size(), QStringLiteral("batch"), QStringLiteral("batches")) +
+                 QStringLiteral("; ") + Counts(total) + QStringLiteral("; run ") + ended +
                  QStringLiteral("; exit status %1; log ").arg(ExitStatus()) +
                  (logFile.isEmpty() ? QStringLiteral("(none)") : logFile) +
                  (reportFile.isEmpty() ? QString() : QStringLiteral("; report ") + reportFile);

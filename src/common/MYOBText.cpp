@@ -3,6 +3,8 @@
 #include "common/AnsiCodec.h"
 #include "common/LinkError.h"
 
+#include <algorithm>
+
 namespace tervano {
 
 namespace {
@@ -74,6 +76,16 @@ QString MYOBFieldText(const MYOBField& field, const QString& text) {
         throw LinkError(MYOBFieldTooLongMessage(field, text));
     }
     return stored;
+}
+
+QString MYOBAccountText(const QString& number) {
+    QString digits = number.trimmed();
+    digits.remove(QLatin1Char('-'));
+    if (digits.size() != 5 || !std::all_of(digits.cbegin(), digits.cend(),
+                                           [](QChar c) { return c >= u'0' && c <= u'9'; })) {
+        return number;
+    }
+    return digits.left(1) + QLatin1Char('-') + digits.mid(1);
 }
 
 } // namespace tervano

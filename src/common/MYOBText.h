@@ -11,6 +11,10 @@ namespace tervano {
 // this form, so that a name once sent is found again.
 QString MYOBStoredText(const QString& text);
 
+// An account number as MYOB lists it and a bookkeeper writes it, "1-1300": the link posts it
+// as its five digits (11300), and a mapping may hold either form. Anything else as given.
+QString MYOBAccountText(const QString& number);
+
 // Whether the text holds a control character, or a character that code page 1252 lacks.
 bool HasControlCharacter(const QString& text);
 bool HasCharacterOutsideCodePage1252(const QString& text);

@@ -19,6 +19,11 @@ QString groupedCount(int count) {
     return english.toString(count);
 }
 
+QString transactionsText(int count) {
+    return groupedCount(count) +
+           (count == 1 ? QStringLiteral(" transaction") : QStringLiteral(" transactions"));
+}
+
 QString timeLeftText(std::chrono::milliseconds left) {
     const long long seconds = std::max<long long>(left.count(), 0) / 1000;
     if (seconds < 60) {
@@ -57,8 +62,8 @@ QString RunProgress::batchPlaceText() const {
 }
 
 QString RunProgress::logEntryText() const {
-    QString text = QStringLiteral("Batch No: %1: %2 of %3 transactions posted")
-                       .arg(batchNumber, groupedCount(posted), groupedCount(total));
+    QString text = QStringLiteral("Batch No: %1: %2 of %3 posted")
+                       .arg(batchNumber, groupedCount(posted), transactionsText(total));
     if (!finished && timeLeft) {
         text += QStringLiteral(", ") + timeLeftText(*timeLeft);
     }
@@ -66,8 +71,7 @@ QString RunProgress::logEntryText() const {
 }
 
 QString RunProgress::windowText() const {
-    QString text =
-        QStringLiteral("%1 of %2 transactions done").arg(groupedCount(done), groupedCount(total));
+    QString text = QStringLiteral("%1 of %2 done").arg(groupedCount(done), transactionsText(total));
     if (finished) {
         return text;
     }

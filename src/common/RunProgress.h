@@ -33,6 +33,8 @@ struct RunProgress {
 
 // A count with thousands grouped by commas ("50,000"), as the log and the window show counts.
 QString groupedCount(int count);
+// "1 transaction", "4,210 transactions".
+QString transactionsText(int count);
 // The time left in "about" words, rounded by its size: "less than a minute left", "about
 // 7 min left", "about 25 min left" (to 5 minutes), "about 1 h 20 min left" (to 10 minutes),
 // "about 14 h left" (to the hour from 10 hours on).

@@ -1,5 +1,7 @@
 #include "common/TextHelpers.h"
 
+#include <QRegularExpression>
+
 namespace tervano {
 
 QString trimControls(const QString& text) {
@@ -42,6 +44,29 @@ int IndexOfText(const QString& text, const QStringList& list) {
         }
     }
     return -1;
+}
+
+QString OneLine(const QString& text) {
+    static const QRegularExpression lineBreaks(QStringLiteral("[\r\n]+"));
+    QStringList lines;
+    for (const QString& line : text.split(lineBreaks)) {
+        const QString trimmed = line.trimmed();
+        if (!trimmed.isEmpty()) {
+            lines.append(trimmed);
+        }
+    }
+    return lines.join(kLineSeparator);
+}
+
+QString WithAdvice(const QString& message, const QStringList& advice) {
+    QStringList parts{OneLine(message)};
+    parts.append(advice);
+    parts.removeAll(QString());
+    return parts.join(kLineSeparator);
+}
+
+QString CountText(qsizetype count, const QString& singular, const QString& plural) {
+    return QString::number(count) + QLatin1Char(' ') + (count == 1 ? singular : plural);
 }
 
 } // namespace tervano

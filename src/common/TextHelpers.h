@@ -19,4 +19,14 @@ int IndexOfText(const QString& text, const QStringList& list);
 // Removes leading and trailing blanks and control characters (characters up to U+0020).
 QString trimControls(const QString& text);
 
+// A message of several lines (the window shows them apart) on one line, its lines joined by
+// kLineSeparator: for the summary, the log, a report cell, a grid's error list.
+inline const QString kLineSeparator = QStringLiteral(" - ");
+QString OneLine(const QString& text);
+// A refusal on one line with what to do about it after it, the same separator between.
+QString WithAdvice(const QString& message, const QStringList& advice);
+
+// A count with its noun in the number that fits it: "1 batch", "2 batches", "0 batches".
+QString CountText(qsizetype count, const QString& singular, const QString& plural);
+
 } // namespace tervano

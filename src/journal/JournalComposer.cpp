@@ -68,6 +68,11 @@ void JournalComposer::ComposeImportLine(const QSqlRecord& record, JournalSide si
         return;
     }
     const StagedRow row(record);
+    moduleCaption_ = QString::fromLatin1(module->caption);
+    // A purchase gathers what its rows lack; a journal line stands alone.
+    if (module->output != ModuleOutput::ServicePurchase || purchase_.isEmpty()) {
+        unmapped_.clear();
+    }
     switch (module->output) {
     case ModuleOutput::TransactionJournal:
         composeTransactionJournal(*module, row, side, batchNumber, streamRetried);
@@ -118,6 +123,34 @@ void JournalComposer::noteAltered(const QString& text) {
     }
 }
 
+QVariant JournalComposer::mappedAccount(const QString& costCentre) {
+    const QVariant account = resolver_.GetMYOBAccountNumber(costCentre);
+    if (account.isNull() && !costCentre.trimmed().isEmpty()) {
+        const QString advice = QStringLiteral("Cost centre %1 of %2 has no MYOB account: map it "
+                                              "on the Mapping tab")
+                                   .arg(costCentre.trimmed(), moduleCaption_);
+        if (!unmapped_.contains(advice)) {
+            unmapped_.append(advice);
+        }
+    }
+    return account;
+}
+
+QString JournalComposer::mappedTaxCode(const QString& taxCode) {
+    const QString mapped = resolver_.GetMYOBTaxCode(taxCode);
+    if (mapped.trimmed().isEmpty() && !taxCode.trimmed().isEmpty()) {
+        const QString advice =
+            QStringLiteral("Tax code %1 of %2 has no MYOB %3: map it on the "
+                           "Mapping tab")
+                .arg(taxCode.trimmed(), moduleCaption_,
+                     edition_ == 2 ? QStringLiteral("VAT code") : QStringLiteral("tax code"));
+        if (!unmapped_.contains(advice)) {
+            unmapped_.append(advice);
+        }
+    }
+    return mapped;
+}
+
 QString JournalComposer::fieldText(const MYOBField& field, const QString& text) {
     const QString stored = MYOBFieldText(field, text);
     noteAltered(text);
@@ -139,7 +172,7 @@ void JournalComposer::composeTransactionJournal(const ModuleInfo& module, const 
     const LineCurrency currency = JournalLineCurrency(
         module, streamRetried, fromRow ? row.value(QStringLiteral("CURRENCYCODE")) : QVariant(),
         fromRow ? row.value(QStringLiteral("EXCHANGERATE")) : QVariant());
-    query_.SetParam(QStringLiteral("AccountNumber"), resolver_.GetMYOBAccountNumber(costCentre));
+    query_.SetParam(QStringLiteral("AccountNumber"), mappedAccount(costCentre));
     query_.SetParam(QStringLiteral("DebitAmount"), amounts.debitAmount);
     query_.SetParam(QStringLiteral("CreditAmount"), amounts.creditAmount);
     query_.SetParam(QStringLiteral("Job"),
@@ -162,7 +195,7 @@ void JournalComposer::composeGeneralJournal(const ModuleInfo& module, const Stag
     }
 
     const QString costCentre = row.text(costCentreField(side), dates_);
-    const QVariant account = resolver_.GetMYOBAccountNumber(costCentre);
+    const QVariant account = mappedAccount(costCentre);
     query_.SetParam(QStringLiteral("AccountNumber"), account);
 
     const GeneralJournalAmounts amounts =
@@ -173,8 +206,8 @@ void JournalComposer::composeGeneralJournal(const ModuleInfo& module, const Stag
     query_.SetParam(QStringLiteral("CreditIncTaxAmount"), amounts.creditIncTaxAmount);
     query_.SetParam(QStringLiteral("TaxCode"),
                     amounts.sendsTaxCode
-                        ? fieldText(myobfield::TaxCode, resolver_.GetMYOBTaxCode(row.text(
-                                                            QStringLiteral("TAXCODE"), dates_)))
+                        ? fieldText(myobfield::TaxCode,
+                                    mappedTaxCode(row.text(QStringLiteral("TAXCODE"), dates_)))
                         : QStringLiteral(""));
     query_.SetParam(QStringLiteral("TaxAmount"), amounts.taxAmount);
 
@@ -185,6 +218,14 @@ void JournalComposer::composeGeneralJournal(const ModuleInfo& module, const Stag
     query_.SetParam(QStringLiteral("ExchangeRate"), currency.rate);
     query_.SetParam(QStringLiteral("Job"),
                     fieldText(myobfield::Job, resolver_.GetMYOBJob(costCentre)));
+}
+
+QString JournalComposer::freightTaxCode(const StagedRow& row) {
+    const QString code = row.text(QStringLiteral("FREIGHTTAXCODE"), dates_);
+    // A purchase without freight needs no freight tax code.
+    const bool freight = row.number(QStringLiteral("FREIGHTCOST")) != 0.0 ||
+                         row.number(QStringLiteral("FREIGHTTAX")) != 0.0;
+    return freight ? mappedTaxCode(code) : resolver_.GetMYOBTaxCode(code);
 }
 
 void JournalComposer::composePurchaseRow(const StagedRow& row, StreamRead streamRetried) {
@@ -198,15 +239,13 @@ void JournalComposer::composePurchaseRow(const StagedRow& row, StreamRead stream
         fieldText(myobfield::SupplierInvoiceNumber,
                   row.text(QStringLiteral("SUPPLIERINVNO"), dates_)),
         row.text(QStringLiteral("LINEDESCRIPTION"), dates_), // cleaned to letters and digits
-        resolver_.GetMYOBAccountNumber(row.text(kDebitCostCentre, dates_)),
+        mappedAccount(row.text(kDebitCostCentre, dates_)),
         row.number(QStringLiteral("FINANCIALCOST")),
         row.number(QStringLiteral("FINANCIALTAX")),
-        fieldText(myobfield::TaxCode,
-                  resolver_.GetMYOBTaxCode(row.text(QStringLiteral("TAXCODE"), dates_))),
+        fieldText(myobfield::TaxCode, mappedTaxCode(row.text(QStringLiteral("TAXCODE"), dates_))),
         row.number(QStringLiteral("FREIGHTCOST")),
         row.number(QStringLiteral("FREIGHTTAX")),
-        fieldText(myobfield::TaxCode,
-                  resolver_.GetMYOBTaxCode(row.text(QStringLiteral("FREIGHTTAXCODE"), dates_))),
+        fieldText(myobfield::TaxCode, freightTaxCode(row)),
         QString(),
         0.0,
     };

@@ -68,6 +68,11 @@ public:
     // Drops the purchase being built (after an error in one of its rows).
     void DiscardPurchase();
 
+    // What the mapping lacks for the journal line or the purchase in hand, each as what to do
+    // about it: which code, of which module, and that it is mapped on the Mapping tab. Empty
+    // when every code it needed was mapped.
+    const QStringList& unmappedCodes() const { return unmapped_; }
+
     // Credit terms of the staged batch, for supplier cards.
     CreditTerms GetCreditTerms(const QString& creditTerm) const;
 
@@ -89,6 +94,11 @@ private:
     // stored form differs.
     QString fieldText(const MYOBField& field, const QString& text);
     void noteAltered(const QString& text);
+    // The mapped account or tax code of a code of the row, noted in unmappedCodes() when the
+    // mapping has none.
+    QVariant mappedAccount(const QString& costCentre);
+    QString mappedTaxCode(const QString& taxCode);
+    QString freightTaxCode(const StagedRow& row);
     void noteText(const QString& note);
 
     const StagingDatabase& staging_;
@@ -105,6 +115,8 @@ private:
     PurchaseStatement purchase_;
     QStringList textNotes_;
     QSet<QString> notedTexts_;
+    QString moduleCaption_;
+    QStringList unmapped_;
 };
 
 } // namespace tervano

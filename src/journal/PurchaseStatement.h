@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <algorithm>
 
 namespace tervano {
 
@@ -65,6 +66,13 @@ struct PurchaseAmounts {
     double freightExTax = 0.0;
     double freightIncTax = 0.0;
     double freightTax = 0.0;
+
+    // Whether a line goes without an account (its cost centre unmapped), which leaves the
+    // statement with an empty value that MYOB cannot read.
+    bool HasLineWithoutAccount() const {
+        return std::any_of(lines.cbegin(), lines.cend(),
+                           [](const PurchaseLineAmounts& line) { return line.account.isEmpty(); });
+    }
 };
 
 // The text with every character that is not an ASCII letter or digit replaced by a blank;

@@ -1,5 +1,6 @@
 #include "mapping/MYOBCodeCheck.h"
 
+#include "common/MYOBText.h"
 #include "myob/MYOBQuery.h"
 
 namespace tervano {
@@ -78,15 +79,15 @@ QString MYOBCodeCatalogue::AccountProblem(const QString& accountNumber) const {
     }
     const auto found = accounts_.constFind(accountKey(accountNumber));
     if (found == accounts_.cend()) {
-        return QStringLiteral("MYOB has no account %1").arg(accountNumber);
+        return QStringLiteral("MYOB has no account %1").arg(MYOBAccountText(accountNumber));
     }
     if (found->header) {
         return QStringLiteral("Account %1 is a header account; MYOB posts only to detail "
                               "accounts")
-            .arg(accountNumber);
+            .arg(MYOBAccountText(accountNumber));
     }
     if (found->inactive) {
-        return QStringLiteral("Account %1 is inactive in MYOB").arg(accountNumber);
+        return QStringLiteral("Account %1 is inactive in MYOB").arg(MYOBAccountText(accountNumber));
     }
     return {};
 }

@@ -79,7 +79,8 @@ bool CheckTaxCodeMapping(const MappingTable& taxCodes, UserInterface& ui) {
     }
     const QString message = QStringLiteral("Please map Tax Codes before processing");
     if (ui.isBackground()) {
-        ui.AddToBackgroundLog(QStringLiteral("Error: ") + message);
+        // An error, so that the run that it stops tells it in its summary and report too.
+        ui.ShowError(QStringLiteral("Error: ") + message);
     } else {
         ui.ShowInformation(message);
     }

@@ -4,6 +4,7 @@
 #include "checks/AlreadyPosted.h"
 #include "checks/TransactionWalk.h"
 #include "common/LinkError.h"
+#include "common/TextHelpers.h"
 #include "common/UserInterface.h"
 #include "journal/ImportChecks.h"
 #include "journal/JournalComposer.h"
@@ -302,6 +303,13 @@ void ModulePoster::finishPurchase() {
         settle(purchase_, TransactionOutcome::PostedEarlier);
         return;
     }
+    // MYOB cannot read a purchase statement with a line without an account: a run sends it
+    // and MYOB refuses it in its own words, a preview says so in its own.
+    if (destination_.saysWhatMYOBRefuses() &&
+        composer_.purchase().finishedAmounts().HasLineWithoutAccount()) {
+        throw LinkError(
+            QStringLiteral("MYOB cannot read a purchase with a line that has no account"));
+    }
     destination_.SendPurchase(importQuery_);
     // Noted once MYOB took the statement: a try refused for a lock dropped it.
     tally_.PurchaseSent(composer_.purchase().finishedAmounts());
@@ -429,8 +437,9 @@ void ModulePoster::dropOpenTransaction() {
     destination_.Drop();
 }
 
-void ModulePoster::settle(const QString& key, TransactionOutcome outcome, const QString& message) {
-    tally_.Settle(key, outcome, message);
+void ModulePoster::settle(const QString& key, TransactionOutcome outcome, const QString& message,
+                          const QStringList& advice) {
+    tally_.Settle(key, outcome, message, advice);
     showCounts();
 }
 
@@ -451,9 +460,13 @@ void ModulePoster::showError(const QString& message) {
 }
 
 void ModulePoster::recordRefusal(TransactionOutcome outcome, const QString& message) {
-    settle(currentKey_, outcome, message);
+    // People are told what to do beside the refusal; the staged status, which becomes the
+    // ERP's acknowledgement, keeps the refusal's own text.
+    const QStringList advice =
+        outcome == TransactionOutcome::AlreadyInMYOB ? QStringList() : composer_.unmappedCodes();
+    settle(currentKey_, outcome, message, advice);
     dropOpenTransaction();
-    showError(message);
+    showError(WithAdvice(message, advice));
     ui_.PumpEvents();
     status_.WriteTransactionStatus(table_, currentKey_, false, message);
 }

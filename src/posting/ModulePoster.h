@@ -77,7 +77,8 @@ private:
     bool checksJournals() const;
     // The transaction in hand was refused (outcome AlreadyInMYOB or Refused).
     void recordRefusal(TransactionOutcome outcome, const QString& message);
-    void settle(const QString& key, TransactionOutcome outcome, const QString& message = {});
+    void settle(const QString& key, TransactionOutcome outcome, const QString& message = {},
+                const QStringList& advice = {});
     // Shows the error in the module's grid row; the batch fails.
     void showError(const QString& message);
     // The module's counts in its grid row, as the tally has them.

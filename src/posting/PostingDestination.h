@@ -51,6 +51,9 @@ public:
     }
     // Whether the batch is validated after its modules (nothing to validate in a preview).
     virtual bool validatesBatches() const { return true; }
+    // Whether a statement MYOB is known to refuse is refused here, in the link's words: where
+    // nothing reaches MYOB to say it in its own.
+    virtual bool saysWhatMYOBRefuses() const { return false; }
 
     // The history check before anything else is done with a batch.
     // checkpoint is called while the files are read (see FileContentHash).
@@ -156,6 +159,7 @@ public:
         : PostingDestination(std::move(runRecordFolder)) {}
 
     bool validatesBatches() const override { return false; }
+    bool saysWhatMYOBRefuses() const override { return true; }
 };
 
 } // namespace tervano

@@ -145,7 +145,7 @@ RefusedTransaction PostingTally::refusal(const QString& keyText, const QString& 
 }
 
 void PostingTally::Settle(const QString& keyText, TransactionOutcome outcome,
-                          const QString& message) {
+                          const QString& message, const QStringList& advice) {
     if (modules_.isEmpty()) {
         modules_.append(ModuleTally{});
     }
@@ -175,6 +175,7 @@ void PostingTally::Settle(const QString& keyText, TransactionOutcome outcome,
     }
     dropPending();
     refused_.append(refusal(keyText, message));
+    refused_.last().advice = advice;
 }
 
 void PostingTally::RowsRefused(int rows, const QString& message) {

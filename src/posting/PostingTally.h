@@ -8,6 +8,7 @@
 #include <QMap>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 namespace tervano {
 
@@ -66,6 +67,7 @@ struct RefusedTransaction {
     QString key;
     QString date; // in the one date text form; empty when the transaction has none
     QString message;
+    QStringList advice; // what to do about it, when the link knows (an unmapped code)
 };
 
 // A text the link changed so that MYOB holds it whole: a memo shortened (with its full text),
@@ -103,7 +105,9 @@ public:
     // earlier) and are dropped otherwise. keyText is the key value + "," + date text, or a
     // purchase number. A transaction counts once: a later outcome of the same key in the
     // module (another row of the purchase) changes nothing.
-    void Settle(const QString& keyText, TransactionOutcome outcome, const QString& message = {});
+    // advice: what to do about a refusal, beside its message.
+    void Settle(const QString& keyText, TransactionOutcome outcome, const QString& message = {},
+                const QStringList& advice = {});
     // Rows that form no transaction, refused together; each counts as one refused.
     void RowsRefused(int rows, const QString& message);
     void NoteText(const QString& batchNumber, const QString& note) {

@@ -172,3 +172,24 @@ TEST(RunReport, TheExitStatusTellsHowTheRunEndedAndWhatBecameOfItsBatches) {
             << lines.last().toStdString();
     }
 }
+
+TEST(RunReport, TheSummaryCountsInTheRightNumberAndKeepsATwoLineErrorOnItsLine) {
+    RunReport report;
+    report.ending = RunReport::Ending::EndedByError;
+    report.error = QStringLiteral("Signature incorrect\rThe file maybe a processed file\r\n");
+    BatchResult batch;
+    batch.number = QStringLiteral("7");
+    batch.step = QStringLiteral("loading\rtable SALESINVOICES");
+    report.batches = {batch};
+    const QStringList lines = report.SummaryLines(QStringLiteral("/logs/x.log"));
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines.first(), QStringLiteral("Batch 7: Not acknowledged, left pending (loading - "
+                                            "table SALESINVOICES); 0 posted, 0 already in MYOB, "
+                                            "0 refused"));
+    EXPECT_TRUE(lines.last().startsWith(
+        QStringLiteral("Total: 1 batch; 0 posted, 0 already in MYOB, 0 refused; run ended by an "
+                       "error: Signature incorrect - The file maybe a processed file; exit")))
+        << lines.last().toStdString();
+    report.batches.append(batch);
+    EXPECT_TRUE(report.SummaryLines({}).last().startsWith(QStringLiteral("Total: 2 batches;")));
+}

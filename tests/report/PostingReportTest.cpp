@@ -8,6 +8,7 @@
 #include "app/PostingRun.h"
 #include "app/ReportArchive.h"
 #include "app/RunModes.h"
+#include "common/ForwardingUserInterface.h"
 #include "support/DemoLinkFolder.h"
 #include "support/RecordingUserInterface.h"
 #include "support/SandboxCompany.h"
@@ -21,6 +22,7 @@
 #include <QRegularExpression>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace tervano;
@@ -333,4 +335,168 @@ TEST(PostingReport, APreviewChangesNothingListsTheRefusalsAndPredictsTheRun) {
         EXPECT_EQ(would.refused, did.refused) << did.module.toStdString();
         EXPECT_EQ(would.alreadyInMYOB, did.alreadyInMYOB) << did.module.toStdString();
     }
+}
+
+namespace {
+
+// Whether a refusal of the report says that the cost centre has no MYOB account and where it
+// is mapped.
+bool adviceNames(const PostingReport& report, const QString& costCentre) {
+    for (const RefusedTransaction& refused : report.run.tally.refused()) {
+        for (const QString& advice : refused.advice) {
+            if (advice.startsWith(QStringLiteral("Cost centre ") + costCentre +
+                                  QStringLiteral(" of ")) &&
+                advice.endsWith(QStringLiteral("has no MYOB account: map it on the Mapping tab"))) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// The head's batch numbers, in the order the run took the batches up.
+const QRegularExpression kBatchesRow(
+    QStringLiteral("<th>Batches</th><td>(101|102|103), (101|102|103), (101|102|103)</td>"));
+
+QByteArray allFiles(const QString& folder) {
+    QByteArray bytes;
+    for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files)) {
+        bytes += test::readBytes(file.absoluteFilePath());
+    }
+    return bytes;
+}
+
+} // namespace
+
+TEST(PostingReport, TheReportNamesTheCompanyTheBatchesMYOBsAccountsAndTheUnmappedCostCentres) {
+    DemoFolder folder;
+    // A purchase's cost centre unmapped beside the sales journal's that the demo leaves so.
+    folder.rebuildMapping(QStringLiteral("accmap"),
+                          {{QStringLiteral(R"("OFFICE-EXP", "MYOBCode": "6-1000")"),
+                            QStringLiteral(R"("OFFICE-EXP", "MYOBCode": "")")}});
+    folder.company().sql(
+        QStringLiteral("update DataFileInformation set CompanyName = 'Kauri Coast Joinery'"));
+    folder.open();
+    for (const bool preview : {true, false}) {
+        SCOPED_TRACE(preview ? "preview" : "run");
+        const PostingReport report = folder.run(preview).report;
+        EXPECT_TRUE(adviceNames(report, QStringLiteral("SALES-WEB")));
+        EXPECT_TRUE(adviceNames(report, QStringLiteral("OFFICE-EXP")));
+        const QString html = PostingReportHtml(report);
+        EXPECT_TRUE(html.contains(QStringLiteral("Cost centre OFFICE-EXP of ")));
+        EXPECT_TRUE(html.contains(QStringLiteral("<td>Kauri Coast Joinery</td>")));
+        EXPECT_TRUE(html.contains(kBatchesRow));
+        // Accounts as MYOB lists them, never as the digits the journal lines carry.
+        EXPECT_TRUE(html.contains(QStringLiteral("<td>1-1300</td>")));
+        EXPECT_FALSE(html.contains(QRegularExpression(QStringLiteral("<td>[0-9]{5}</td>"))));
+    }
+    // The ERP's acknowledgements keep the refusals' own words.
+    const QByteArray acknowledgements = allFiles(folder.file(QStringLiteral("processed")));
+    EXPECT_TRUE(acknowledgements.contains("Null value in parameter: AccountNumber"));
+    EXPECT_TRUE(acknowledgements.contains("[MYOB ODBC]"));
+    EXPECT_FALSE(acknowledgements.contains("Mapping tab"));
+}
+
+TEST(PostingReport, ARunThatCannotStartSaysWhyAndListsTheBatchesThatStayPending) {
+    struct Case {
+        const char* name;
+        std::function<void(const DemoFolder&)> cause;
+        const char* said;
+    };
+    const QList<Case> cases{
+        {"company file missing",
+         [](const DemoFolder& folder) {
+             QFile::rename(folder.file(QStringLiteral("demo.myo")),
+                           folder.file(QStringLiteral("moved.myo")));
+         },
+         "demo.myo was not found"},
+        {"staging database missing",
+         [](const DemoFolder& folder) { QFile::remove(folder.file(QStringLiteral("zudavo.fdb"))); },
+         "The accounting link database was not found - "},
+        {"processed folder missing",
+         [](const DemoFolder& folder) {
+             QDir(folder.file(QStringLiteral("processed"))).removeRecursively();
+         },
+         "The processed folder "},
+        {"tax codes unmapped",
+         [](const DemoFolder& folder) {
+             folder.rebuildMapping(QStringLiteral("taxmap"),
+                                   {{QStringLiteral(R"("S15", "MYOBCode": "GST")"),
+                                     QStringLiteral(R"("S15", "MYOBCode": "")")}});
+         },
+         "Please map Tax Codes before processing"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DemoFolder folder;
+        c.cause(folder);
+        const auto result = test::runProgram(test::binPath(QStringLiteral("tervanomyob")),
+                                             {QStringLiteral("BACKGROUND")}, folder.environment());
+        const QString summary = QString::fromLocal8Bit(result.out);
+        EXPECT_EQ(result.exitCode, 2) << summary.toStdString();
+        const QString said = QString::fromUtf8(c.said);
+        EXPECT_TRUE(summary.contains(QStringLiteral("Batch 101: Not acknowledged, left pending "
+                                                    "(the run could not start)")))
+            << summary.toStdString();
+        EXPECT_TRUE(summary.contains(QStringLiteral("Total: 3 batches;"))) << summary.toStdString();
+        EXPECT_TRUE(summary.contains(QStringLiteral("run could not start: ")))
+            << summary.toStdString();
+        EXPECT_TRUE(summary.contains(said)) << summary.toStdString();
+        EXPECT_TRUE(QString::fromLatin1(allFiles(folder.file(QStringLiteral("Background_Logs"))))
+                        .contains(said.section(QStringLiteral(" - "), 0, 0)));
+        const QStringList reports =
+            QDir(folder.file(QStringLiteral("Reports"))).entryList(QDir::Files);
+        ASSERT_EQ(reports.size(), 1);
+        const QString html = QString::fromUtf8(
+            test::readBytes(folder.file(QStringLiteral("Reports/") + reports.first())));
+        EXPECT_TRUE(html.contains(QStringLiteral("<td>Could not start: ")));
+        EXPECT_TRUE(html.contains(said.toHtmlEscaped())) << html.toStdString();
+        EXPECT_TRUE(html.contains(QStringLiteral("stay pending for the next run")));
+        EXPECT_TRUE(html.contains(kBatchesRow)) << html.toStdString();
+        EXPECT_EQ(QDir(folder.file(QStringLiteral("pending")))
+                      .entryList({QStringLiteral("*.dat")}, QDir::Files)
+                      .size(),
+                  3);
+    }
+}
+
+namespace {
+
+// The window's "Processing Completed", noting the reports written by the time it is shown.
+class CompletionWatch final : public ForwardingUserInterface {
+public:
+    CompletionWatch(UserInterface& ui, QString reports)
+        : ForwardingUserInterface(ui), reports_(std::move(reports)) {}
+
+    void ShowInformation(const QString& text) override {
+        if (text == QStringLiteral("Processing Completed")) {
+            shownAt = QDateTime::currentDateTime();
+            reportsWhenShown = QDir(reports_).entryList(QDir::Files).size();
+        }
+        ForwardingUserInterface::ShowInformation(text);
+    }
+
+    QDateTime shownAt;
+    qsizetype reportsWhenShown = -1;
+
+private:
+    QString reports_;
+};
+
+} // namespace
+
+TEST(PostingReport, TheWindowWritesTheReportBeforeItSaysProcessingCompletedAndEndsItWithTheRun) {
+    DemoFolder folder;
+    test::RecordingUserInterface recording;
+    CompletionWatch ui(recording, folder.file(QStringLiteral("Reports")));
+    BackgroundLog log;
+    LinkSession session(RunModes::FromArguments({QStringLiteral("tervanomyob")}), folder.dir(), ui,
+                        log);
+    PostingRun run(session);
+    session.FormShow();
+    run.Post();
+    session.myob().connection().Close();
+    ASSERT_TRUE(ui.shownAt.isValid());
+    EXPECT_EQ(ui.reportsWhenShown, 1);
+    EXPECT_LE(run.lastReport().ended, ui.shownAt);
 }

@@ -52,17 +52,27 @@ void DemoLinkFolder::useGeneratedBatch(int transactions, int batchNumber) const 
 }
 
 void DemoLinkFolder::mapEveryCostCentre() const {
-    QString json = QString::fromUtf8(readBytes(sourcePath(QStringLiteral("demo/accmap.json"))));
-    const QString unmapped = QStringLiteral(R"("SALES-WEB", "MYOBCode": "")");
-    ASSERT_TRUE(json.contains(unmapped));
-    json.replace(unmapped, QStringLiteral(R"("SALES-WEB", "MYOBCode": "4-1000")"));
-    const QString source = temp_.file(QStringLiteral("accmap.json"));
+    rebuildMapping(QStringLiteral("accmap"),
+                   {{QStringLiteral(R"("SALES-WEB", "MYOBCode": "")"),
+                     QStringLiteral(R"("SALES-WEB", "MYOBCode": "4-1000")")}});
+}
+
+void DemoLinkFolder::rebuildMapping(const QString& name,
+                                    const QList<std::pair<QString, QString>>& changes) const {
+    QString json = QString::fromUtf8(
+        readBytes(sourcePath(QStringLiteral("demo/") + name + QStringLiteral(".json"))));
+    for (const auto& [from, to] : changes) {
+        ASSERT_TRUE(json.contains(from)) << from.toStdString();
+        json.replace(from, to);
+    }
+    const QString source = temp_.file(name + QStringLiteral(".json"));
     QFile out(source);
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly) && out.write(json.toUtf8()) > 0);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+                out.write(json.toUtf8()) > 0);
     out.close();
     const auto built =
         runProgram(binPath(QStringLiteral("tablefile")),
-                   {QStringLiteral("build"), source, file(QStringLiteral("accmap.cfg"))});
+                   {QStringLiteral("build"), source, file(name + QStringLiteral(".cfg"))});
     ASSERT_EQ(built.exitCode, 0) << built.err.toStdString();
 }
 

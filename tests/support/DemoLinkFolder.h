@@ -2,6 +2,7 @@
 
 #include "support/TestSupport.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -29,6 +30,10 @@ public:
     void useGeneratedBatch(int transactions, int batchNumber) const;
     // The one cost centre the demo leaves unmapped mapped too, so that every sales invoice posts.
     void mapEveryCostCentre() const;
+    // The demo's mapping file name (accmap, taxmap) made again from its template with each
+    // text of changes replaced.
+    void rebuildMapping(const QString& name,
+                        const QList<std::pair<QString, QString>>& changes) const;
 
 protected:
     TempFolder temp_;

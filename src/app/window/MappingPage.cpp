@@ -6,6 +6,7 @@
 #include "app/forms/MemTableModel.h"
 #include "app/window/WindowDialogs.h"
 #include "common/LinkError.h"
+#include "common/TextHelpers.h"
 #include "mapping/MappingCsv.h"
 #include "myob/MYOBQuery.h"
 #include "tablefile/TableFile.h"
@@ -604,9 +605,13 @@ void MappingPage::exportCsv(Page page) {
         dialogs_.error(this, error.message());
         return;
     }
-    dialogs_.information(this, QStringLiteral("%1 rows of the %2 mapping were exported to %3")
-                                   .arg(grid.table.rowCount())
-                                   .arg(grid.noun, path));
+    dialogs_.information(
+        this,
+        QStringLiteral("%1 of the %2 mapping %3 exported to %4")
+            .arg(CountText(grid.table.rowCount(), QStringLiteral("row"), QStringLiteral("rows")),
+                 grid.noun,
+                 grid.table.rowCount() == 1 ? QStringLiteral("was") : QStringLiteral("were"),
+                 path));
 }
 
 void MappingPage::importCsv(Page page) {
