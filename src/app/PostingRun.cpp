@@ -11,6 +11,7 @@
 #include "common/ScopedFlag.h"
 #include "common/TextHelpers.h"
 #include "common/UserInterface.h"
+#include "mapping/MappingResolver.h"
 #include "myob/MYOBDrivers.h"
 #include "platform/FileVersion.h"
 #include "posting/BatchPosting.h"
@@ -96,6 +97,8 @@ bool PostingRun::StartRun(Kind kind, UserInterface& ui) {
         return false;
     }
     if (CheckTaxCodeMapping(session_.mapping().taxCodes(), ui)) {
+        // Shown in the window; a background run only logs it, so the run keeps the reason.
+        notStartedBecause_ = kMapTaxCodesFirst;
         return false;
     }
     return true;
@@ -167,6 +170,7 @@ void PostingRun::Run(Kind kind, const QString& filePath, MatchRecorder* matchLin
         lastReportPath_.clear();
     }
     bool runStarted = false;
+    notStartedBecause_.clear();
     try {
         runStarted = StartRun(kind, ui);
     } catch (const LinkError& error) {
@@ -194,8 +198,13 @@ void PostingRun::Run(Kind kind, const QString& filePath, MatchRecorder* matchLin
 void PostingRun::NoteWhyNotStarted(const RunMessages& messages) {
     // The run's own checks said why; when the opening of the links stopped it, the opening
     // did, which a background run says only once and so not again here.
-    const QStringList& told =
-        messages.shown().isEmpty() ? session_.openingTexts() : messages.shown();
+    QStringList told = messages.shown();
+    if (!notStartedBecause_.isEmpty()) {
+        told.append(notStartedBecause_);
+    }
+    if (told.isEmpty()) {
+        told = session_.openingTexts();
+    }
     QStringList reasons;
     for (const QString& text : told) {
         const QString line = OneLine(text);

@@ -89,6 +89,7 @@ private:
     bool processEnabled_ = true;
     bool running_ = false;
     RunReport report_;
+    QString notStartedBecause_; // a reason the start gave without showing it
     PostingReport lastReport_;
     QString lastReportPath_;
     RunControl control_;

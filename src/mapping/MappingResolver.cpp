@@ -77,10 +77,9 @@ bool CheckTaxCodeMapping(const MappingTable& taxCodes, UserInterface& ui) {
     if (TaxCodeMappingComplete(taxCodes)) {
         return false;
     }
-    const QString message = QStringLiteral("Please map Tax Codes before processing");
+    const QString& message = kMapTaxCodesFirst;
     if (ui.isBackground()) {
-        // An error, so that the run that it stops tells it in its summary and report too.
-        ui.ShowError(QStringLiteral("Error: ") + message);
+        ui.AddToBackgroundLog(QStringLiteral("Error: ") + message);
     } else {
         ui.ShowInformation(message);
     }

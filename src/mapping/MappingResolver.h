@@ -34,6 +34,8 @@ private:
 // The tax code mapping is complete when it has at least one row and every row has a MYOB code.
 bool TaxCodeMappingComplete(const MappingTable& taxCodes);
 
+inline const QString kMapTaxCodesFirst = QStringLiteral("Please map Tax Codes before processing");
+
 // The check before a posting run: when the tax code mapping is not complete, tells the user
 // "Please map Tax Codes before processing" (in background mode the run log gets the line with
 // "Error: " before it) and returns true, so that the run does not start.

@@ -4,7 +4,6 @@
 #include "checks/AlreadyPosted.h"
 #include "checks/TransactionWalk.h"
 #include "common/LinkError.h"
-#include "common/TextHelpers.h"
 #include "common/UserInterface.h"
 #include "journal/ImportChecks.h"
 #include "journal/JournalComposer.h"
@@ -451,10 +450,14 @@ void ModulePoster::showCounts() {
     }
 }
 
-void ModulePoster::showError(const QString& message) {
+void ModulePoster::showError(const QString& message, const QStringList& advice) {
     showCounts();
     row_->lastError = QStringLiteral("Last Error: ") + message;
     errors_->add(message);
+    // What to do about it on lines of their own after it.
+    for (const QString& text : advice) {
+        errors_->add(text);
+    }
     row_->errorList = errors_->text();
     batch_->batchFailed = true;
 }
@@ -466,7 +469,7 @@ void ModulePoster::recordRefusal(TransactionOutcome outcome, const QString& mess
         outcome == TransactionOutcome::AlreadyInMYOB ? QStringList() : composer_.unmappedCodes();
     settle(currentKey_, outcome, message, advice);
     dropOpenTransaction();
-    showError(WithAdvice(message, advice));
+    showError(message, advice);
     ui_.PumpEvents();
     status_.WriteTransactionStatus(table_, currentKey_, false, message);
 }

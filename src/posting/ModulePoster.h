@@ -80,7 +80,7 @@ private:
     void settle(const QString& key, TransactionOutcome outcome, const QString& message = {},
                 const QStringList& advice = {});
     // Shows the error in the module's grid row; the batch fails.
-    void showError(const QString& message);
+    void showError(const QString& message, const QStringList& advice = {});
     // The module's counts in its grid row, as the tally has them.
     void showCounts();
     void dropOpenTransaction();
