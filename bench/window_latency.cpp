@@ -11,7 +11,7 @@
 #include "app/LinkSession.h"
 #include "app/PostingRun.h"
 #include "app/RunModes.h"
-#include "app/forms/Working.h"
+#include "app/forms/ProgressWindow.h"
 #include "app/window/DialogUserInterface.h"
 #include "app/window/MainWindow.h"
 #include "app/window/WindowDialogs.h"
@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
         QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     }
     test::LatencyProbe probe([&ui] {
-        const TfrmWorking* working = ui.progress().window();
+        const ProgressWindow* working = ui.progress().window();
         return working != nullptr && working->isVisible() ? working->windowTitle()
                                                           : QStringLiteral("posting");
     });

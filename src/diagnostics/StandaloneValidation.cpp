@@ -1,7 +1,7 @@
 #include "diagnostics/StandaloneValidation.h"
 
 #include "checks/AlreadyPosted.h"
-#include "checks/Validation.h"
+#include "checks/BatchValidation.h"
 #include "common/DateText.h"
 #include "journal/JournalComposer.h"
 #include "myob/MYOBLink.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/BoundValue.h"
+#include "common/BoundValues.h"
 #include "myob/MYOBConnection.h"
 
 #include <QList>

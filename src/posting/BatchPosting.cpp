@@ -2,8 +2,8 @@
 
 #include "catalogue/ModuleCatalogue.h"
 #include "checks/AlreadyPosted.h"
+#include "checks/BatchValidation.h"
 #include "checks/CardChecks.h"
-#include "checks/Validation.h"
 #include "common/DateText.h"
 #include "common/ForwardingUserInterface.h"
 #include "common/ScopedProgress.h"

@@ -1,6 +1,6 @@
 #include "staging/BatchLoader.h"
 
-#include "common/BoundValue.h"
+#include "common/BoundValues.h"
 #include "common/LinkFolder.h"
 #include "common/ScopedProgress.h"
 #include "common/TextHelpers.h"

@@ -177,7 +177,7 @@ TEST(MainWindow, ProcessPostsTheBatchesWithALiveGridAndASecondProcessPostsNothin
         }
     });
     // The module bar follows the module in hand: its maximum is the module's transactions.
-    const QProgressBar* bar = program.find<QProgressBar>("edtProgress");
+    const QProgressBar* bar = program.find<QProgressBar>("progressBar");
     int largestBarMaximum = 0;
     QObject::connect(model, &QAbstractItemModel::dataChanged, [&] {
         if (program.run.running()) {

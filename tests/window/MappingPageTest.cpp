@@ -84,7 +84,7 @@ struct LookupSeen {
 // Answers the next lookups: types choice into the list (which searches its first shown
 // column as the user types) and presses Enter to choose it, or Escape to close without a choice.
 void answerLookups(MappingPage& page, LookupSeen& seen, const QString& choice, bool accept) {
-    page.setBeforeLookupShow([&seen, choice, accept](TfrmqryLookup& dialog) {
+    page.setBeforeLookupShow([&seen, choice, accept](LookupDialog& dialog) {
         ++seen.shown;
         seen.caption = dialog.windowTitle();
         seen.headers.clear();

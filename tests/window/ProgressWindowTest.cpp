@@ -3,7 +3,7 @@
 
 #include "WindowTestSupport.h"
 
-#include "app/forms/Working.h"
+#include "app/forms/ProgressWindow.h"
 
 #include <QFontMetrics>
 #include <QLabel>
@@ -16,15 +16,15 @@ using namespace tervano;
 TEST(ProgressWindow, EscCancelsOnlyACancellableProgress) {
     QWidget owner;
     owner.show();
-    WorkingProgress progress(&owner);
+    ProgressWindowController progress(&owner);
 
     progress.ShowProgress("Reading Supplier ID's...", 10, true);
-    TfrmWorking* const window = progress.window();
+    ProgressWindow* const window = progress.window();
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->windowTitle(), "Reading Supplier ID's... (ESC to Cancel)");
     EXPECT_TRUE(progress.StepProgress(3));
-    EXPECT_EQ(window->pb()->value(), 3);
+    EXPECT_EQ(window->progressBar()->value(), 3);
     QTest::keyClick(window, Qt::Key_Escape);
     EXPECT_EQ(window->windowTitle(), "Cancelling... please wait");
     EXPECT_FALSE(progress.StepProgress(4));
@@ -39,9 +39,9 @@ TEST(ProgressWindow, EscCancelsOnlyACancellableProgress) {
     EXPECT_EQ(window->windowTitle(), "Validating : Sales Invoices");
 
     progress.ShowWait("Loading data from batch file...");
-    EXPECT_TRUE(window->lblWait()->isVisible());
-    EXPECT_FALSE(window->pb()->isVisible());
-    EXPECT_EQ(window->lblWait()->text(), "Please Wait...");
+    EXPECT_TRUE(window->waitLabel()->isVisible());
+    EXPECT_FALSE(window->progressBar()->isVisible());
+    EXPECT_EQ(window->waitLabel()->text(), "Please Wait...");
 
     EXPECT_EQ(progress.window(), window); // one window, reused by every show
     progress.HideProgress();
@@ -50,7 +50,7 @@ TEST(ProgressWindow, EscCancelsOnlyACancellableProgress) {
 
 TEST(ProgressWindow, ShowsNothingWhileTheMainWindowIsHidden) {
     QWidget owner; // never shown, as in background mode
-    WorkingProgress progress(&owner);
+    ProgressWindowController progress(&owner);
     progress.ShowProgress("Reading Supplier ID's...", 10, true);
     progress.ShowWait("Checking MYOB Cards...");
     progress.SetProgressCaption("Validating : Sales Invoices", true);
@@ -61,9 +61,9 @@ TEST(ProgressWindow, ShowsNothingWhileTheMainWindowIsHidden) {
 TEST(ProgressWindow, ALongCaptionWidensTheWindowAboutItsCentre) {
     QWidget owner;
     owner.show();
-    WorkingProgress progress(&owner);
+    ProgressWindowController progress(&owner);
     progress.ShowProgress("Processing...", 10, false);
-    TfrmWorking* const window = progress.window();
+    ProgressWindow* const window = progress.window();
     ASSERT_NE(window, nullptr);
     const int narrow = window->width();
     const int centre = window->pos().x() + narrow / 2;

@@ -5,7 +5,7 @@
 
 #include "WindowTestSupport.h"
 
-#include "app/forms/Working.h"
+#include "app/forms/ProgressWindow.h"
 #include "support/LatencyProbe.h"
 
 #include <QDir>
@@ -50,7 +50,7 @@ TEST(Responsiveness, TheWindowNeverStopsAnsweringForASecondDuringA5000Transactio
     const int journalsBefore = folder.count(QStringLiteral("select count(*) from GeneralJournals"));
 
     test::LatencyProbe probe([&program] {
-        const TfrmWorking* working = program.ui.progress().window();
+        const ProgressWindow* working = program.ui.progress().window();
         return working != nullptr && working->isVisible() ? working->windowTitle()
                                                           : QStringLiteral("posting");
     });

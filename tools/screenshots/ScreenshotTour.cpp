@@ -106,7 +106,7 @@ void ScreenshotTour::tick() {
         }
         return;
     }
-    const TfrmWorking* working = ui_.progress().window();
+    const ProgressWindow* working = ui_.progress().window();
     if (!progressSaved_ && working != nullptr && working->isVisible()) {
         progressSaved_ = true;
         saveScreenArea(QStringLiteral("progress-window.png"));
@@ -232,7 +232,7 @@ void ScreenshotTour::mappingTour() {
     saveScreenArea(QStringLiteral("mapping-only-unmapped.png"));
     page.findChild<QCheckBox*>(QStringLiteral("chkOnlyUnmappedAccounts"))->setChecked(false);
 
-    pictureOfNextDialog<TfrmqryLookup>(QStringLiteral("lookup-accounts.png"));
+    pictureOfNextDialog<LookupDialog>(QStringLiteral("lookup-accounts.png"));
     const QModelIndex web =
         grid->model()
             ->match(grid->model()->index(0, 0), Qt::DisplayRole, QStringLiteral("SALES-WEB"))

@@ -79,18 +79,18 @@ MemTable rowsOf(MYOBQuery& query) {
 
 } // namespace
 
-TfrmqryLookup::TfrmqryLookup(const QString& caption, QWidget* parent)
+LookupDialog::LookupDialog(const QString& caption, QWidget* parent)
     // Customize: without it the window system adds its usual minimise and maximise buttons.
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint) {
-    setObjectName(QStringLiteral("frmqryLookup"));
+    setObjectName(QStringLiteral("lookupDialog"));
     setWindowTitle(caption);
     setMinimumSize(kMinWidth, kMinHeight);
     setMaximumWidth(kMaxWidth);
     resize(481, 313);
 
     grid_ = new QTableView;
-    grid_->setObjectName(QStringLiteral("DBGrid"));
+    grid_->setObjectName(QStringLiteral("lookupGrid"));
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -124,9 +124,9 @@ TfrmqryLookup::TfrmqryLookup(const QString& caption, QWidget* parent)
     layout->addLayout(panel);
 }
 
-TfrmqryLookup::~TfrmqryLookup() = default;
+LookupDialog::~LookupDialog() = default;
 
-void TfrmqryLookup::setModelFor(const MemTable& table) {
+void LookupDialog::setModelFor(const MemTable& table) {
     listed_ = &table;
     auto* model = new MemTableModel(table, this);
     grid_->setModel(model);
@@ -139,18 +139,18 @@ void TfrmqryLookup::setModelFor(const MemTable& table) {
     }
 }
 
-void TfrmqryLookup::listTable(const MemTable& table) {
+void LookupDialog::listTable(const MemTable& table) {
     recordNumberFirst_ = true;
     setModelFor(table);
 }
 
-void TfrmqryLookup::listRows(MemTable rows) {
+void LookupDialog::listRows(MemTable rows) {
     recordNumberFirst_ = false;
     ownRows_ = std::move(rows);
     setModelFor(ownRows_);
 }
 
-void TfrmqryLookup::BuildLookupColumns(const QString& columnSpec, const QString& captions) {
+void LookupDialog::BuildLookupColumns(const QString& columnSpec, const QString& captions) {
     if (columnsBuilt_ || listed_ == nullptr) {
         return;
     }
@@ -193,7 +193,7 @@ void TfrmqryLookup::BuildLookupColumns(const QString& columnSpec, const QString&
     }
 }
 
-QString TfrmqryLookup::currentValue(const QString& returnField) const {
+QString LookupDialog::currentValue(const QString& returnField) const {
     if (listed_ == nullptr || listed_->rowCount() == 0) {
         return {};
     }
@@ -206,7 +206,7 @@ QString TfrmqryLookup::currentValue(const QString& returnField) const {
     return value.isValid() ? value.toString() : QStringLiteral("");
 }
 
-void TfrmqryLookup::showEvent(QShowEvent* event) {
+void LookupDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (const QScreen* screen = this->screen()) {
         move(screen->availableGeometry().center() - rect().center());
@@ -220,7 +220,7 @@ bool ShowLookup(const LookupEnvironment& environment, const QString& TableName,
                 const MemTable* MemTable, const QString& OrderBy, const QString& Statement,
                 QString& Result) {
     // Released however the call ends.
-    auto dialog = std::make_unique<TfrmqryLookup>(Caption, environment.parent);
+    auto dialog = std::make_unique<LookupDialog>(Caption, environment.parent);
     try {
         if (MemTable != nullptr) {
             dialog->listTable(*MemTable);

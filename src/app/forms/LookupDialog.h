@@ -18,14 +18,14 @@ class MemTableModel;
 class MYOBConnection;
 struct LookupRequest;
 
-// TfrmqryLookup: the list a mapping cell's lookup offers, either one of the ERP's lookup tables
+// The list a mapping cell's lookup offers, either one of the ERP's lookup tables
 // or the rows of a MYOB statement. Read-only; typing searches the current column, a double
 // click or Enter chooses the row, Escape closes without a choice.
-class TfrmqryLookup final : public QDialog {
+class LookupDialog final : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmqryLookup(const QString& caption, QWidget* parent = nullptr);
-    ~TfrmqryLookup() override;
+    explicit LookupDialog(const QString& caption, QWidget* parent = nullptr);
+    ~LookupDialog() override;
 
     // Lists one of the ERP's lookup tables, which lives elsewhere; its hidden record number
     // counts as the first field position of the column lists.
@@ -68,7 +68,7 @@ struct LookupEnvironment {
     MYOBConnection* connection = nullptr;
     std::function<void(const QString&)> showError;
     // Called with the dialog just before it is shown modally (screenshots, tests).
-    std::function<void(TfrmqryLookup&)> beforeShow;
+    std::function<void(LookupDialog&)> beforeShow;
 };
 
 // ShowLookup: lists MemTable when given, else the rows of Statement when not blank, else of

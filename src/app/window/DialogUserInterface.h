@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/forms/Working.h"
+#include "app/forms/ProgressWindow.h"
 #include "common/UserInterface.h"
 
 #include <QObject>
@@ -16,7 +16,7 @@ namespace tervano {
 class WindowDialogs;
 
 // The interactive answer to the engine: dialogs through WindowDialogs, the progress window
-// TfrmWorking, and hooks through which the main window repaints what a run changed whenever
+// ProgressWindow, and hooks through which the main window repaints what a run changed whenever
 // the run pumps events.
 //
 // A run works on a thread of its own; every call it makes here is handed to the thread that
@@ -53,7 +53,7 @@ public:
     void RequestQuit() override;
     bool isBackground() const override { return false; }
 
-    WorkingProgress& progress() { return progress_; }
+    ProgressWindowController& progress() { return progress_; }
 
 private:
     bool onWindowThread() const;
@@ -67,7 +67,7 @@ private:
 
     WindowDialogs& dialogs_;
     QWidget* parent_;
-    WorkingProgress progress_;
+    ProgressWindowController progress_;
     std::function<void()> showSettingsTab_;
     std::function<void(int)> onPump_;
     QObject windowThread_; // the receiver of what a run hands over

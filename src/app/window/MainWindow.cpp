@@ -136,11 +136,11 @@ QWidget* MainWindow::makeProcessPage() {
     dteLastRun_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     lblCount_ = new QLabel(QStringLiteral("There are [] files waiting to be processed"));
     lblCount_->setObjectName(QStringLiteral("lblCount"));
-    edtProgress_ = new QProgressBar;
-    edtProgress_->setObjectName(QStringLiteral("edtProgress"));
-    edtProgress_->setRange(0, 1);
-    edtProgress_->setValue(0);
-    edtProgress_->setTextVisible(false);
+    progressBar_ = new QProgressBar;
+    progressBar_->setObjectName(QStringLiteral("progressBar"));
+    progressBar_->setRange(0, 1);
+    progressBar_->setValue(0);
+    progressBar_->setTextVisible(false);
 
     auto* strip = new QHBoxLayout;
     strip->addWidget(new QLabel(QStringLiteral("Last Run")));
@@ -179,7 +179,7 @@ QWidget* MainWindow::makeProcessPage() {
     layout->addLayout(strip);
     runProgress_ = new RunProgressView(pcMaster_, TabProcess, this);
     auto* progressStrip = new QHBoxLayout;
-    progressStrip->addWidget(edtProgress_, 1);
+    progressStrip->addWidget(progressBar_, 1);
     progressStrip->addWidget(runProgress_->label(), 1);
     layout->addLayout(progressStrip);
     layout->addWidget(gridProgress_, 1);
@@ -639,13 +639,13 @@ void MainWindow::setRunning(bool running) {
     updateRunButtons(running);
     settingsPage_->setRunning(running);
     if (running) {
-        edtProgress_->setRange(0, 1);
-        edtProgress_->setValue(0);
+        progressBar_->setRange(0, 1);
+        progressBar_->setValue(0);
         runProgress_->RunStarted();
     } else {
         runProgress_->RunEnded();
-        edtProgress_->setRange(0, 1);
-        edtProgress_->setValue(run_.grid().rowCount() > 0 ? 1 : 0);
+        progressBar_->setRange(0, 1);
+        progressBar_->setValue(run_.grid().rowCount() > 0 ? 1 : 0);
     }
     updateRecordButtons();
 }
@@ -676,9 +676,9 @@ void MainWindow::showRunProgress(const QList<ProgressRow>& rows, int position) {
     // The module being posted: begun, not yet done.
     for (const ProgressRow& row : rows) {
         if (row.progressMaximum >= 0 && !row.processed) {
-            edtProgress_->setRange(0, std::max(row.progressMaximum, 1));
+            progressBar_->setRange(0, std::max(row.progressMaximum, 1));
             if (position >= 0) {
-                edtProgress_->setValue(std::min(position, edtProgress_->maximum()));
+                progressBar_->setValue(std::min(position, progressBar_->maximum()));
             }
             break;
         }

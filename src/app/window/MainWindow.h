@@ -146,7 +146,7 @@ private:
     bool revertingTab_ = false;
     QLineEdit* dteLastRun_ = nullptr;
     QLabel* lblCount_ = nullptr;
-    QProgressBar* edtProgress_ = nullptr;
+    QProgressBar* progressBar_ = nullptr;
     RunProgressView* runProgress_ = nullptr;
     QTableView* gridProgress_ = nullptr;
     ProgressGridModel* progressModel_ = nullptr;

@@ -22,7 +22,7 @@ namespace tervano {
 class CodeMapping;
 class LinkSession;
 class MemTableModel;
-class TfrmqryLookup;
+class LookupDialog;
 class WindowDialogs;
 
 // Paints a small lookup button at the right end of every cell and reports its clicks; typed
@@ -116,7 +116,7 @@ public:
     QString linkFolder() const;
 
     // Called with each lookup dialog and import preview before it shows (screenshots).
-    void setBeforeLookupShow(std::function<void(TfrmqryLookup&)> hook) {
+    void setBeforeLookupShow(std::function<void(LookupDialog&)> hook) {
         beforeLookupShow_ = std::move(hook);
     }
     void setBeforePreviewShow(std::function<void(QDialog&)> hook) {
@@ -151,7 +151,7 @@ private:
     std::vector<std::unique_ptr<Grid>> grids_;
     std::optional<MYOBCodeCatalogue> catalogue_;
     QString checkProblem_;
-    std::function<void(TfrmqryLookup&)> beforeLookupShow_;
+    std::function<void(LookupDialog&)> beforeLookupShow_;
     std::function<void(QDialog&)> beforePreviewShow_;
 };
 

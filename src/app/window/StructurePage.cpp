@@ -25,23 +25,23 @@ StructurePage::StructurePage(MYOBConnection& myob, WindowDialogs& dialogs, QStri
                              StructurePageActions actions, QWidget* parent)
     : QWidget(parent), myob_(myob), dialogs_(dialogs), linkFolder_(std::move(linkFolder)),
       actions_(std::move(actions)) {
-    ListBox2_ = new QListWidget;
-    ListBox2_->setObjectName(QStringLiteral("ListBox2"));
-    ListBox2_->setSortingEnabled(true);
-    ListBox1_ = new QListWidget;
-    ListBox1_->setObjectName(QStringLiteral("ListBox1"));
-    ListBox1_->setSortingEnabled(true);
-    connect(ListBox1_, &QListWidget::itemClicked, this, &StructurePage::tableClicked);
-    qryGLCodes_ = new QSqlQueryModel(this);
-    DBGrid6_ = new QTableView;
-    DBGrid6_->setObjectName(QStringLiteral("DBGrid6"));
-    DBGrid6_->setModel(qryGLCodes_);
-    DBGrid6_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    fieldList_ = new QListWidget;
+    fieldList_->setObjectName(QStringLiteral("fieldList"));
+    fieldList_->setSortingEnabled(true);
+    tableList_ = new QListWidget;
+    tableList_->setObjectName(QStringLiteral("tableList"));
+    tableList_->setSortingEnabled(true);
+    connect(tableList_, &QListWidget::itemClicked, this, &StructurePage::tableClicked);
+    rowsModel_ = new QSqlQueryModel(this);
+    rowsView_ = new QTableView;
+    rowsView_->setObjectName(QStringLiteral("tableRows"));
+    rowsView_->setModel(rowsModel_);
+    rowsView_->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
     auto* lists = new QHBoxLayout;
-    lists->addWidget(ListBox2_, 1);
-    lists->addWidget(ListBox1_, 1);
-    lists->addWidget(DBGrid6_, 3);
+    lists->addWidget(fieldList_, 1);
+    lists->addWidget(tableList_, 1);
+    lists->addWidget(rowsView_, 3);
 
     buttonPanel_ = new QWidget;
     buttonPanel_->setObjectName(QStringLiteral("pnlStructureButtons"));
@@ -94,26 +94,26 @@ QPushButton* StructurePage::addButton(const QString& name, const QString& text,
 }
 
 QString StructurePage::selectedTable() const {
-    const QListWidgetItem* item = ListBox1_->currentItem();
+    const QListWidgetItem* item = tableList_->currentItem();
     return item != nullptr && item->isSelected() ? item->text() : QString();
 }
 
 QString StructurePage::selectedField() const {
-    const QListWidgetItem* item = ListBox2_->currentItem();
+    const QListWidgetItem* item = fieldList_->currentItem();
     return item != nullptr && item->isSelected() ? item->text() : QString();
 }
 
 void StructurePage::btnGetTablesClick() {
-    ListBox1_->clear();
-    ListBox1_->addItems(MyobStructure(myob_).TableNames());
+    tableList_->clear();
+    tableList_->addItems(MyobStructure(myob_).TableNames());
 }
 
 void StructurePage::tableClicked() {
     if (!myob_.isOpen()) {
         return;
     }
-    ListBox2_->clear();
-    ListBox2_->addItems(MyobStructure(myob_).FieldNames(selectedTable()));
+    fieldList_->clear();
+    fieldList_->addItems(MyobStructure(myob_).FieldNames(selectedTable()));
 }
 
 void StructurePage::btnViewTableClick() {
@@ -123,9 +123,9 @@ void StructurePage::btnViewTableClick() {
     }
     // The model fetches rows as the grid scrolls to them, so a large table is never read
     // whole.
-    qryGLCodes_->setQuery(QSqlQuery(statement, myob_.database()));
-    if (qryGLCodes_->lastError().isValid()) {
-        dialogs_.error(this, qryGLCodes_->lastError().text());
+    rowsModel_->setQuery(QSqlQuery(statement, myob_.database()));
+    if (rowsModel_->lastError().isValid()) {
+        dialogs_.error(this, rowsModel_->lastError().text());
     }
 }
 
@@ -150,8 +150,8 @@ void StructurePage::btnClipClick() {
 
 QString StructurePage::btnSaveFieldNamesClick() {
     QStringList names;
-    for (int i = 0; i < ListBox2_->count(); ++i) {
-        names.append(ListBox2_->item(i)->text());
+    for (int i = 0; i < fieldList_->count(); ++i) {
+        names.append(fieldList_->item(i)->text());
     }
     const QString path = QDir(linkFolder_).filePath(QStringLiteral("FieldNames.txt"));
     try {

@@ -37,9 +37,9 @@ public:
     // Returns the file written (empty when nothing was written).
     QString btnSaveFieldNamesClick();
 
-    QListWidget* tableList() const { return ListBox1_; }
-    QListWidget* fieldList() const { return ListBox2_; }
-    QTableView* grid() const { return DBGrid6_; }
+    QListWidget* tableList() const { return tableList_; }
+    QListWidget* fieldList() const { return fieldList_; }
+    QTableView* grid() const { return rowsView_; }
 
 private:
     QPushButton* addButton(const QString& name, const QString& text,
@@ -51,10 +51,10 @@ private:
     WindowDialogs& dialogs_;
     QString linkFolder_;
     StructurePageActions actions_;
-    QListWidget* ListBox2_ = nullptr; // field names
-    QListWidget* ListBox1_ = nullptr; // table names
-    QTableView* DBGrid6_ = nullptr;
-    QSqlQueryModel* qryGLCodes_ = nullptr;
+    QListWidget* fieldList_ = nullptr;
+    QListWidget* tableList_ = nullptr;
+    QTableView* rowsView_ = nullptr;
+    QSqlQueryModel* rowsModel_ = nullptr;
     QWidget* buttonPanel_ = nullptr;
 };
 

@@ -1,4 +1,4 @@
-#include "checks/Validation.h"
+#include "checks/BatchValidation.h"
 
 #include "catalogue/ModuleCatalogue.h"
 #include "checks/AlreadyPosted.h"

@@ -9,35 +9,35 @@ class QProgressBar;
 
 namespace tervano {
 
-// TfrmWorking: the small modeless window that floats over the main window with the caption
+// The small modeless window that floats over the main window with the caption
 // of the step in hand and either a bar or "Please Wait...". Esc is handed to its owner.
-class TfrmWorking final : public QWidget {
+class ProgressWindow final : public QWidget {
     Q_OBJECT
 public:
-    explicit TfrmWorking(QWidget* parent);
+    explicit ProgressWindow(QWidget* parent);
 
-    QProgressBar* pb() const { return pb_; }
-    QLabel* lblWait() const { return lblWait_; }
+    QProgressBar* progressBar() const { return progressBar_; }
+    QLabel* waitLabel() const { return waitLabel_; }
     void setEscapeHandler(std::function<void()> handler) { onEscape_ = std::move(handler); }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    QProgressBar* pb_;
-    QLabel* lblWait_;
+    QProgressBar* progressBar_;
+    QLabel* waitLabel_;
     std::function<void()> onEscape_;
 };
 
-// The progress operations of the interactive program over TfrmWorking: the window is made on
+// The progress operations of the interactive program over ProgressWindow: the window is made on
 // the first show and destroyed by HideProgress. Nothing is shown while the main window
 // (owner) is not visible, which is the case in background mode.
-class WorkingProgress {
+class ProgressWindowController {
 public:
-    explicit WorkingProgress(QWidget* owner = nullptr) : owner_(owner) {}
-    ~WorkingProgress();
-    WorkingProgress(const WorkingProgress&) = delete;
-    WorkingProgress& operator=(const WorkingProgress&) = delete;
+    explicit ProgressWindowController(QWidget* owner = nullptr) : owner_(owner) {}
+    ~ProgressWindowController();
+    ProgressWindowController(const ProgressWindowController&) = delete;
+    ProgressWindowController& operator=(const ProgressWindowController&) = delete;
 
     void setOwner(QWidget* owner) { owner_ = owner; }
     // Told when Esc cancels a cancellable progress.
@@ -52,17 +52,17 @@ public:
     void SetProgressCaption(const QString& caption, bool withHint);
     void HideProgress();
 
-    TfrmWorking* window() const { return window_; }
+    ProgressWindow* window() const { return window_; }
     bool canCancel() const { return canCancel_; }
 
 private:
     bool ownerShown() const;
-    static void showCaption(TfrmWorking& window, const QString& caption);
-    TfrmWorking& ensureWindow();
+    static void showCaption(ProgressWindow& window, const QString& caption);
+    ProgressWindow& ensureWindow();
     void escapePressed();
 
     QWidget* owner_;
-    QPointer<TfrmWorking> window_;
+    QPointer<ProgressWindow> window_;
     std::function<void()> onCancel_;
     bool canCancel_ = false;
     bool continue_ = true;

@@ -1,4 +1,4 @@
-#include "app/forms/Working.h"
+#include "app/forms/ProgressWindow.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -14,34 +14,34 @@ namespace tervano {
 
 namespace {
 const QString kCancelHint = QStringLiteral(" (ESC to Cancel)");
-constexpr int kWorkingWidth = 294;
+constexpr int kNarrowestWidth = 294;
 constexpr int kCaptionMargin = 140;
 } // namespace
 
-TfrmWorking::TfrmWorking(QWidget* parent)
+ProgressWindow::ProgressWindow(QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setAttribute(Qt::WA_DeleteOnClose, false);
     setWindowModality(Qt::NonModal);
-    setFixedSize(kWorkingWidth, 63);
-    pb_ = new QProgressBar;
-    pb_->setTextVisible(false);
-    lblWait_ = new QLabel(QStringLiteral("Please Wait..."));
+    setFixedSize(kNarrowestWidth, 63);
+    progressBar_ = new QProgressBar;
+    progressBar_->setTextVisible(false);
+    waitLabel_ = new QLabel(QStringLiteral("Please Wait..."));
     QFont waitFont(QStringLiteral("Arial"));
     waitFont.setPixelSize(16);
     waitFont.setBold(true);
-    lblWait_->setFont(waitFont);
-    lblWait_->setAlignment(Qt::AlignCenter);
-    lblWait_->hide();
+    waitLabel_->setFont(waitFont);
+    waitLabel_->setAlignment(Qt::AlignCenter);
+    waitLabel_->hide();
     auto* stack = new QStackedLayout;
     stack->setStackingMode(QStackedLayout::StackAll);
-    stack->addWidget(pb_);
-    stack->addWidget(lblWait_);
+    stack->addWidget(progressBar_);
+    stack->addWidget(waitLabel_);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 12, 12, 12);
     layout->addLayout(stack);
 }
 
-void TfrmWorking::keyPressEvent(QKeyEvent* event) {
+void ProgressWindow::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {
         if (onEscape_) {
             onEscape_();
@@ -52,19 +52,19 @@ void TfrmWorking::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
-WorkingProgress::~WorkingProgress() {
+ProgressWindowController::~ProgressWindowController() {
     HideProgress();
 }
 
-bool WorkingProgress::ownerShown() const {
+bool ProgressWindowController::ownerShown() const {
     return owner_ != nullptr && owner_->isVisible();
 }
 
-TfrmWorking& WorkingProgress::ensureWindow() {
-    if (TfrmWorking* existing = window_.data()) {
+ProgressWindow& ProgressWindowController::ensureWindow() {
+    if (ProgressWindow* existing = window_.data()) {
         return *existing;
     }
-    auto* window = new TfrmWorking(owner_);
+    auto* window = new ProgressWindow(owner_);
     window->setEscapeHandler([this] { escapePressed(); });
     if (const QScreen* screen = owner_ ? owner_->screen() : QApplication::primaryScreen()) {
         window->move(screen->availableGeometry().center() - window->rect().center());
@@ -73,14 +73,14 @@ TfrmWorking& WorkingProgress::ensureWindow() {
     return *window;
 }
 
-void WorkingProgress::showCaption(TfrmWorking& window, const QString& caption) {
+void ProgressWindowController::showCaption(ProgressWindow& window, const QString& caption) {
     window.setWindowTitle(caption);
     // Wide enough for the whole caption beside the window system's icon and buttons; title
     // bars mostly use a bold face.
     QFont titleFont = window.font();
     titleFont.setBold(true);
     const int captionWidth = QFontMetrics(titleFont).horizontalAdvance(caption) + kCaptionMargin;
-    const int width = std::max(kWorkingWidth, captionWidth);
+    const int width = std::max(kNarrowestWidth, captionWidth);
     if (width == window.width()) {
         return;
     }
@@ -90,41 +90,41 @@ void WorkingProgress::showCaption(TfrmWorking& window, const QString& caption) {
     window.move(left, window.pos().y());
 }
 
-void WorkingProgress::ShowProgress(const QString& caption, int maximum, bool cancellable) {
+void ProgressWindowController::ShowProgress(const QString& caption, int maximum, bool cancellable) {
     if (!ownerShown()) {
         return;
     }
     canCancel_ = cancellable;
     continue_ = true;
-    TfrmWorking& window = ensureWindow();
+    ProgressWindow& window = ensureWindow();
     showCaption(window, cancellable ? caption + kCancelHint : caption);
-    window.lblWait()->hide();
-    window.pb()->show();
-    window.pb()->setRange(0, static_cast<int>(static_cast<quint16>(maximum)));
-    window.pb()->setValue(0);
+    window.waitLabel()->hide();
+    window.progressBar()->show();
+    window.progressBar()->setRange(0, static_cast<int>(static_cast<quint16>(maximum)));
+    window.progressBar()->setValue(0);
     window.show();
     window.raise();
     window.activateWindow();
     window.repaint();
 }
 
-void WorkingProgress::ShowWait(const QString& caption) {
+void ProgressWindowController::ShowWait(const QString& caption) {
     if (!ownerShown()) {
         return;
     }
     continue_ = true;
-    TfrmWorking& window = ensureWindow();
+    ProgressWindow& window = ensureWindow();
     showCaption(window, caption);
-    window.pb()->setRange(0, 100);
-    window.pb()->setValue(0);
-    window.pb()->hide();
-    window.lblWait()->show();
+    window.progressBar()->setRange(0, 100);
+    window.progressBar()->setValue(0);
+    window.progressBar()->hide();
+    window.waitLabel()->show();
     window.show();
     window.raise();
     window.repaint();
 }
 
-bool WorkingProgress::StepProgress(int position) {
+bool ProgressWindowController::StepProgress(int position) {
     if (!ownerShown()) {
         return true;
     }
@@ -134,17 +134,17 @@ bool WorkingProgress::StepProgress(int position) {
     return goOn;
 }
 
-void WorkingProgress::showPosition(int position) {
-    TfrmWorking* window = window_.data();
+void ProgressWindowController::showPosition(int position) {
+    ProgressWindow* window = window_.data();
     if (!ownerShown() || window == nullptr) {
         return;
     }
-    window->pb()->setValue(static_cast<int>(static_cast<quint16>(position)));
-    window->pb()->repaint();
+    window->progressBar()->setValue(static_cast<int>(static_cast<quint16>(position)));
+    window->progressBar()->repaint();
 }
 
-void WorkingProgress::SetProgressCaption(const QString& caption, bool withHint) {
-    TfrmWorking* window = window_.data();
+void ProgressWindowController::SetProgressCaption(const QString& caption, bool withHint) {
+    ProgressWindow* window = window_.data();
     if (!ownerShown() || window == nullptr) {
         return;
     }
@@ -152,11 +152,11 @@ void WorkingProgress::SetProgressCaption(const QString& caption, bool withHint) 
     window->repaint();
 }
 
-void WorkingProgress::HideProgress() {
+void ProgressWindowController::HideProgress() {
     delete window_.data();
 }
 
-void WorkingProgress::escapePressed() {
+void ProgressWindowController::escapePressed() {
     if (canCancel_) {
         continue_ = false;
         if (onCancel_) {

@@ -1,7 +1,7 @@
 // The validation after posting: staged transactions of a real staging database looked for in
 // a sandbox company file through the stand-in driver, and the marks written back.
 
-#include "checks/Validation.h"
+#include "checks/BatchValidation.h"
 #include "catalogue/ModuleCatalogue.h"
 #include "checks/AlreadyPosted.h"
 #include "checks/SupplierIndexes.h"

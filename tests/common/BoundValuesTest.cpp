@@ -1,4 +1,4 @@
-#include "common/BoundValue.h"
+#include "common/BoundValues.h"
 
 #include <QDate>
 #include <QDateTime>
