@@ -5,7 +5,9 @@
 
 JOBS ?= $(shell nproc)
 # 1 runs the sanitized tests with leak detection (suppressions in tests/lsan-suppressions.txt).
-# Off by default until a whole sanitized run of the suite has been seen clean with it.
+# Off by default: in a whole sanitized run with it, no leak was reported, but LeakSanitizer's own
+# tracer crashed at the exit of some background runs (those whose embedded database engine still
+# had threads), which ends them with a signal.
 ASAN_DETECT_LEAKS ?= 0
 CMAKE_FLAGS ?=
 

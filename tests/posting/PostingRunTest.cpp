@@ -935,17 +935,39 @@ TEST(PostingRun, ATransactionMYOBFindsLockedIsTriedAgainButNeverAfterItsCommit) 
     }
 }
 
+namespace {
+
+// Whether the process has its own handlers for SIGTERM and SIGINT (the caught signals of its
+// status in /proc).
+bool catchesStopSignals(qint64 pid) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("SigCgt:")) {
+            bool ok = false;
+            const qulonglong caught = line.mid(7).trimmed().toULongLong(&ok, 16);
+            const qulonglong stops = (1ULL << (SIGTERM - 1)) | (1ULL << (SIGINT - 1));
+            return ok && (caught & stops) == stops;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 TEST(PostingRun, AStopAtAnyMomentEndsTheRunCleanlyWithExitTwo) {
-    // Each phase starts at a log entry (or the program's start) and gets its deliveries spread
-    // over the given span, SIGTERM and SIGINT in turn; inside a batch the span runs through its
-    // loading, checks, validation and posting.
+    // Each phase starts at a log entry (or the moment the program catches the signals) and gets
+    // its deliveries spread over the given span, SIGTERM and SIGINT in turn; inside a batch the
+    // span runs through its loading, checks, validation and posting.
     const struct {
         const char* phase;
         const char* after; // the log entry the delays count from; empty: the start
         int firstMs;
         int spanMs;
     } phases[] = {
-        {"opening the staging database", "", 280, 220},
+        {"opening the staging database", "", 0, 300},
         {"checking folders and tax codes", "Started processing at: ", 0, 100},
         {"inside a batch", "Processing Batch No: ", 0, 100},
     };
@@ -969,6 +991,12 @@ TEST(PostingRun, AStopAtAnyMomentEndsTheRunCleanlyWithExitTwo) {
             QProcess process;
             folder.start(process);
             const QString after = QString::fromLatin1(phase.after);
+            // A signal before main() has set the handlers ends any program; the delays count
+            // from the moment it can be honoured, whatever the machine's pace.
+            while (!catchesStopSignals(process.processId()) &&
+                   process.state() == QProcess::Running) {
+                QThread::msleep(1);
+            }
             while (!after.isEmpty() && !logHas(folder.backgroundLog(), after) &&
                    process.state() == QProcess::Running) {
                 QThread::msleep(2);
