@@ -206,9 +206,29 @@ QString moduleTable(const PostingReport& report, const QLocale& locale) {
 
 } // namespace
 
+QMap<QString, AccountTotals> PostingReport::BookedAccounts() const {
+    QMap<QString, AccountTotals> booked;
+    const QMap<TaxBookingKey, TaxBooking>& bookings = run.tally.taxBookings();
+    for (auto it = bookings.cbegin(); it != bookings.cend(); ++it) {
+        AccountTotals& account = booked[it.key().account];
+        account.debit += it->exTax.debit;
+        account.credit += it->exTax.credit;
+        const LinkedAccounts linked = taxAccounts.value(it.key().taxCode.toUpper());
+        const QString taxAccount = it.key().paid ? linked.paid : linked.collected;
+        AccountTotals& tax = booked[taxAccount.isEmpty() ? it.key().account : taxAccount];
+        tax.debit += it->tax.debit;
+        tax.credit += it->tax.credit;
+    }
+    // An account whose lines come to nothing is no account of the run.
+    for (auto it = booked.begin(); it != booked.end();) {
+        it = cents(it->debit) == 0 && cents(it->credit) == 0 ? booked.erase(it) : std::next(it);
+    }
+    return booked;
+}
+
 AccountTotals PostingReport::Totals() const {
     AccountTotals totals;
-    for (const AccountTotals& account : run.tally.accounts()) {
+    for (const AccountTotals& account : BookedAccounts()) {
         totals.debit += account.debit;
         totals.credit += account.credit;
     }
@@ -296,9 +316,14 @@ QString PostingReportHtml(const PostingReport& report, const QLocale& locale) {
                                             "account (would be posted)</h2>\n")
                            : QStringLiteral("<h2><a name=\"accounts\"></a>Journal lines by MYOB "
                                             "account (as MYOB accepted them)</h2>\n");
-    if (report.run.tally.accounts().isEmpty()) {
+    const QMap<QString, AccountTotals> booked = report.BookedAccounts();
+    if (booked.isEmpty()) {
         html += QStringLiteral("<p>No journal line was posted.</p>\n");
     } else {
+        html += QStringLiteral(
+            "<p>As MYOB books the lines: each line's amount ex tax to its account, its tax to "
+            "the linked account of its tax code (tax collected for a journal reported as a "
+            "sale, tax paid for one reported as a purchase).</p>\n");
         if (anyPostedEarlier(report.run.tally)) {
             html += QStringLiteral(
                 "<p>The amounts include the lines that an interrupted earlier run of a batch "
@@ -309,8 +334,7 @@ QString PostingReportHtml(const PostingReport& report, const QLocale& locale) {
             headerRow({QStringLiteral("Account"), QStringLiteral("Name"), QStringLiteral("Debit"),
                        QStringLiteral("Credit"), QStringLiteral("Net (debit - credit)")},
                       2);
-        for (auto it = report.run.tally.accounts().cbegin();
-             it != report.run.tally.accounts().cend(); ++it) {
+        for (auto it = booked.cbegin(); it != booked.cend(); ++it) {
             html += QStringLiteral("<tr>") % cell(MYOBAccountText(it.key())) %
                     cell(report.accountNames.value(it.key())) % cell(money(it->debit), true) %
                     cell(money(it->credit), true) % cell(money(it->debit - it->credit), true) %

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QLocale>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -29,8 +30,18 @@ struct PostingReport {
     QDate cutover;
     RunReport run;                        // with the run's tally
     QHash<QString, QString> accountNames; // MYOB's names by account number
-    QStringList messages;                 // the errors the run reported, in order
+    // MYOB's tax codes' linked accounts, as their numbers' digits.
+    struct LinkedAccounts {
+        QString collected;
+        QString paid;
+    };
+    QHash<QString, LinkedAccounts> taxAccounts; // by tax code, upper case
+    QStringList messages;                       // the errors the run reported, in order
 
+    // The journal lines by account as MYOB books them (see TaxBookingKey), by the digits of
+    // the account numbers: a line without a tax code, or whose code has no linked account,
+    // whole to its account.
+    QMap<QString, AccountTotals> BookedAccounts() const;
     // The journal amounts of every account together.
     AccountTotals Totals() const;
     // Whether the debits equal the credits to the cent.

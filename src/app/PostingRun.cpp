@@ -71,6 +71,32 @@ QString ReadCompanyName(MYOBConnection& myob) {
     return query.value(0).toString().trimmed();
 }
 
+// MYOB's tax codes with the digits of their linked accounts' numbers, by code in upper case.
+QHash<QString, PostingReport::LinkedAccounts> ReadTaxAccounts(MYOBConnection& myob) {
+    QHash<QString, PostingReport::LinkedAccounts> linked;
+    if (!myob.isOpen()) {
+        return linked;
+    }
+    const bool vat = myob.MYOBEdition() == 2;
+    QSqlQuery query(myob.database());
+    const QString sql =
+        vat ? QStringLiteral("select t.VATCode, c.AccountNumber, p.AccountNumber from VATCodes t "
+                             "left join Accounts c on c.AccountID = t.VATCollectedAccountID "
+                             "left join Accounts p on p.AccountID = t.VATPaidAccountID")
+            : QStringLiteral("select t.TaxCode, c.AccountNumber, p.AccountNumber from TaxCodes t "
+                             "left join Accounts c on c.AccountID = t.TaxCollectedAccountID "
+                             "left join Accounts p on p.AccountID = t.TaxPaidAccountID");
+    if (!query.exec(sql)) {
+        return linked; // the tax then stays with the lines' accounts
+    }
+    const auto digits = [](QString number) { return number.remove(QLatin1Char('-')).trimmed(); };
+    while (query.next()) {
+        linked.insert(query.value(0).toString().trimmed().toUpper(),
+                      {digits(query.value(1).toString()), digits(query.value(2).toString())});
+    }
+    return linked;
+}
+
 } // namespace
 
 PostingRun::PostingRun(LinkSession& session) : session_(session) {}
@@ -248,6 +274,7 @@ void PostingRun::MakeReport(bool preview, const QDateTime& started, const RunMes
     report.cutover = settings.Cutover();
     report.run = report_;
     report.accountNames = ReadAccountNames(myob);
+    report.taxAccounts = ReadTaxAccounts(myob);
     report.messages = messages.errors();
     lastReport_ = report;
     lastReportPath_.clear();

@@ -87,6 +87,22 @@ void PostingTally::LineWritten(const MYOBQuery& statement) {
                                                         : QStringLiteral("DebitIncTaxAmount"));
     line.credit = amountOf(statement, transactionJournal ? QStringLiteral("CreditAmount")
                                                          : QStringLiteral("CreditIncTaxAmount"));
+    line.booking.account = line.account;
+    if (transactionJournal) {
+        line.exTax = line.debit != 0.0 ? line.debit : line.credit;
+    } else {
+        const bool debit =
+            line.debit != 0.0 || amountOf(statement, QStringLiteral("DebitExTaxAmount")) != 0.0;
+        line.exTax = amountOf(statement, debit ? QStringLiteral("DebitExTaxAmount")
+                                               : QStringLiteral("CreditExTaxAmount"));
+        line.tax = amountOf(statement, QStringLiteral("TaxAmount"));
+        const MYOBParam* code = statement.FindParam(QStringLiteral("TaxCode"));
+        line.booking.taxCode = code != nullptr ? code->valueText().trimmed() : QString();
+        const MYOBParam* reporting = statement.FindParam(QStringLiteral("GSTReporting"));
+        line.booking.paid =
+            reporting != nullptr &&
+            reporting->valueText().trimmed().compare(QStringLiteral("P"), Qt::CaseInsensitive) == 0;
+    }
     pending_.append(line);
 }
 
@@ -112,6 +128,9 @@ void PostingTally::bookPending() {
         AccountTotals& totals = accounts_[line.account];
         totals.debit += line.debit;
         totals.credit += line.credit;
+        TaxBooking& booking = taxBookings_[line.booking];
+        (line.debit != 0.0 ? booking.exTax.debit : booking.exTax.credit) += line.exTax;
+        (line.debit != 0.0 ? booking.tax.debit : booking.tax.credit) += line.tax;
     }
     for (const PurchaseAmounts& purchase : std::as_const(pendingPurchases_)) {
         for (const PurchaseLineAmounts& line : purchase.lines) {

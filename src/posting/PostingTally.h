@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <tuple>
 
 namespace tervano {
 
@@ -50,6 +51,23 @@ struct BatchCounts {
 struct AccountTotals {
     double debit = 0.0;
     double credit = 0.0;
+};
+
+// The journal lines of one MYOB account with one tax code, as MYOB books them: the amounts ex
+// tax stay with the account, the tax goes to the tax code's linked account, the one for tax
+// collected when the journal reports as a sale, the one for tax paid when as a purchase.
+struct TaxBookingKey {
+    QString account;   // the line's account number
+    QString taxCode;   // MYOB's code; empty for a line without one
+    bool paid = false; // the journal reports as a purchase
+
+    friend bool operator<(const TaxBookingKey& a, const TaxBookingKey& b) {
+        return std::tie(a.account, a.taxCode, a.paid) < std::tie(b.account, b.taxCode, b.paid);
+    }
+};
+struct TaxBooking {
+    AccountTotals exTax;
+    AccountTotals tax;
 };
 
 // The service purchase line amounts one MYOB account received (debits all), or the freight
@@ -123,6 +141,8 @@ public:
     BatchCounts batchInHand(const QString& batchNumber) const;
     // By MYOB account number.
     const QMap<QString, AccountTotals>& accounts() const { return accounts_; }
+    // The same lines by account and tax code, their tax apart (see TaxBookingKey).
+    const QMap<TaxBookingKey, TaxBooking>& taxBookings() const { return taxBookings_; }
     // The lines of the purchases MYOB holds, by MYOB account number; their freight apart,
     // since the purchase carries it without an account.
     const QMap<QString, PurchaseTotals>& purchaseAccounts() const { return purchaseAccounts_; }
@@ -139,12 +159,16 @@ private:
         QString account;
         double debit = 0.0;
         double credit = 0.0;
+        TaxBookingKey booking;
+        double exTax = 0.0;
+        double tax = 0.0;
     };
 
     QString table_;
     QList<ModuleTally> modules_;
     QSet<QString> settled_; // the keys of the module in hand
     QMap<QString, AccountTotals> accounts_;
+    QMap<TaxBookingKey, TaxBooking> taxBookings_;
     QList<PendingLine> pending_;
     QList<PurchaseAmounts> pendingPurchases_;
     QMap<QString, PurchaseTotals> purchaseAccounts_;

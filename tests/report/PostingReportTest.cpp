@@ -500,3 +500,78 @@ TEST(PostingReport, TheWindowWritesTheReportBeforeItSaysProcessingCompletedAndEn
     EXPECT_EQ(ui.reportsWhenShown, 1);
     EXPECT_LE(run.lastReport().ended, ui.shownAt);
 }
+
+namespace {
+
+// The company file's journal lines as MYOB books them, worked out from the file alone: each
+// line's amount ex tax to its account, its tax to the linked account of its tax code
+// (collected, or paid for a journal reported as a purchase), by the digits of the accounts.
+AccountCents bookedInCompany(const test::SandboxCompany& company, bool vat) {
+    const QString codes = vat ? QStringLiteral("VAT") : QStringLiteral("Tax");
+    AccountCents result;
+    const auto add = [&result](const QStringList& rows) {
+        for (const QString& row : rows) {
+            const QStringList f = row.split(QLatin1Char('|'));
+            auto& sums = result[digits(f.at(0))];
+            sums.first += cents(f.at(1).toDouble());
+            sums.second += cents(f.at(2).toDouble());
+        }
+    };
+    add(company.sql(
+        QStringLiteral("select a.AccountNumber, "
+                       "sum(case when l.IsDebit = 'Y' then l.TaxExclusiveAmount else 0 end), "
+                       "sum(case when l.IsDebit = 'N' then l.TaxExclusiveAmount else 0 end) "
+                       "from GeneralJournalLines l join Accounts a on a.AccountID = l.AccountID "
+                       "group by a.AccountNumber")));
+    add(company.sql(
+        QStringLiteral("select coalesce(t.AccountNumber, a.AccountNumber), "
+                       "sum(case when l.IsDebit = 'Y' then l.TaxAmount else 0 end), "
+                       "sum(case when l.IsDebit = 'N' then l.TaxAmount else 0 end) "
+                       "from GeneralJournalLines l "
+                       "join GeneralJournals j on j.GeneralJournalID = l.GeneralJournalID "
+                       "join Accounts a on a.AccountID = l.AccountID "
+                       "left join %1Codes c on c.%1CodeID = l.TaxCodeID "
+                       "left join Accounts t on t.AccountID = case when j.ReportingMethod = 'P' "
+                       "then c.%1PaidAccountID else c.%1CollectedAccountID end "
+                       "where l.TaxAmount <> 0 group by 1")
+            .arg(codes)));
+    for (auto it = result.begin(); it != result.end();) {
+        it = it->first == 0 && it->second == 0 ? result.erase(it) : std::next(it);
+    }
+    return result;
+}
+
+} // namespace
+
+TEST(PostingReport, JournalLinesByAccountTieToTheCompanyFileAsMYOBBooksThemWithGSTAndWithVAT) {
+    for (const bool vat : {false, true}) {
+        SCOPED_TRACE(vat ? "VAT" : "GST");
+        DemoFolder folder;
+        if (vat) {
+            const QString file = folder.file(QStringLiteral("demo.myo"));
+            ASSERT_TRUE(QFile::remove(file));
+            const auto made =
+                test::runProgram(test::binPath(QStringLiteral("myob-sandbox")),
+                                 {QStringLiteral("create"), file, QStringLiteral("--edition"),
+                                  QStringLiteral("2"), QStringLiteral("--demo")});
+            ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
+            folder.rebuildMapping(
+                QStringLiteral("taxmap"),
+                {{QStringLiteral(R"("MYOBCode": "GST")"), QStringLiteral(R"("MYOBCode": "S")")},
+                 {QStringLiteral(R"("MYOBCode": "FRE")"), QStringLiteral(R"("MYOBCode": "Z")")}});
+        }
+        const PostingReport report = folder.run().report;
+        const QMap<QString, AccountTotals> booked = report.BookedAccounts();
+        AccountCents reported;
+        for (auto it = booked.cbegin(); it != booked.cend(); ++it) {
+            reported.insert(it.key(), {cents(it->debit), cents(it->credit)});
+        }
+        const AccountCents inCompany = bookedInCompany(folder.company(), vat);
+        ASSERT_FALSE(inCompany.isEmpty());
+        EXPECT_EQ(reported, inCompany);
+        // The sales' tax on the linked account for tax collected, none left on Sales.
+        EXPECT_GT(reported.value(QStringLiteral("21310")).second, 0);
+        EXPECT_TRUE(report.Balanced());
+        EXPECT_GT(cents(report.Totals().debit), 0);
+    }
+}
