@@ -1160,22 +1160,37 @@ QStringList reportAccounts(const QString& report, const QString& anchor) {
     return accounts;
 }
 
-// The same of what the company file holds of the batches: their journal lines by the memo's
-// batch number, with tax as MYOB books them.
+// The same of what the company file holds of the batches (their journal lines, by the memo's
+// batch number) as MYOB books them: each line's amount ex tax to its account, its tax to the
+// linked account of its tax code (collected, or paid for a journal reported as a purchase).
 QStringList companyJournalAccounts(const LinkFolder& folder, const QStringList& batches) {
     QStringList memos;
     for (const QString& batch : batches) {
         memos << QStringLiteral("j.Memo like '%% Batch No: %1 [%%'").arg(batch);
     }
+    const QString ofTheBatches =
+        QLatin1Char('(') + memos.join(QStringLiteral(" or ")) + QLatin1Char(')');
+    const QString lines =
+        QStringLiteral("from GeneralJournalLines l join GeneralJournals j on j.GeneralJournalID = "
+                       "l.GeneralJournalID join Accounts a on a.AccountID = l.AccountID ");
     return folder.company().sql(
         QStringLiteral(
-            "select replace(a.AccountNumber, '-', ''), "
-            "cast(round(sum(case when l.IsDebit = 'Y' then l.TaxInclusiveAmount else 0 "
-            "end) * 100) as integer), cast(round(sum(case when l.IsDebit = 'Y' then 0 "
-            "else l.TaxInclusiveAmount end) * 100) as integer) from GeneralJournalLines l "
-            "join GeneralJournals j on j.GeneralJournalID = l.GeneralJournalID join "
-            "Accounts a on a.AccountID = l.AccountID where ") +
-        memos.join(QStringLiteral(" or ")) + QStringLiteral(" group by 1 order by 1"));
+            "select replace(account, '-', ''), cast(round(sum(debit) * 100) as integer), "
+            "cast(round(sum(credit) * 100) as integer) from ("
+            "select a.AccountNumber as account, case when l.IsDebit = 'Y' then "
+            "l.TaxExclusiveAmount else 0 end as debit, case when l.IsDebit = 'Y' then 0 else "
+            "l.TaxExclusiveAmount end as credit ") +
+        lines + QStringLiteral("where ") + ofTheBatches +
+        QStringLiteral(
+            " union all select coalesce(t.AccountNumber, a.AccountNumber), case when "
+            "l.IsDebit = 'Y' then l.TaxAmount else 0 end, case when l.IsDebit = 'Y' then 0 "
+            "else l.TaxAmount end ") +
+        lines +
+        QStringLiteral(
+            "left join TaxCodes c on c.TaxCodeID = l.TaxCodeID left join Accounts t on "
+            "t.AccountID = case when j.ReportingMethod = 'P' then c.TaxPaidAccountID else "
+            "c.TaxCollectedAccountID end where l.TaxAmount <> 0 and ") +
+        ofTheBatches + QStringLiteral(") group by 1 order by 1"));
 }
 
 // The summary of a clean run over the demo batches, made once.
