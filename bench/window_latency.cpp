@@ -12,6 +12,7 @@
 #include "app/PostingRun.h"
 #include "app/RunModes.h"
 #include "app/forms/ProgressWindow.h"
+#include "app/forms/ProgressWindowController.h"
 #include "app/window/DialogUserInterface.h"
 #include "app/window/MainWindow.h"
 #include "app/window/WindowDialogs.h"

@@ -56,16 +56,17 @@ ProgressHeartbeat ProgressHeartbeatFromEnvironment() {
     return ProgressHeartbeat();
 }
 
-RunControl RunControlFor(const StopSignals& stop) {
-    return RunControl{[&stop] { return stop.requested(); }, LockRetryPolicyFromEnvironment()};
+RunControl RunControlFor(const StopSignals& stop, const RunControl::Hold& hold) {
+    return RunControl{[&stop] { return stop.requested(); }, LockRetryPolicyFromEnvironment(), hold};
 }
 
 // The program's stop handling, in place before the embedded database engine is first used
 // and again after each opening of the links, since the engine installs handlers of its own.
-void wireStop(StopSignals& stop, LinkSession& session, PostingRun& run) {
+void wireStop(StopSignals& stop, LinkSession& session, PostingRun& run,
+              const RunControl::Hold& hold) {
     RefuseEngineShutdownOnSignal(&StopSignals::RequestFromAnyThread);
     session.setAfterLinksOpened([&stop] { stop.Install(); });
-    run.setControl(RunControlFor(stop));
+    run.setControl(RunControlFor(stop, hold));
 }
 
 // The exit status and the summary on standard output, the only thing written there, so that
@@ -85,7 +86,7 @@ int reportSilentRun(const SilentRunResult& result, RunReport report) {
     return report.ExitStatus();
 }
 
-int runInBackground(int argc, char** argv, const RunModes& modes) {
+int runInBackground(int argc, char** argv, const RunModes& modes, const ProgramHooks& hooks) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Tervano MYOB Link"));
     StopSignals stop; // as early as it can be: a stop is honoured from here on
@@ -101,7 +102,7 @@ int runInBackground(int argc, char** argv, const RunModes& modes) {
     LinkSession session(modes, linkFolder, ui, log);
     session.settings().setMYOBApplicationOptional(!MYOBProgramCanBeInstalled());
     PostingRun run(session);
-    wireStop(stop, session, run);
+    wireStop(stop, session, run, hooks.hold);
     int status = 3;
     QTimer::singleShot(kSilentRunDelayMs, &app, [&session, &run, &status] {
         const SilentRunResult result = SilentRun(session, [&run] { run.Post(); });
@@ -112,7 +113,7 @@ int runInBackground(int argc, char** argv, const RunModes& modes) {
     return status;
 }
 
-int runInteractive(int argc, char** argv, const RunModes& modes, const WindowReady& beforeShow) {
+int runInteractive(int argc, char** argv, const RunModes& modes, const ProgramHooks& hooks) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tervano MYOB Link"));
     StopSignals stop;
@@ -123,7 +124,7 @@ int runInteractive(int argc, char** argv, const RunModes& modes, const WindowRea
                         unusedLog);
     session.settings().setMYOBApplicationOptional(!MYOBProgramCanBeInstalled());
     PostingRun run(session);
-    wireStop(stop, session, run);
+    wireStop(stop, session, run, hooks.hold);
     MainWindow window(session, run, dialogs);
     window.attach(ui);
     DesktopUpdatePrompts updatePrompts(&window);
@@ -133,8 +134,8 @@ int runInteractive(int argc, char** argv, const RunModes& modes, const WindowRea
     window.setRequestStop(&StopSignals::RequestFromAnyThread);
     // As with Close: a running run stops at its next safe point and the window closes then.
     QObject::connect(&stop, &StopSignals::stopRequested, &window, &QWidget::close);
-    if (beforeShow) {
-        beforeShow(window, ui);
+    if (hooks.beforeShow) {
+        hooks.beforeShow(window, ui);
     }
     window.show();
     const int exitCode = QApplication::exec();
@@ -144,14 +145,14 @@ int runInteractive(int argc, char** argv, const RunModes& modes, const WindowRea
 
 } // namespace
 
-int RunProgram(int argc, char** argv, const WindowReady& beforeShow) {
+int RunProgram(int argc, char** argv, const ProgramHooks& hooks) {
     QStringList arguments;
     for (int i = 0; i < argc; ++i) {
         arguments.append(QString::fromLocal8Bit(argv[i]));
     }
     const RunModes modes = RunModes::FromArguments(arguments);
-    return modes.BackgroundMode ? runInBackground(argc, argv, modes)
-                                : runInteractive(argc, argv, modes, beforeShow);
+    return modes.BackgroundMode ? runInBackground(argc, argv, modes, hooks)
+                                : runInteractive(argc, argv, modes, hooks);
 }
 
 } // namespace tervano

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "posting/RunControl.h"
+
 #include <functional>
 
 namespace tervano {
@@ -11,8 +13,15 @@ class MainWindow;
 // shows (the screenshot tool adds its tour here).
 using WindowReady = std::function<void(MainWindow&, DialogUserInterface&)>;
 
+// What a program built around the link's run adds to it; the link's own program adds nothing.
+struct ProgramHooks {
+    WindowReady beforeShow;
+    // Holds each posting run at its hold points (see RunControl).
+    RunControl::Hold hold;
+};
+
 // The whole program: the first argument picks the run mode, BACKGROUND without a display, any
 // other the window. Returns the exit status.
-int RunProgram(int argc, char** argv, const WindowReady& beforeShow = {});
+int RunProgram(int argc, char** argv, const ProgramHooks& hooks = {});
 
 } // namespace tervano

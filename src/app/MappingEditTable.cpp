@@ -15,7 +15,7 @@ const EditState& MappingEditTable::editState() const {
 }
 
 bool IsUnmapped(const MappingTable& table, int row) {
-    return trimControls(table.text(row, QStringLiteral("MYOBCode"))).isEmpty();
+    return trimControls(table.text(row, MappingTable::MYOBCodeField)).isEmpty();
 }
 
 int UnmappedCount(const MappingTable& table) {

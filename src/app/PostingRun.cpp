@@ -1,8 +1,8 @@
 #include "app/PostingRun.h"
 
-#include "app/ConnectionTest.h"
 #include "app/LinkFolderLock.h"
 #include "app/LinkSession.h"
+#include "app/MYOBConnectionCheck.h"
 #include "app/ReportArchive.h"
 #include "app/RunMessages.h"
 #include "checks/TaxCodeChecks.h"

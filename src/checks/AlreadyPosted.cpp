@@ -1,6 +1,7 @@
 #include "checks/AlreadyPosted.h"
 
 #include "catalogue/ModuleCatalogue.h"
+#include "catalogue/StagingColumns.h"
 #include "checks/CutoverFilter.h"
 #include "checks/SupplierIndexes.h"
 #include "common/MYOBText.h"
@@ -180,11 +181,9 @@ void AlreadyPostedDetection::ReadPostedJournals() {
 }
 
 QString AlreadyPostedDetection::PostedPurchaseKey(const QSqlRecord& row) const {
-    return PadPurchaseNumber(
-               MYOBStoredText(row.value(QStringLiteral("INVOICEBATCHNO")).toString())) +
-           QLatin1Char(';') + valueText(row.value(QStringLiteral("TRANSACTIONDATE"))) +
-           QLatin1Char(';') +
-           suppliers_.GetSupplierRecordID(row.value(QStringLiteral("SUPPLIER")).toString());
+    return PadPurchaseNumber(MYOBStoredText(row.value(column::InvoiceBatchNo).toString())) +
+           QLatin1Char(';') + valueText(row.value(column::TransactionDate)) + QLatin1Char(';') +
+           suppliers_.GetSupplierRecordID(row.value(column::Supplier).toString());
 }
 
 QString AlreadyPostedDetection::PostedJournalKey(const QString& table, const QSqlRecord& row,
@@ -199,7 +198,7 @@ QString AlreadyPostedDetection::PostedJournalKey(const QString& table, const QSq
             : trimControls(MYOBStoredText(valueText(row.value(module->keyFieldName()))));
     QString key = recordTag + QLatin1Char(';') + number;
     if (current) {
-        key += QLatin1Char(';') + valueText(row.value(QStringLiteral("TRANSACTIONDATE")));
+        key += QLatin1Char(';') + valueText(row.value(column::TransactionDate));
     }
     return key;
 }

@@ -1,6 +1,7 @@
 #include "checks/BatchValidation.h"
 
 #include "catalogue/ModuleCatalogue.h"
+#include "catalogue/StagingColumns.h"
 #include "checks/AlreadyPosted.h"
 #include "checks/TransactionWalk.h"
 #include "common/ForwardingUserInterface.h"
@@ -136,7 +137,7 @@ void BatchValidation::validatePurchases(const QString& table) {
         if (!posted_.IsOnOrAfterCutover(table, row)) {
             continue;
         }
-        currentKey_ = row.value(QStringLiteral("INVOICEBATCHNO")).toString();
+        currentKey_ = row.value(column::InvoiceBatchNo).toString();
         if (currentKey_ != purchase) {
             // Each purchase is composed from an empty statement, as posting does.
             composer_.DiscardPurchase();

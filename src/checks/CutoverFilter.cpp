@@ -1,6 +1,7 @@
 #include "checks/CutoverFilter.h"
 
 #include "catalogue/ModuleCatalogue.h"
+#include "catalogue/StagingColumns.h"
 #include "journal/ModuleSums.h"
 
 #include <QDateTime>
@@ -16,7 +17,7 @@ bool IsOnOrAfterCutover(const QString& table, const QDate& rowDate, const QDate&
 }
 
 bool IsOnOrAfterCutover(const QString& table, const QSqlRecord& row, const QDate& cutover) {
-    const QVariant value = row.value(QStringLiteral("TRANSACTIONDATE"));
+    const QVariant value = row.value(column::TransactionDate);
     const QDate date =
         value.typeId() == QMetaType::QDateTime ? value.toDateTime().date() : value.toDate();
     return IsOnOrAfterCutover(table, date, cutover);

@@ -1,6 +1,7 @@
 #include "checks/ModuleSumsStream.h"
 
 #include "catalogue/ModuleCatalogue.h"
+#include "catalogue/StagingColumns.h"
 #include "common/LinkError.h"
 #include "journal/ModuleSums.h"
 
@@ -9,9 +10,6 @@
 namespace tervano {
 
 namespace {
-
-const QString kRecordIdColumn = QStringLiteral("TERRECID");
-const QString kDateColumn = QStringLiteral("TRANSACTIONDATE");
 
 // Text the driver could not decode may stand for different stored bytes; such a key is left
 // to the transaction's own select.
@@ -55,8 +53,8 @@ void ModuleSumsStream::openRange(qsizetype range) {
     cursor_.emplace(staging_, ordered.text(), ordered.parameters);
     const QSqlRecord& columns = cursor_->columns();
     keyColumn_ = columns.indexOf(keyField_);
-    recordIdColumn_ = columns.indexOf(kRecordIdColumn);
-    dateColumn_ = columns.indexOf(kDateColumn);
+    recordIdColumn_ = columns.indexOf(column::RecordId);
+    dateColumn_ = columns.indexOf(column::TransactionDate);
     rowColumns_ = columns;
     if (recordIdColumn_ >= 0) {
         rowColumns_.remove(recordIdColumn_);

@@ -1,6 +1,7 @@
 #include "checks/TransactionWalk.h"
 
 #include "catalogue/ModuleCatalogue.h"
+#include "catalogue/StagingColumns.h"
 #include "checks/AlreadyPosted.h"
 #include "checks/ModuleSumsStream.h"
 #include "journal/JournalComposer.h"
@@ -195,8 +196,8 @@ QList<QSqlRecord> TransactionWalk::Lines(const QString& table, JournalSide side,
 QList<QSqlRecord> TransactionWalk::PurchaseRows(const QString& table) const {
     QList<QSqlRecord> rows = read(sums::TransactionListStatement(table));
     rows.removeIf([](const QSqlRecord& row) {
-        return row.value(QStringLiteral("INVOICEBATCHNO")).toString().trimmed().isEmpty() ||
-               row.value(QStringLiteral("TRANSACTIONDATE")).isNull();
+        return row.value(column::InvoiceBatchNo).toString().trimmed().isEmpty() ||
+               row.value(column::TransactionDate).isNull();
     });
     return rows;
 }

@@ -1,6 +1,7 @@
 #include "journal/JournalComposer.h"
 
 #include "catalogue/ModuleCatalogue.h"
+#include "catalogue/StagingColumns.h"
 #include "common/MYOBText.h"
 #include "common/TextHelpers.h"
 #include "journal/ImportStatements.h"
@@ -17,11 +18,8 @@ namespace tervano {
 
 namespace {
 
-const QString kDebitCostCentre = QStringLiteral("DEBITCOSTCENTRECODE");
-const QString kCreditCostCentre = QStringLiteral("CREDITCOSTCENTRECODE");
-
 QString costCentreField(JournalSide side) {
-    return side == JournalSide::Debit ? kDebitCostCentre : kCreditCostCentre;
+    return side == JournalSide::Debit ? column::DebitCostCentreCode : column::CreditCostCentreCode;
 }
 
 // The TERRECID of the first row of a record-id statement; null when it gives no row.
@@ -30,7 +28,7 @@ QVariant firstRecordIdSum(const StagingDatabase& staging, const StagingSelect& s
         return {};
     }
     QSqlQuery query = staging.select(statement.text(), statement.parameters);
-    return query.next() ? query.value(QStringLiteral("TERRECID")) : QVariant();
+    return query.next() ? query.value(column::RecordId) : QVariant();
 }
 
 } // namespace
@@ -163,15 +161,15 @@ void JournalComposer::composeTransactionJournal(const ModuleInfo& module, const 
     const double amount = row.number(module.amountFieldName());
     query_.ClearSQL();
     PrepareTransactionJournalInsert(query_);
-    query_.SetParam(QStringLiteral("JournalDate"), row.date(QStringLiteral("TRANSACTIONDATE")));
+    query_.SetParam(QStringLiteral("JournalDate"), row.date(column::TransactionDate));
     query_.SetParam(QStringLiteral("Memo"), memo(module, row, batchNumber));
 
     const QString costCentre = row.text(costCentreField(side), dates_);
     const TransactionJournalAmounts amounts = TransactionJournalLineAmounts(side, amount);
     const bool fromRow = TakesCurrencyFromRow(module, streamRetried);
     const LineCurrency currency = JournalLineCurrency(
-        module, streamRetried, fromRow ? row.value(QStringLiteral("CURRENCYCODE")) : QVariant(),
-        fromRow ? row.value(QStringLiteral("EXCHANGERATE")) : QVariant());
+        module, streamRetried, fromRow ? row.value(column::CurrencyCode) : QVariant(),
+        fromRow ? row.value(column::ExchangeRate) : QVariant());
     query_.SetParam(QStringLiteral("AccountNumber"), mappedAccount(costCentre));
     query_.SetParam(QStringLiteral("DebitAmount"), amounts.debitAmount);
     query_.SetParam(QStringLiteral("CreditAmount"), amounts.creditAmount);
@@ -184,11 +182,11 @@ void JournalComposer::composeTransactionJournal(const ModuleInfo& module, const 
 void JournalComposer::composeGeneralJournal(const ModuleInfo& module, const StagedRow& row,
                                             JournalSide side, const QString& batchNumber,
                                             StreamRead streamRetried) {
-    const double tax = row.number(QStringLiteral("FINANCIALTAX"));
+    const double tax = row.number(column::FinancialTax);
     const double amount = row.number(module.amountFieldName());
     query_.ClearSQL();
     PrepareGeneralJournalInsert(query_, edition_);
-    query_.SetParam(QStringLiteral("JournalDate"), row.date(QStringLiteral("TRANSACTIONDATE")));
+    query_.SetParam(QStringLiteral("JournalDate"), row.date(column::TransactionDate));
     query_.SetParam(QStringLiteral("Memo"), memo(module, row, batchNumber));
     if (import::HasReportingColumn(edition_)) {
         query_.SetParam(QStringLiteral("GSTReporting"), QStringLiteral("S"));
@@ -204,16 +202,15 @@ void JournalComposer::composeGeneralJournal(const ModuleInfo& module, const Stag
     query_.SetParam(QStringLiteral("DebitIncTaxAmount"), amounts.debitIncTaxAmount);
     query_.SetParam(QStringLiteral("CreditExTaxAmount"), amounts.creditExTaxAmount);
     query_.SetParam(QStringLiteral("CreditIncTaxAmount"), amounts.creditIncTaxAmount);
-    query_.SetParam(QStringLiteral("TaxCode"),
-                    amounts.sendsTaxCode
-                        ? fieldText(myobfield::TaxCode,
-                                    mappedTaxCode(row.text(QStringLiteral("TAXCODE"), dates_)))
-                        : QStringLiteral(""));
+    query_.SetParam(
+        QStringLiteral("TaxCode"),
+        amounts.sendsTaxCode
+            ? fieldText(myobfield::TaxCode, mappedTaxCode(row.text(column::TaxCode, dates_)))
+            : QStringLiteral(""));
     query_.SetParam(QStringLiteral("TaxAmount"), amounts.taxAmount);
 
-    const LineCurrency currency =
-        JournalLineCurrency(module, streamRetried, row.value(QStringLiteral("CURRENCYCODE")),
-                            row.value(QStringLiteral("EXCHANGERATE")));
+    const LineCurrency currency = JournalLineCurrency(
+        module, streamRetried, row.value(column::CurrencyCode), row.value(column::ExchangeRate));
     query_.SetParam(QStringLiteral("CurrencyCode"), currency.code);
     query_.SetParam(QStringLiteral("ExchangeRate"), currency.rate);
     query_.SetParam(QStringLiteral("Job"),
@@ -221,30 +218,30 @@ void JournalComposer::composeGeneralJournal(const ModuleInfo& module, const Stag
 }
 
 QString JournalComposer::freightTaxCode(const StagedRow& row) {
-    const QString code = row.text(QStringLiteral("FREIGHTTAXCODE"), dates_);
+    const QString code = row.text(column::FreightTaxCode, dates_);
     // A purchase without freight needs no freight tax code.
-    const bool freight = row.number(QStringLiteral("FREIGHTCOST")) != 0.0 ||
-                         row.number(QStringLiteral("FREIGHTTAX")) != 0.0;
+    const bool freight =
+        row.number(column::FreightCost) != 0.0 || row.number(column::FreightTax) != 0.0;
     return freight ? mappedTaxCode(code) : resolver_.GetMYOBTaxCode(code);
 }
 
 void JournalComposer::composePurchaseRow(const StagedRow& row, StreamRead streamRetried) {
     // Checked before anything is sent: a value MYOB cuts is one the link never finds again.
-    const QString supplier = row.text(QStringLiteral("SUPPLIER"), dates_);
+    const QString supplier = row.text(column::Supplier, dates_);
     PurchaseRow purchaseRow{
         fieldText(myobfield::SupplierName, supplier),
         fieldText(myobfield::CardId, supplierCardId(supplier)),
-        fieldText(myobfield::PurchaseNumber, row.text(QStringLiteral("INVOICEBATCHNO"), dates_)),
-        row.text(QStringLiteral("TRANSACTIONDATE"), dates_),
+        fieldText(myobfield::PurchaseNumber, row.text(column::InvoiceBatchNo, dates_)),
+        row.text(column::TransactionDate, dates_),
         fieldText(myobfield::SupplierInvoiceNumber,
                   row.text(QStringLiteral("SUPPLIERINVNO"), dates_)),
         row.text(QStringLiteral("LINEDESCRIPTION"), dates_), // cleaned to letters and digits
-        mappedAccount(row.text(kDebitCostCentre, dates_)),
+        mappedAccount(row.text(column::DebitCostCentreCode, dates_)),
         row.number(QStringLiteral("FINANCIALCOST")),
-        row.number(QStringLiteral("FINANCIALTAX")),
-        fieldText(myobfield::TaxCode, mappedTaxCode(row.text(QStringLiteral("TAXCODE"), dates_))),
-        row.number(QStringLiteral("FREIGHTCOST")),
-        row.number(QStringLiteral("FREIGHTTAX")),
+        row.number(column::FinancialTax),
+        fieldText(myobfield::TaxCode, mappedTaxCode(row.text(column::TaxCode, dates_))),
+        row.number(column::FreightCost),
+        row.number(column::FreightTax),
         fieldText(myobfield::TaxCode, freightTaxCode(row)),
         QString(),
         0.0,
@@ -252,8 +249,8 @@ void JournalComposer::composePurchaseRow(const StagedRow& row, StreamRead stream
     // Older batches carry no currency columns; their purchases are sent without them.
     if (streamRetried == StreamRead::FirstAttempt) {
         purchaseRow.currencyCode =
-            fieldText(myobfield::CurrencyCode, row.text(QStringLiteral("CURRENCYCODE"), dates_));
-        purchaseRow.exchangeRate = row.number(QStringLiteral("EXCHANGERATE"));
+            fieldText(myobfield::CurrencyCode, row.text(column::CurrencyCode, dates_));
+        purchaseRow.exchangeRate = row.number(column::ExchangeRate);
     }
     purchase_.AddRow(purchaseRow, edition_, streamRetried);
 }
@@ -272,7 +269,7 @@ void JournalComposer::DiscardPurchase() {
 }
 
 void JournalComposer::composeSupplierCard(const StagedRow& row, StreamRead streamRetried) {
-    const QString supplier = row.text(QStringLiteral("SUPPLIER"), dates_);
+    const QString supplier = row.text(column::Supplier, dates_);
     const CreditTerms terms = GetCreditTerms(row.text(QStringLiteral("CREDITTERM"), dates_));
     const QStringList altered = ComposeSupplierCard(query_, row, edition_, streamRetried, terms,
                                                     supplierCardId(supplier), dates_);

@@ -1,5 +1,6 @@
 #include "journal/ModuleSums.h"
 
+#include "catalogue/StagingColumns.h"
 #include "common/DateText.h"
 #include "common/NumberText.h"
 #include "common/TextHelpers.h"
@@ -78,7 +79,7 @@ StagingSelect TransactionKeysStatement(const QString& tableName) {
     const QString grouping = GetDebitGrouping(table);
     const QStringList columns = groupingColumns(grouping);
     const QString key = module->keyFieldName();
-    const QString date = QStringLiteral("TRANSACTIONDATE");
+    const QString date = column::TransactionDate;
     if (!columns.contains(key, Qt::CaseInsensitive) ||
         !columns.contains(date, Qt::CaseInsensitive)) {
         return TransactionListStatement(table);

@@ -1,5 +1,6 @@
 #include "journal/SupplierCards.h"
 
+#include "catalogue/StagingColumns.h"
 #include "common/LinkError.h"
 #include "common/MYOBText.h"
 #include "journal/ImportStatements.h"
@@ -82,17 +83,16 @@ QStringList ComposeSupplierCard(MYOBQuery& query, const StagedRow& row, int edit
     query.SetParam(QStringLiteral("CardID"), fieldText(myobfield::CardId, cardId));
     query.SetParam(QStringLiteral("PercentDiscount"), terms.PercentDiscount);
     if (import::HasBankAccountColumns(edition)) {
-        query.SetParam(QStringLiteral("AccountNumber"),
-                       fieldText(myobfield::BankAccountNumber,
-                                 row.text(QStringLiteral("BANKACCOUNTNUMBER"), dates)));
-        query.SetParam(QStringLiteral("AccountName"),
-                       fieldText(myobfield::BankAccountName,
-                                 row.text(QStringLiteral("BANKACCOUNTNAME"), dates)));
+        query.SetParam(
+            QStringLiteral("AccountNumber"),
+            fieldText(myobfield::BankAccountNumber, row.text(column::BankAccountNumber, dates)));
+        query.SetParam(
+            QStringLiteral("AccountName"),
+            fieldText(myobfield::BankAccountName, row.text(column::BankAccountName, dates)));
     }
     if (streamRetried == StreamRead::FirstAttempt) {
-        query.SetParam(
-            QStringLiteral("CurrencyCode"),
-            fieldText(myobfield::CurrencyCode, row.text(QStringLiteral("CURRENCYCODE"), dates)));
+        query.SetParam(QStringLiteral("CurrencyCode"),
+                       fieldText(myobfield::CurrencyCode, row.text(column::CurrencyCode, dates)));
     }
     return altered;
 }

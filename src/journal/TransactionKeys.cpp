@@ -1,6 +1,7 @@
 #include "journal/TransactionKeys.h"
 
 #include "catalogue/ModuleCatalogue.h"
+#include "catalogue/StagingColumns.h"
 #include "journal/ModuleSums.h"
 #include "staging/StagingDatabase.h"
 
@@ -24,7 +25,7 @@ QStringList GetTransactionKeys(const StagingDatabase& staging, const QString& ta
     // up the catalogue.
     const QSqlRecord columns = rows.record();
     const int keyColumn = columns.indexOf(module->keyFieldName());
-    const int dateColumn = columns.indexOf(QStringLiteral("TRANSACTIONDATE"));
+    const int dateColumn = columns.indexOf(column::TransactionDate);
     // A column the select does not give reads as null, as QSqlRecord::value(name) gives it.
     const auto valueAt = [&rows](int column) {
         return column < 0 ? QVariant() : rows.value(column);

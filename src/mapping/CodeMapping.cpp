@@ -12,19 +12,19 @@ const QString CodeMapping::TaxCodeMappingFile = QStringLiteral("taxmap.cfg");
 const QString CodeMapping::TermsMappingFile = QStringLiteral("termsmap.cfg");
 
 QList<FieldDef> CodeMapping::AccountMappingFields() {
-    return {{QStringLiteral("TervanoCode"), FieldType::String, 50},
-            {QStringLiteral("MYOBCode"), FieldType::String, 50},
-            {QStringLiteral("MYOBJob"), FieldType::String, 15}};
+    return {{MappingTable::CodeField, FieldType::String, 50},
+            {MappingTable::MYOBCodeField, FieldType::String, 50},
+            {MappingTable::MYOBJobField, FieldType::String, 15}};
 }
 
 QList<FieldDef> CodeMapping::TaxCodeMappingFields() {
-    return {{QStringLiteral("TervanoCode"), FieldType::String, 10},
-            {QStringLiteral("MYOBCode"), FieldType::String, 3}};
+    return {{MappingTable::CodeField, FieldType::String, 10},
+            {MappingTable::MYOBCodeField, FieldType::String, 3}};
 }
 
 QList<FieldDef> CodeMapping::TermsMappingFields() {
-    return {{QStringLiteral("TervanoCode"), FieldType::String, 20},
-            {QStringLiteral("MYOBCode"), FieldType::String, 4},
+    return {{MappingTable::CodeField, FieldType::String, 20},
+            {MappingTable::MYOBCodeField, FieldType::String, 4},
             {QStringLiteral("TermsID"), FieldType::Integer, 4}};
 }
 

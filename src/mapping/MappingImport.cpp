@@ -9,12 +9,6 @@
 
 namespace tervano {
 
-namespace {
-
-const QString kMYOBCode = QStringLiteral("MYOBCode");
-
-} // namespace
-
 MappingImport::MappingImport(const QList<FieldDef>& fields, const QList<QStringList>& records)
     : fields_(fields) {
     if (records.isEmpty()) {
@@ -36,7 +30,7 @@ MappingImport::MappingImport(const QList<FieldDef>& fields, const QList<QStringL
         }
         columns_.append(fieldName);
     }
-    for (const QString& needed : {MappingTable::CodeField, kMYOBCode}) {
+    for (const QString& needed : {MappingTable::CodeField, MappingTable::MYOBCodeField}) {
         if (!columns_.contains(needed)) {
             throw LinkError(
                 QStringLiteral("The CSV file has no column %1 in its header line").arg(needed));

@@ -43,7 +43,7 @@ QVariant MappingResolver::GetMYOBAccountNumber(const QString& costCentre) const 
     if (row < 0) {
         return {};
     }
-    QString code = accounts_.text(row, QStringLiteral("MYOBCode"));
+    QString code = accounts_.text(row, MappingTable::MYOBCodeField);
     code.remove(QLatin1Char('-'));
     return decimalInteger(code);
 }
@@ -53,12 +53,12 @@ QString MappingResolver::GetMYOBJob(const QString& costCentre) const {
         return asText({});
     }
     const int row = accounts_.FindCode(costCentre);
-    return asText(row < 0 ? QString() : accounts_.text(row, QStringLiteral("MYOBJob")));
+    return asText(row < 0 ? QString() : accounts_.text(row, MappingTable::MYOBJobField));
 }
 
 QString MappingResolver::GetMYOBTaxCode(const QString& taxCode) const {
     const int row = taxCodes_.FindCode(taxCode);
-    return asText(row < 0 ? QString() : taxCodes_.text(row, QStringLiteral("MYOBCode")));
+    return asText(row < 0 ? QString() : taxCodes_.text(row, MappingTable::MYOBCodeField));
 }
 
 bool TaxCodeMappingComplete(const MappingTable& taxCodes) {
@@ -66,7 +66,7 @@ bool TaxCodeMappingComplete(const MappingTable& taxCodes) {
         return false;
     }
     for (int row = 0; row < taxCodes.rowCount(); ++row) {
-        if (trimControls(taxCodes.text(row, QStringLiteral("MYOBCode"))).isEmpty()) {
+        if (trimControls(taxCodes.text(row, MappingTable::MYOBCodeField)).isEmpty()) {
             return false;
         }
     }

@@ -28,6 +28,8 @@ QString foldedCode(const QString& code) {
 } // namespace
 
 const QString MappingTable::CodeField = QStringLiteral("TervanoCode");
+const QString MappingTable::MYOBCodeField = QStringLiteral("MYOBCode");
+const QString MappingTable::MYOBJobField = QStringLiteral("MYOBJob");
 
 MappingTable::MappingTable(QList<FieldDef> fields, QString filePath, bool sortedByCode)
     : filePath_(std::move(filePath)), sortedByCode_(sortedByCode), table_(std::move(fields)) {}
@@ -55,8 +57,7 @@ void MappingTable::Open() {
         try {
             // A mapping cut short would pass for one with fewer rows: the run would post
             // with codes missing, or say that nothing is mapped.
-            LoadWholeTableFile(loaded, readWholeFile(filePath_),
-                               {CodeField, QStringLiteral("MYOBCode")});
+            LoadWholeTableFile(loaded, readWholeFile(filePath_), {CodeField, MYOBCodeField});
         } catch (const LinkError& error) {
             throw LinkError(QStringLiteral("The mapping file %1 could not be read: %2")
                                 .arg(filePath_, error.message()));

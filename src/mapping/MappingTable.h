@@ -20,7 +20,9 @@ class MappingTable {
 public:
     enum class State { Closed, Browse, Edit, Insert };
 
-    static const QString CodeField; // "TervanoCode", the ERP code every mapping is found by
+    static const QString CodeField;     // "TervanoCode", the ERP code every mapping is found by
+    static const QString MYOBCodeField; // "MYOBCode", the MYOB code the ERP code maps to
+    static const QString MYOBJobField;  // "MYOBJob", the job of an account mapping
 
     // sortedByCode: rows are kept in ascending order of TervanoCode, compared case-sensitively
     // (equal codes keep their order); otherwise rows stay in the order they were added.

@@ -1,5 +1,6 @@
 #include "posting/MatchRecorder.h"
 
+#include "catalogue/StagingColumns.h"
 #include "common/CsvText.h"
 #include "common/MYOBText.h"
 #include "common/TextHelpers.h"
@@ -39,9 +40,9 @@ void MatchRecorder::RecordPurchaseRow(const QSqlRecord& row) {
         matchHeaderWritten_ = true;
     }
     matchLines_.append(JoinCsvLine(
-        {MYOBStoredText(row.value(QStringLiteral("SUPPLIER")).toString()),
-         PadPurchaseNumber(MYOBStoredText(row.value(QStringLiteral("INVOICEBATCHNO")).toString())),
-         dates_.render(row.value(QStringLiteral("TRANSACTIONDATE")).toDate())}));
+        {MYOBStoredText(row.value(column::Supplier).toString()),
+         PadPurchaseNumber(MYOBStoredText(row.value(column::InvoiceBatchNo).toString())),
+         dates_.render(row.value(column::TransactionDate).toDate())}));
 }
 
 void MatchRecorder::TransactionCompleted() {

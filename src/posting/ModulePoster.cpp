@@ -1,6 +1,7 @@
 #include "posting/ModulePoster.h"
 
 #include "catalogue/ModuleCatalogue.h"
+#include "catalogue/StagingColumns.h"
 #include "checks/AlreadyPosted.h"
 #include "checks/TransactionWalk.h"
 #include "common/LinkError.h"
@@ -223,9 +224,8 @@ void ModulePoster::postPurchases() {
     row_->progressMaximum = static_cast<int>(rows.size());
     for (walkIndex_ = 0; walkIndex_ < rows.size(); ++walkIndex_) {
         const QSqlRecord& record = rows.at(walkIndex_);
-        const QString invoice = record.value(QStringLiteral("INVOICEBATCHNO")).toString();
-        tally_.NotePurchaseDate(invoice.trimmed(),
-                                record.value(QStringLiteral("TRANSACTIONDATE")).toDate());
+        const QString invoice = record.value(column::InvoiceBatchNo).toString();
+        tally_.NotePurchaseDate(invoice.trimmed(), record.value(column::TransactionDate).toDate());
         if (!posted_.IsOnOrAfterCutover(table_, record)) {
             continue;
         }
@@ -285,8 +285,7 @@ void ModulePoster::composePurchaseRow(const QSqlRecord& record, const QString& i
         postedEarlier_ = true;
         destination_.Drop();
     }
-    if (!postedEarlier_ &&
-        !posted_.SupplierCardExists(record.value(QStringLiteral("SUPPLIER")).toString())) {
+    if (!postedEarlier_ && !posted_.SupplierCardExists(record.value(column::Supplier).toString())) {
         throw SupplierMissing();
     }
 }
@@ -354,8 +353,7 @@ void ModulePoster::appendPurchasesAhead(QStringList& keys) const {
          ++index) {
         const bool end = index == purchaseRows_.size();
         const QString next =
-            end ? QString()
-                : purchaseRows_.at(index).value(QStringLiteral("INVOICEBATCHNO")).toString();
+            end ? QString() : purchaseRows_.at(index).value(column::InvoiceBatchNo).toString();
         if (end || next != invoice) {
             if (!invoice.isEmpty() && !found && !keys.contains(invoice)) {
                 keys.append(invoice);
@@ -444,10 +442,8 @@ void ModulePoster::settle(const QString& key, TransactionOutcome outcome, const 
 
 void ModulePoster::showCounts() {
     const ModuleTally& module = tally_.currentModule();
-    row_->recordsProcessed = QString::number(module.taken());
-    if (module.errors() > 0) {
-        row_->errorCount = QString::number(module.errors());
-    }
+    row_->recordsProcessed = module.taken();
+    row_->errorCount = module.errors();
 }
 
 void ModulePoster::showError(const QString& message, const QStringList& advice) {

@@ -9,30 +9,8 @@
 #include "staging/BatchFile.h"
 
 #include <QFile>
-#include <QThread>
 
 namespace tervano {
-
-namespace {
-
-// A test hook, idle unless marker names a file (from a TERVANOMYOB_TEST_PAUSE_ environment
-// variable): that file is written with the text and the run waits while it exists (at most a
-// minute), so that a test can kill the run or change its folders at exactly that point.
-void pauseForTest(const QString& marker, const QString& text) {
-    if (marker.isEmpty()) {
-        return;
-    }
-    QFile file(marker);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0) {
-        return;
-    }
-    file.close();
-    for (int waited = 0; waited < 3000 && QFile::exists(marker); ++waited) {
-        QThread::msleep(20);
-    }
-}
-
-} // namespace
 
 PostingDestination::PostingDestination(QString runRecordFolder)
     : runRecordFolder_(std::move(runRecordFolder)) {}
@@ -87,8 +65,7 @@ PostingIntoMYOB::PostingIntoMYOB(const StagingDatabase& staging, MYOBLink& myob,
                                  QString runRecordFolder, bool debugLogMode)
     : PostingDestination(std::move(runRecordFolder)), staging_(staging), myob_(myob), ui_(ui),
       control_(std::move(control)), inPath_(std::move(inPath)), outPath_(std::move(outPath)),
-      debugLogMode_(debugLogMode),
-      commitPause_(qEnvironmentVariable("TERVANOMYOB_TEST_PAUSE_BEFORE_COMMIT")) {}
+      debugLogMode_(debugLogMode) {}
 
 PendingQueue::History PostingIntoMYOB::CheckHistory(const Batch& batch, UserInterface& ui,
                                                     const std::function<void()>& checkpoint) {
@@ -107,7 +84,7 @@ void PostingIntoMYOB::BeginModule(const QString&) {
 
 BatchDisposal PostingIntoMYOB::Dispose(const Batch& batch, bool batchFailed,
                                        const QString& statusMessage) {
-    pauseForTest(qEnvironmentVariable("TERVANOMYOB_TEST_PAUSE_BEFORE_DISPOSAL"), batch.fileName);
+    control_.HoldAt(HoldPoint::BeforeDisposal, batch.fileName);
     BatchDisposal disposal;
     const bool moved = BatchDisposition(staging_, inPath_, outPath_)
                            .DisposeBatch(batch, batchFailed, statusMessage);
@@ -123,8 +100,7 @@ BatchDisposal PostingIntoMYOB::Dispose(const Batch& batch, bool batchFailed,
         return disposal;
     }
     disposal.kind = BatchDisposal::Kind::Archived;
-    pauseForTest(qEnvironmentVariable("TERVANOMYOB_TEST_PAUSE_BEFORE_RECORD_REMOVAL"),
-                 batch.fileName);
+    control_.HoldAt(HoldPoint::BeforeRecordRemoval, batch.fileName);
     if (runRecord_) {
         runRecord_->Remove();
     }
@@ -178,7 +154,7 @@ bool PostingIntoMYOB::Commit(const QString& table, const QString& key,
         runRecord_->NotePostings(table, keys);
         notedAhead_.unite(QSet<QString>(keys.cbegin(), keys.cend()));
     }
-    pauseForTest(commitPause_, table + QLatin1Char('|') + key);
+    control_.HoldAt(HoldPoint::BeforeCommit, table + QLatin1Char('|') + key);
     myob_.connection().CommitTrans();
     return true;
 }

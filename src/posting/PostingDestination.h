@@ -129,7 +129,6 @@ private:
     QString inPath_;
     QString outPath_;
     bool debugLogMode_;
-    QString commitPause_;        // a test's pause before each MYOB commit
     bool statementSent_ = false; // by this run
     QSet<QString> notedAhead_;   // of the module in hand
 };

@@ -3,18 +3,20 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace tervano {
 
 // One row of the progress grid on the "Process" page: a module of a batch of the current run.
 struct ProgressRow {
-    QString module;           // "Module": the module's display name
-    QString recordsProcessed; // "Records Processed"
-    QString errorCount;       // "Error Count"
-    QString lastError;        // "Last Error" (hidden)
-    bool processed = false;   // "Processed"
-    QString batchNo;          // "Batch No"
-    QString errorList;        // "Error List": distinct messages, one per line
+    QString module; // "Module": the module's display name
+    // "Records Processed": none until the module's first transaction is counted.
+    std::optional<int> recordsProcessed;
+    int errorCount = 0;     // "Error Count", shown once there is one
+    QString lastError;      // "Last Error" (hidden)
+    bool processed = false; // "Processed"
+    QString batchNo;        // "Batch No"
+    QString errorList;      // "Error List": distinct messages, one per line
     // The maximum of the module progress bar once the module's posting began (its number of
     // transactions, or of rows for purchase invoices); -1 before.
     int progressMaximum = -1;

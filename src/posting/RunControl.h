@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <functional>
 
 namespace tervano {
@@ -21,13 +22,28 @@ struct LockRetryPolicy {
     int PauseAfter(int attempt) const;
 };
 
+// The points of a posting run at which something outside may hold it: before each MYOB commit
+// ("table|key"), before a batch is acknowledged and archived, and before its run record goes
+// (both with the batch file name).
+enum class HoldPoint { BeforeCommit, BeforeDisposal, BeforeRecordRemoval };
+
 // What steers a posting run from outside the posting: the stop request (a signal, the window
-// closing) and the retries of locked transactions.
+// closing), the retries of locked transactions, and a hold at the points above, which the
+// program leaves empty (tests hold a run there to stop it or change its folders at exactly
+// that point).
 struct RunControl {
+    using Hold = std::function<void(HoldPoint point, const QString& what)>;
+
     std::function<bool()> stopRequested;
     LockRetryPolicy lockRetries;
+    Hold hold;
 
     bool StopRequested() const { return stopRequested && stopRequested(); }
+    void HoldAt(HoldPoint point, const QString& what) const {
+        if (hold) {
+            hold(point, what);
+        }
+    }
     // Throws RunStopRequested when a stop was asked for; call it only where no MYOB
     // transaction is open.
     void StopIfRequested() const;

@@ -3,6 +3,7 @@
 #include "staging/BatchFile.h"
 
 #include "catalogue/ModuleCatalogue.h"
+#include "catalogue/StagingColumns.h"
 #include "common/LinkError.h"
 #include "staging/PendingQueue.h"
 #include "staging/StagingDatabase.h"
@@ -35,7 +36,7 @@ QList<FieldDef> makeAcknowledgementFields() {
         fields.append(
             FieldDef{table, memoFields.contains(table) ? FieldType::Memo : FieldType::Blob, 0});
     }
-    fields.append(FieldDef{QStringLiteral("BATCHSTATUS"), FieldType::String, 20});
+    fields.append(FieldDef{column::BatchStatus, FieldType::String, 20});
     return fields;
 }
 
@@ -75,10 +76,10 @@ const QList<FieldDef>& AcknowledgementFields() {
 
 const QList<FieldDef>& ReceivedTemplateFields() {
     static const QList<FieldDef> fields{
-        {QStringLiteral("BATCHFILENO"), FieldType::Float, 8},
-        {QStringLiteral("SYSUNIQUEID"), FieldType::Float, 8},
-        {QStringLiteral("TRANSACTIONSTATUS"), FieldType::String, 20},
-        {QStringLiteral("TRANSACTIONMESSAGE"), FieldType::String, status::MessageLength},
+        {column::BatchFileNo, FieldType::Float, 8},
+        {column::SysUniqueId, FieldType::Float, 8},
+        {column::TransactionStatus, FieldType::String, 20},
+        {column::TransactionMessage, FieldType::String, status::MessageLength},
     };
     return fields;
 }
@@ -122,7 +123,7 @@ MemTable BatchDisposition::BuildAcknowledgement(bool batchFailed,
     if (!statusMessage.isEmpty()) {
         acknowledgement.setValue(record, kBatchMessageField, statusMessage);
     }
-    acknowledgement.setValue(record, QStringLiteral("BATCHSTATUS"),
+    acknowledgement.setValue(record, column::BatchStatus,
                              batchFailed ? kBatchFailed : kBatchSucceeded);
     // Table names come from the catalogue alone, never from the batch.
     for (const QString& table : ModuleTables()) {

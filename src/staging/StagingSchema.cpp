@@ -1,5 +1,6 @@
 #include "staging/StagingSchema.h"
 
+#include "catalogue/StagingColumns.h"
 #include "common/LinkError.h"
 #include "staging/StagingDatabase.h"
 
@@ -136,8 +137,6 @@ const RecreatedTable& recreatedTable(int which) {
     return tables[which];
 }
 
-const QString CurrencyCode = QStringLiteral("CURRENCYCODE");
-const QString ExchangeRate = QStringLiteral("EXCHANGERATE");
 const QString LocalExchange = QStringLiteral("LOCAL_EXCHANGE");
 
 void createLocalExchangeDomain(StagingDatabase& database) {
@@ -150,14 +149,14 @@ void addCurrencyColumns(StagingDatabase& database) {
     for (const CurrencyColumnsPosition& entry : CurrencyUpgradeList()) {
         const QString table = QLatin1String(entry.table);
         const int position = entry.currencyCodePosition;
-        if (!database.StagingColumnExists(table, CurrencyCode)) {
+        if (!database.StagingColumnExists(table, column::CurrencyCode)) {
             database.execute(QStringLiteral("ALTER TABLE ") + table +
                              QStringLiteral(" ADD CURRENCYCODE VARCHAR(3)"));
             database.execute(QStringLiteral("ALTER TABLE ") + table +
                              QStringLiteral(" ALTER CURRENCYCODE POSITION ") +
                              QString::number(position));
         }
-        if (!database.StagingColumnExists(table, ExchangeRate)) {
+        if (!database.StagingColumnExists(table, column::ExchangeRate)) {
             database.execute(QStringLiteral("ALTER TABLE ") + table +
                              QStringLiteral(" ADD EXCHANGERATE DOUBLE PRECISION"));
             database.execute(QStringLiteral("ALTER TABLE ") + table +
@@ -191,8 +190,8 @@ void replaceDomainCheck(StagingDatabase& database, const QString& domain, const 
 }
 
 bool lacksCurrencyColumns(const StagingDatabase& database, const QString& table) {
-    return !database.StagingColumnExists(table, CurrencyCode) ||
-           !database.StagingColumnExists(table, ExchangeRate);
+    return !database.StagingColumnExists(table, column::CurrencyCode) ||
+           !database.StagingColumnExists(table, column::ExchangeRate);
 }
 
 } // namespace
@@ -261,7 +260,8 @@ void UpgradeStagingSchema(StagingDatabase& database) {
     if (lacksCurrencyColumns(database, RecreatedTableName(RecreatePurchaseReceipts))) {
         RecreateStagingTable(database, RecreatePurchaseReceipts);
     }
-    if (!database.StagingColumnExists(RecreatedTableName(RecreateSuppliers), CurrencyCode)) {
+    if (!database.StagingColumnExists(RecreatedTableName(RecreateSuppliers),
+                                      column::CurrencyCode)) {
         RecreateStagingTable(database, RecreateSuppliers);
     }
     RecreateStagingTable(database, AddCurrencyColumns);

@@ -3,7 +3,7 @@
 
 #include "common/LinkError.h"
 #include "mapping/CodeMapping.h"
-#include "mapping/MYOBCodeCheck.h"
+#include "mapping/MYOBCodeCatalogue.h"
 #include "mapping/MappingCsv.h"
 #include "mapping/MappingImport.h"
 #include "tablefile/TableFile.h"

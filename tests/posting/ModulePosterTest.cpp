@@ -93,13 +93,13 @@ struct PostingRun {
         return rows.at(modules.indexOf(ModuleAt(moduleNumber).tableName()));
     }
     // The transactions the run went through in a module.
-    int processed(int moduleNumber) const { return row(moduleNumber).recordsProcessed.toInt(); }
+    int processed(int moduleNumber) const { return row(moduleNumber).recordsProcessed.value_or(0); }
     // Over the journal modules (neither purchase invoices nor suppliers).
     int journalsProcessed() const {
         int count = 0;
         for (qsizetype i = 0; i < modules.size(); ++i) {
             if (FindModule(modules.at(i))->isJournal()) {
-                count += rows.at(i).recordsProcessed.toInt();
+                count += rows.at(i).recordsProcessed.value_or(0);
             }
         }
         return count;
@@ -345,7 +345,7 @@ TEST_F(ModulePosting, ASecondPostingOfTheSameBatchWritesNothingAndMarksEveryTran
             continue;
         }
         EXPECT_EQ(second.errors.at(i).messages(), QStringList{status::RecordExistsInMYOB});
-        EXPECT_GT(second.rows.at(i).errorCount.toInt(), 0);
+        EXPECT_GT(second.rows.at(i).errorCount, 0);
         for (const QString& mark : marks) {
             EXPECT_TRUE(mark.endsWith(s("|Ready to Send|Record exists in MYOB")))
                 << mark.toStdString();
@@ -382,10 +382,10 @@ TEST_F(ModulePosting, ARefusedStatementRollsBackItsTransactionOnly) {
     ASSERT_EQ(run.errors.first().messages().size(), 1);
     const QString message = run.errors.first().messages().first();
     EXPECT_TRUE(message.contains(s("Refused by the test"))) << message.toStdString();
-    EXPECT_EQ(run.rows.first().errorCount, s("1"));
+    EXPECT_EQ(run.rows.first().errorCount, 1);
     EXPECT_EQ(run.rows.first().lastError, s("Last Error: ") + message);
     EXPECT_EQ(run.rows.first().errorList, message);
-    EXPECT_EQ(run.rows.first().recordsProcessed, s("3"));
+    EXPECT_EQ(run.rows.first().recordsProcessed, 3);
     EXPECT_TRUE(run.batchFailed);
 
     const QStringList marks = statusRows(staging, modules.first());
@@ -469,7 +469,7 @@ TEST_F(ModulePosting, TheRunRecordNamesWhatTheRunCommittedAndNothingMYOBAlreadyH
         const int entries = company.sqlCount(s(purchases ? "select count(*) from Purchases"
                                                          : "select count(*) from GeneralJournals"));
         const PostingRun second = postBatch(company, 0, runs);
-        EXPECT_EQ(second.row(test.module).errorCount, QString::number(refusals));
+        EXPECT_EQ(second.row(test.module).errorCount, refusals);
         EXPECT_EQ(entries + items.size() - held.size(),
                   company.sqlCount(s(purchases ? "select count(*) from Purchases"
                                                : "select count(*) from GeneralJournals")));
@@ -482,7 +482,7 @@ TEST_F(ModulePosting, TheRunRecordNamesWhatTheRunCommittedAndNothingMYOBAlreadyH
         // Taken up again with the record: what this batch committed counts as its own, what
         // MYOB held before is reported again.
         const PostingRun third = postBatch(company, 0, runs);
-        EXPECT_EQ(third.row(test.module).errorCount, QString::number(refusals));
+        EXPECT_EQ(third.row(test.module).errorCount, refusals);
         EXPECT_EQ(third.errorLines(), QStringList{table + s(": Record exists in MYOB")});
         QDir(pending).removeRecursively();
         ASSERT_TRUE(QDir().mkpath(pending));
@@ -530,8 +530,8 @@ TEST_F(ModulePosting, AThreeRowPurchaseCountsOnceWhateverBecomesOfIt) {
         }
         const ModuleTally& purchases = run.tally.modules().last();
         EXPECT_EQ(purchases.taken(), 1);
-        EXPECT_EQ(run.row(module::PurchaseInvoices).recordsProcessed, s("1"));
-        EXPECT_EQ(run.row(module::PurchaseInvoices).errorCount, s("1"));
+        EXPECT_EQ(run.row(module::PurchaseInvoices).recordsProcessed, 1);
+        EXPECT_EQ(run.row(module::PurchaseInvoices).errorCount, 1);
         RunReport report;
         BatchResult result;
         result.number = batch;

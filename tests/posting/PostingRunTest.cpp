@@ -18,6 +18,7 @@
 #include <QRegularExpression>
 #include <QThread>
 #include <QTime>
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <functional>
@@ -74,7 +75,12 @@ public:
             env.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
         }
         process.setProcessEnvironment(env);
-        const QString program = test::binPath(QStringLiteral("tervanomyob"));
+        // A run held at a point of its posting is the held program's (the product has no holds).
+        const bool held = std::any_of(extraEnv.cbegin(), extraEnv.cend(), [](const QString& entry) {
+            return entry.startsWith(QStringLiteral("TERVANOMYOB_TEST_PAUSE_"));
+        });
+        const QString program = test::binPath(held ? QStringLiteral("tervanomyob-held")
+                                                   : QStringLiteral("tervanomyob"));
         if (gate.isEmpty()) {
             process.start(program, {QStringLiteral("BACKGROUND")});
             return;
@@ -158,7 +164,7 @@ public:
         return lines;
     }
 
-    // A background run that stops at each pause of one of the posting's pause hooks (by
+    // A background run of the held program that stops at each pause of one of its holds (by
     // default after the last MYOB commit of each batch) and hands the pause to atPause with
     // what the hook wrote (the batch file name; "table|key" before a commit); atPause returns
     // whether the run was let go on (true) or killed (false).
@@ -173,7 +179,8 @@ public:
         }
         process.setProcessEnvironment(env);
         QDir(file(QStringLiteral("Background_Logs"))).removeRecursively();
-        process.start(test::binPath(QStringLiteral("tervanomyob")), {QStringLiteral("BACKGROUND")});
+        process.start(test::binPath(QStringLiteral("tervanomyob-held")),
+                      {QStringLiteral("BACKGROUND")});
         ASSERT_TRUE(process.waitForStarted());
         while (!process.waitForFinished(20)) {
             if (!QFile::exists(marker)) {

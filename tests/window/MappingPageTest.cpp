@@ -15,6 +15,7 @@
 #include "app/window/MappingPage.h"
 #include "mapping/MappingLookups.h"
 #include "posting/ProgressGrid.h"
+#include "support/DialogAnswers.h"
 #include "support/SandboxCompany.h"
 #include "tablefile/TableFile.h"
 
@@ -71,6 +72,7 @@ struct ProgramUnderTest : test::WindowProgram {
         return window.findChild<QAction*>(QString::fromLatin1(name));
     }
     MappingPage* page = nullptr;
+    test::DialogAnswers answers;
 };
 
 // What a lookup dialog listed, and how the test answered it.
@@ -83,8 +85,9 @@ struct LookupSeen {
 
 // Answers the next lookups: types choice into the list (which searches its first shown
 // column as the user types) and presses Enter to choose it, or Escape to close without a choice.
-void answerLookups(MappingPage& page, LookupSeen& seen, const QString& choice, bool accept) {
-    page.setBeforeLookupShow([&seen, choice, accept](LookupDialog& dialog) {
+void answerLookups(test::DialogAnswers& answers, LookupSeen& seen, const QString& choice,
+                   bool accept) {
+    answers.onShow<LookupDialog>([&seen, choice, accept](LookupDialog& dialog) {
         ++seen.shown;
         seen.caption = dialog.windowTitle();
         seen.headers.clear();
@@ -198,14 +201,14 @@ TEST(MappingPage, MYOBAccountLookupListsPostableAccountsAndItsChoiceIsSavedCance
     LookupSeen seen;
 
     // Cancel after choosing a row leaves the row as it was.
-    answerLookups(*program.page, seen, "4-2000", false);
+    answerLookups(program.answers, seen, "4-2000", false);
     program.clickLookupButton(MappingPage::PageAccounts,
                               program.cell(MappingPage::PageAccounts, "SALES-WEB", 1));
     EXPECT_EQ(seen.shown, 1);
     EXPECT_EQ(program.accounts().text(program.accounts().FindCode("SALES-WEB"), "MYOBCode"), "");
     EXPECT_EQ(program.accounts().state(), MappingTable::State::Browse);
 
-    answerLookups(*program.page, seen, "4-2000", true);
+    answerLookups(program.answers, seen, "4-2000", true);
     program.clickLookupButton(MappingPage::PageAccounts,
                               program.cell(MappingPage::PageAccounts, "SALES-WEB", 1));
     EXPECT_EQ(seen.caption, "Select an Account");
@@ -228,7 +231,7 @@ TEST(MappingPage, MYOBAccountLookupListsPostableAccountsAndItsChoiceIsSavedCance
     // F3 on the job cell lists MYOB's jobs.
     QTableView* view = program.grid(MappingPage::PageAccounts);
     view->setCurrentIndex(program.cell(MappingPage::PageAccounts, "SALES-WEB", 2));
-    answerLookups(*program.page, seen, "J200", true);
+    answerLookups(program.answers, seen, "J200", true);
     QTest::keyClick(view, Qt::Key_F3);
     EXPECT_EQ(seen.caption, "Select a Job");
     EXPECT_EQ(program.accounts().text(row, "MYOBJob"), "J200");
@@ -268,7 +271,7 @@ TEST(MappingPage, TaxCodeLookupListsVATCodesOnAnEditionTwoCompanyFile) {
     program.enterMapping();
     program.page->pcMapping()->setCurrentIndex(MappingPage::PageTaxCodes);
     LookupSeen seen;
-    answerLookups(*program.page, seen, "Z", true);
+    answerLookups(program.answers, seen, "Z", true);
     program.clickLookupButton(MappingPage::PageTaxCodes,
                               program.cell(MappingPage::PageTaxCodes, "S15", 1));
     EXPECT_EQ(seen.caption, "Select VAT Code");
@@ -372,7 +375,7 @@ TEST(MappingPage, CsvRoundTripChangesNothingAndAnImportNeverWritesItsRejectedRow
     QString counts;
     bool importEnabled = true;
     QStringList rejected;
-    program.page->setBeforePreviewShow([&](QDialog& dialog) {
+    program.answers.onShow<ImportPreviewDialog>([&](ImportPreviewDialog& dialog) {
         counts = dialog.findChild<QLabel*>("lblCounts")->text();
         importEnabled = dialog.findChild<QPushButton*>("btnImport")->isEnabled();
         rejected.clear();
@@ -399,9 +402,9 @@ TEST(MappingPage, CsvRoundTripChangesNothingAndAnImportNeverWritesItsRejectedRow
                             "CAP,e\r\n"
                             "CAP,\"N\"\r\n");
     for (const bool confirm : {false, true}) {
-        program.page->setBeforePreviewShow([&, confirm](QDialog& dialog) {
+        program.answers.onShow<ImportPreviewDialog>([&, confirm](ImportPreviewDialog& dialog) {
             counts = dialog.findChild<QLabel*>("lblCounts")->text();
-            auto* preview = static_cast<ImportPreviewDialog*>(&dialog);
+            const ImportPreviewDialog* preview = &dialog;
             rejected.clear();
             for (const auto& row : preview->preview().rejected) {
                 rejected.append(row.code + ": " + row.reasons.join("; "));
@@ -448,7 +451,7 @@ TEST(MappingPage, ACostCentreMappedThroughTheLookupIsPostedByTheNextRun) {
     ProgramUnderTest program(folder.dir());
     program.enterMapping();
     LookupSeen seen;
-    answerLookups(*program.page, seen, "4-1000", true);
+    answerLookups(program.answers, seen, "4-1000", true);
     program.clickLookupButton(MappingPage::PageAccounts,
                               program.cell(MappingPage::PageAccounts, "SALES-WEB", 1));
     program.action("acSave")->trigger();
@@ -475,7 +478,7 @@ TEST(MappingPage, ALookupOnAnEmptyTaxCodePageMakesItsFirstRowAndDeletingItLeaves
     EXPECT_FALSE(program.action("acDelete")->isEnabled());
 
     LookupSeen seen;
-    answerLookups(*program.page, seen, "S15", true);
+    answerLookups(program.answers, seen, "S15", true);
     QTest::keyClick(program.grid(MappingPage::PageTaxCodes), Qt::Key_F3);
     EXPECT_EQ(seen.caption, "Select Tax Code");
     EXPECT_EQ(seen.headers, (QStringList{"Tax Code", "Description"}));
@@ -505,7 +508,7 @@ TEST(MappingPage, AChosenCodeWaitsForSaveAndEscapeUndoesItWithOrWithoutTheFilter
         onlyUnmapped->setChecked(filtered);
         const QByteArray before = test::readBytes(file);
         LookupSeen seen;
-        answerLookups(*program.page, seen, "4-1000", true);
+        answerLookups(program.answers, seen, "4-1000", true);
         program.clickLookupButton(MappingPage::PageAccounts,
                                   program.cell(MappingPage::PageAccounts, "SALES-WEB", 1));
         ASSERT_EQ(seen.shown, 1);
@@ -528,7 +531,7 @@ TEST(MappingPage, AChosenCodeWaitsForSaveAndEscapeUndoesItWithOrWithoutTheFilter
                   "");
         EXPECT_EQ(program.accounts().state(), MappingTable::State::Browse);
     }
-    program.page->setBeforeLookupShow({});
+    program.answers.onShow<LookupDialog>({});
 }
 
 TEST(MappingPage, TypingIntoAJobCellEditsThatRow) {

@@ -4,8 +4,8 @@
 
 #include "WindowTestSupport.h"
 
-#include "app/ConnectionTest.h"
 #include "app/EditState.h"
+#include "app/MYOBConnectionCheck.h"
 #include "app/forms/MemTableModel.h"
 #include "app/window/ProgressGridModel.h"
 #include "myob/MYOBDrivers.h"
@@ -127,20 +127,20 @@ TEST(ConnectionTest, SaysInPlainWordsWhatStopsTheConnection) {
          "did not accept the user name or password"},
     };
     for (const auto& c : cases) {
-        const ConnectionTestResult result = TestMYOBConnection(c.settings, folder.dir(), installed);
+        const MYOBConnectionCheck result = checkMYOBConnection(c.settings, folder.dir(), installed);
         EXPECT_FALSE(result.opened) << c.name;
         EXPECT_TRUE(result.message.contains(QString::fromUtf8(c.expected)))
             << c.name << ": " << result.message.toStdString();
     }
 
-    const ConnectionTestResult opened = TestMYOBConnection(good, folder.dir(), installed);
+    const MYOBConnectionCheck opened = checkMYOBConnection(good, folder.dir(), installed);
     EXPECT_TRUE(opened.opened) << opened.message.toStdString();
     EXPECT_EQ(opened.edition, 0);
     EXPECT_TRUE(opened.message.contains("was opened (MYOB edition 0"))
         << opened.message.toStdString();
 
     ASSERT_TRUE(QFile::remove(folder.file("zudavo.fdb")));
-    const ConnectionTestResult noDatabase = TestMYOBConnection(good, folder.dir(), installed);
+    const MYOBConnectionCheck noDatabase = checkMYOBConnection(good, folder.dir(), installed);
     EXPECT_FALSE(noDatabase.opened);
     EXPECT_TRUE(noDatabase.message.contains("accounting link database"))
         << noDatabase.message.toStdString();

@@ -4,6 +4,7 @@
 #include "WindowTestSupport.h"
 
 #include "app/forms/ProgressWindow.h"
+#include "app/forms/ProgressWindowController.h"
 
 #include <QFontMetrics>
 #include <QLabel>

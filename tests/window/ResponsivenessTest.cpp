@@ -6,6 +6,7 @@
 #include "WindowTestSupport.h"
 
 #include "app/forms/ProgressWindow.h"
+#include "app/forms/ProgressWindowController.h"
 #include "support/LatencyProbe.h"
 
 #include <QDir>

@@ -128,7 +128,8 @@ TEST(SideBySide, ABackgroundRunMakesProcessRefuseWithTheSameWords) {
         env.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
     }
     background.setProcessEnvironment(env);
-    background.start(test::binPath(QStringLiteral("tervanomyob")), {QStringLiteral("BACKGROUND")});
+    background.start(test::binPath(QStringLiteral("tervanomyob-held")),
+                     {QStringLiteral("BACKGROUND")});
     ASSERT_TRUE(background.waitForStarted());
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(marker); }, 60000));
     const int journals = folder.count(QStringLiteral("select count(*) from GeneralJournals"));

@@ -15,9 +15,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::unique_ptr<tervano::ScreenshotTour> tour;
-    return tervano::RunProgram(
-        argc, argv,
-        [&tour, &folder](tervano::MainWindow& window, tervano::DialogUserInterface& ui) {
-            tour = std::make_unique<tervano::ScreenshotTour>(window, ui, folder);
-        });
+    tervano::ProgramHooks hooks;
+    hooks.beforeShow = [&tour, &folder](tervano::MainWindow& window,
+                                        tervano::DialogUserInterface& ui) {
+        tour = std::make_unique<tervano::ScreenshotTour>(window, ui, folder);
+    };
+    return tervano::RunProgram(argc, argv, hooks);
 }

@@ -241,9 +241,6 @@ bool ShowLookup(const LookupEnvironment& environment, const QString& TableName,
         }
         dialog->BuildLookupColumns(ColumnSpec, Captions);
         dialog->setKeyFieldNames(KeyField);
-        if (environment.beforeShow) {
-            environment.beforeShow(*dialog);
-        }
         if (dialog->exec() != QDialog::Accepted || dialog->listed()->rowCount() == 0) {
             return false;
         }

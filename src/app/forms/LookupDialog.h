@@ -67,8 +67,6 @@ struct LookupEnvironment {
     QWidget* parent = nullptr;
     MYOBConnection* connection = nullptr;
     std::function<void(const QString&)> showError;
-    // Called with the dialog just before it is shown modally (screenshots, tests).
-    std::function<void(LookupDialog&)> beforeShow;
 };
 
 // ShowLookup: lists MemTable when given, else the rows of Statement when not blank, else of

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/forms/ProgressWindow.h"
+#include "app/forms/ProgressWindowController.h"
 #include "common/UserInterface.h"
 
 #include <QObject>

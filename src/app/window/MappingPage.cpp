@@ -8,6 +8,7 @@
 #include "common/LinkError.h"
 #include "common/TextHelpers.h"
 #include "mapping/MappingCsv.h"
+#include "mapping/MappingTable.h"
 #include "myob/MYOBQuery.h"
 #include "tablefile/TableFile.h"
 
@@ -31,9 +32,6 @@ namespace tervano {
 
 namespace {
 
-const QString kTervanoCode = QStringLiteral("TervanoCode");
-const QString kMYOBCode = QStringLiteral("MYOBCode");
-const QString kMYOBJob = QStringLiteral("MYOBJob");
 constexpr int kJobColumn = 2;
 
 } // namespace
@@ -128,7 +126,7 @@ QVariant MappingMarksModel::data(const QModelIndex& index, int role) const {
         if (role == Qt::BackgroundRole) {
             return UnmappedColour;
         }
-        return table_.table().fields().value(column).name == kMYOBCode
+        return table_.table().fields().value(column).name == MappingTable::MYOBCodeField
                    ? QVariant(QStringLiteral("Not mapped yet: choose its MYOB code"))
                    : QVariant();
     }
@@ -348,11 +346,11 @@ QString MappingPage::problem(Page page, int row, int column) const {
     const MappingTable& table = gridOf(page).table;
     const QString field = table.table().fields().value(column).name;
     const QString value = table.text(row, field);
-    if (field == kMYOBCode) {
+    if (field == MappingTable::MYOBCodeField) {
         return page == PageAccounts ? catalogue_->AccountProblem(value)
                                     : catalogue_->TaxCodeProblem(value);
     }
-    if (field == kMYOBJob && session_.settings().UseJobNo()) {
+    if (field == MappingTable::MYOBJobField && session_.settings().UseJobNo()) {
         return catalogue_->JobProblem(value);
     }
     return {};
@@ -523,8 +521,7 @@ void MappingPage::applyLookup(Grid& grid, int sourceRow, int column) {
     }
     QString result;
     if (!ShowLookup({this, &session_.myob().connection(),
-                     [this](const QString& message) { dialogs_.error(this, message); },
-                     beforeLookupShow_},
+                     [this](const QString& message) { dialogs_.error(this, message); }},
                     request, list, result) ||
         result.trimmed().isEmpty()) {
         return;
@@ -545,8 +542,7 @@ void MappingPage::applyLookup(Grid& grid, int sourceRow, int column) {
 void MappingPage::applyTermsLookup(Grid& grid, int sourceRow) {
     QString result;
     if (!ShowLookup({this, &session_.myob().connection(),
-                     [this](const QString& message) { dialogs_.error(this, message); },
-                     beforeLookupShow_},
+                     [this](const QString& message) { dialogs_.error(this, message); }},
                     lookups::MYOBTermsOfPayment(), nullptr, result) ||
         result.trimmed().isEmpty()) {
         return;
@@ -568,7 +564,7 @@ void MappingPage::applyTermsLookup(Grid& grid, int sourceRow) {
             grid.table.setCurrentRow(sourceRow);
         }
         grid.table.SetField(QStringLiteral("TermsID"), termsId.toInt());
-        grid.table.SetField(kMYOBCode, result);
+        grid.table.SetField(MappingTable::MYOBCodeField, result);
     } catch (const LinkError& error) {
         dialogs_.error(this, error.message());
     }
@@ -647,20 +643,17 @@ void MappingPage::importCsvFile(Page page, const QString& path) {
     if (catalogue_) {
         const MYOBCodeCatalogue catalogue = *catalogue_;
         check = [catalogue, page](const QString& field, const QString& value) {
-            if (field == kMYOBCode) {
+            if (field == MappingTable::MYOBCodeField) {
                 return page == PageAccounts ? catalogue.AccountProblem(value)
                                             : catalogue.TaxCodeProblem(value);
             }
-            return field == kMYOBJob ? catalogue.JobProblem(value) : QString();
+            return field == MappingTable::MYOBJobField ? catalogue.JobProblem(value) : QString();
         };
     }
     const MemTable& current = grid.table.table();
     ImportPreviewDialog preview(
         QStringLiteral("Import the %1 mapping").arg(grid.noun), path,
         [&](MappingImport::Mode mode) { return import->Compute(current, mode, check); }, this);
-    if (beforePreviewShow_) {
-        beforePreviewShow_(preview);
-    }
     if (preview.exec() != QDialog::Accepted || !preview.preview().changesSomething()) {
         return;
     }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/MappingEditTable.h"
-#include "mapping/MYOBCodeCheck.h"
+#include "mapping/MYOBCodeCatalogue.h"
 #include "mapping/MappingLookups.h"
 
 #include <QSortFilterProxyModel>
@@ -115,14 +115,6 @@ public:
     // Where the CSV files are offered first: the link folder.
     QString linkFolder() const;
 
-    // Called with each lookup dialog and import preview before it shows (screenshots).
-    void setBeforeLookupShow(std::function<void(LookupDialog&)> hook) {
-        beforeLookupShow_ = std::move(hook);
-    }
-    void setBeforePreviewShow(std::function<void(QDialog&)> hook) {
-        beforePreviewShow_ = std::move(hook);
-    }
-
 Q_SIGNALS:
     // The visible sub-page changed: the record buttons act on another table.
     void editTableChanged();
@@ -151,8 +143,6 @@ private:
     std::vector<std::unique_ptr<Grid>> grids_;
     std::optional<MYOBCodeCatalogue> catalogue_;
     QString checkProblem_;
-    std::function<void(LookupDialog&)> beforeLookupShow_;
-    std::function<void(QDialog&)> beforePreviewShow_;
 };
 
 } // namespace tervano

@@ -97,9 +97,9 @@ QVariant ProgressGridModel::data(const QModelIndex& index, int role) const {
     case ColumnTableName:
         return row.module;
     case ColumnRecordsProcessed:
-        return row.recordsProcessed;
+        return row.recordsProcessed ? QString::number(*row.recordsProcessed) : QString();
     case ColumnErrorCount:
-        return row.errorCount;
+        return row.errorCount > 0 ? QString::number(row.errorCount) : QString();
     case ColumnLastError:
         return row.lastError;
     case ColumnBatchNo:

@@ -1,7 +1,7 @@
 #include "app/window/SettingsPage.h"
 
-#include "app/ConnectionTest.h"
 #include "app/LinkSettings.h"
+#include "app/MYOBConnectionCheck.h"
 #include "app/forms/DateField.h"
 #include "app/window/WindowDialogs.h"
 #include "common/DateText.h"
@@ -376,9 +376,9 @@ bool SettingsPage::confirmSave() {
         return true;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const ConnectionTestResult tried =
-        TestMYOBConnection(settings_.ConnectionSettings(), options_.linkFolder,
-                           options_.listDrivers ? options_.listDrivers() : QStringList());
+    const MYOBConnectionCheck tried =
+        checkMYOBConnection(settings_.ConnectionSettings(), options_.linkFolder,
+                            options_.listDrivers ? options_.listDrivers() : QStringList());
     QApplication::restoreOverrideCursor();
     if (tried.companyFileRefused) {
         dialogs_.error(this, tried.message +
@@ -418,7 +418,7 @@ void SettingsPage::btnTestConnectionClick() {
     screen.NetworkProtocol =
         LinkSettings::NetworkProtocolFor(rbSingle_->isChecked(), cbxProtocol_->currentText());
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const ConnectionTestResult result = TestMYOBConnection(
+    const MYOBConnectionCheck result = checkMYOBConnection(
         screen, options_.linkFolder, options_.listDrivers ? options_.listDrivers() : QStringList());
     QApplication::restoreOverrideCursor();
     if (result.opened) {

@@ -1,4 +1,4 @@
-#include "app/ConnectionTest.h"
+#include "app/MYOBConnectionCheck.h"
 
 #include "common/LinkFolder.h"
 #include "myob/MYOBConnection.h"
@@ -12,7 +12,7 @@ namespace tervano {
 
 namespace {
 
-ConnectionTestResult refused(const QString& message) {
+MYOBConnectionCheck refused(const QString& message) {
     return {false, -1, message};
 }
 
@@ -37,7 +37,7 @@ QString MYOBEditionText(int edition) {
     }
 }
 
-ConnectionTestResult TestMYOBConnection(const MYOBConnectionSettings& settings,
+MYOBConnectionCheck checkMYOBConnection(const MYOBConnectionSettings& settings,
                                         const QString& linkFolder,
                                         const QStringList& installedDrivers) {
     const QString driver = settings.DriverName.trimmed();
@@ -60,7 +60,7 @@ ConnectionTestResult TestMYOBConnection(const MYOBConnectionSettings& settings,
         return refused(QStringLiteral("Choose the MYOB company file first."));
     }
     if (!QFileInfo(settings.CompanyFile).isFile()) {
-        ConnectionTestResult result = refused(
+        MYOBConnectionCheck result = refused(
             QStringLiteral("The company file %1 was not found.").arg(quoted(settings.CompanyFile)));
         result.companyFileRefused = true;
         return result;
@@ -85,7 +85,7 @@ ConnectionTestResult TestMYOBConnection(const MYOBConnectionSettings& settings,
                                "said: %1")
                     .arg(errorText));
         }
-        ConnectionTestResult result = refused(
+        MYOBConnectionCheck result = refused(
             QStringLiteral("MYOB refused the connection.\n\nThe driver said: %1").arg(errorText));
         result.companyFileRefused = true;
         return result;

@@ -7,7 +7,7 @@
 
 namespace tervano {
 
-struct ConnectionTestResult {
+struct MYOBConnectionCheck {
     bool opened = false;
     int edition = -1;
     QString message; // in plain words, for the person setting the link up
@@ -19,7 +19,7 @@ struct ConnectionTestResult {
 // own, and says what is wrong in plain words: no driver of that name, its library missing,
 // company file or MYOB program not found, user or password refused, staging database missing;
 // or that the company file opened, with its edition. The connection is closed again.
-ConnectionTestResult TestMYOBConnection(const MYOBConnectionSettings& settings,
+MYOBConnectionCheck checkMYOBConnection(const MYOBConnectionSettings& settings,
                                         const QString& linkFolder,
                                         const QStringList& installedDrivers);
 

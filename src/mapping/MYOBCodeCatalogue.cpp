@@ -1,4 +1,4 @@
-#include "mapping/MYOBCodeCheck.h"
+#include "mapping/MYOBCodeCatalogue.h"
 
 #include "common/MYOBText.h"
 #include "myob/MYOBQuery.h"
