@@ -1,5 +1,6 @@
 #include "app/PostingReport.h"
 
+#include "common/CsvText.h"
 #include "common/DateText.h"
 #include "common/MYOBText.h"
 #include "common/TextHelpers.h"
@@ -105,6 +106,9 @@ th, td { border: 1px solid #bbb; padding: 2px 6px; text-align: left; vertical-al
 th { background: #eee; }
 .num { text-align: right; white-space: nowrap; }
 tr.total td { font-weight: bold; background: #f4f4f4; }
+tr.entry td { font-weight: bold; background: #eef3fa; }
+span.about { font-weight: normal; }
+h2.entries { page-break-before: always; }
 .ok { color: #176317; font-weight: bold; }
 .bad { color: #a11; font-weight: bold; }
 @page { size: A4; margin: 15mm; }
@@ -204,7 +208,149 @@ QString moduleTable(const PostingReport& report, const QLocale& locale) {
     return html + QStringLiteral("</table>\n");
 }
 
+QString entryAccountText(const EntryLine& line) {
+    return line.account.isEmpty() ? QStringLiteral("Freight") : MYOBAccountText(line.account);
+}
+
+QString entryAccountName(const PostingReport& report, const EntryLine& line) {
+    return line.account.isEmpty() ? QStringLiteral("(MYOB's linked freight account)")
+                                  : report.accountNames.value(line.account);
+}
+
+QString entryKindText(const PostedEntry& entry) {
+    return entry.kind == PostedEntry::Kind::Purchase ? QStringLiteral("Purchase")
+                                                     : QStringLiteral("Journal");
+}
+
+// Every entry MYOB holds from the run with its lines, after everything else so that the
+// summaries stay on the first page; a long run lists its first entries only, and says so.
+QString entriesSection(const PostingReport& report, const QLocale& locale) {
+    const auto money = [&locale](double amount) { return moneyText(locale, amount); };
+    const DateText dates;
+    const QList<PostedEntry>& entries = report.run.tally.entries();
+    QString html = report.preview ? QStringLiteral("<h2 class=\"entries\"><a name=\"entries\"></a>"
+                                                   "Entries that would be posted</h2>\n")
+                                  : QStringLiteral("<h2 class=\"entries\"><a name=\"entries\"></a>"
+                                                   "Entries posted</h2>\n");
+    if (entries.isEmpty()) {
+        return html + QStringLiteral("<p>None.</p>\n");
+    }
+    const qsizetype listed = std::min<qsizetype>(entries.size(), std::max(0, report.entriesListed));
+    html += QStringLiteral(
+        "<p>In posting order. Amounts include tax; the tax column is the part of each line that "
+        "MYOB books to the linked account of its tax code.</p>\n");
+    if (listed < entries.size()) {
+        html += QStringLiteral("<p class=\"bad\">The first %1 of %2 entries are listed here. "
+                               "Save as CSV in the report viewer gives all of them.</p>\n")
+                    .arg(locale.toString(listed), locale.toString(entries.size()));
+    }
+    // Widths of their own: the entries' rows span the table, which would leave the columns of
+    // the lines to the layout's guess.
+    html += QStringLiteral(
+        "<table width=\"100%\">\n<tr><th width=\"14%\">Account</th><th width=\"34%\">Name</th>"
+        "<th class=\"num\" width=\"15%\">Debit</th><th class=\"num\" width=\"15%\">Credit</th>"
+        "<th width=\"9%\">Tax code</th><th class=\"num\" width=\"13%\">Tax</th></tr>\n");
+    for (qsizetype i = 0; i < listed; ++i) {
+        const PostedEntry& entry = entries.at(i);
+        QString about = entryKindText(entry) % QStringLiteral(", batch ") % entry.batchNumber %
+                        QStringLiteral(", ") % entry.module;
+        if (entry.byInterruptedRun) {
+            about += QStringLiteral(", committed by the interrupted run");
+        }
+        // The entry's own row spans the table, so that a long memo wraps there and leaves the
+        // columns of the lines their width.
+        html += QStringLiteral("<tr class=\"entry\"><td colspan=\"6\">") %
+                escaped(report.EntryNumber(entry)) % QStringLiteral(" &#183; ") %
+                escaped(dates.render(entry.date)) % QStringLiteral(" &#183; ") %
+                escaped(entry.memo) % QStringLiteral(" <span class=\"about\">(") % escaped(about) %
+                QStringLiteral(")</span></td></tr>\n");
+        for (const EntryLine& line : entry.lines) {
+            html += QStringLiteral("<tr>") % cell(entryAccountText(line)) %
+                    cell(entryAccountName(report, line)) %
+                    cell(line.debit != 0.0 ? money(line.debit) : QString(), true) %
+                    cell(line.credit != 0.0 ? money(line.credit) : QString(), true) %
+                    cell(line.taxCode) % cell(line.tax != 0.0 ? money(line.tax) : QString(), true) %
+                    QStringLiteral("</tr>\n");
+        }
+        const AccountTotals totals = entry.totals();
+        html += QStringLiteral("<tr class=\"total\">") % cell(QStringLiteral("Total")) % cell({}) %
+                cell(money(totals.debit), true) % cell(money(totals.credit), true) %
+                QStringLiteral("<td></td><td></td></tr>\n");
+    }
+    return html + QStringLiteral("</table>\n");
+}
+
+// An amount for a spreadsheet: two decimals after a full stop, whatever the locale.
+QString csvAmount(double amount) {
+    return QString::number(static_cast<double>(cents(amount)) / 100.0, 'f', 2);
+}
+
 } // namespace
+
+QString EntryNumberKey(PostedEntry::Kind kind, const QDate& date, const QString& memo) {
+    return (kind == PostedEntry::Kind::Purchase ? QStringLiteral("P|") : QStringLiteral("J|")) %
+           date.toString(Qt::ISODate) % QLatin1Char('|') % memo.trimmed();
+}
+
+std::pair<QDate, QDate> PostingReport::DateRange() const {
+    QDate first;
+    QDate last;
+    for (const PostedEntry& entry : run.tally.entries()) {
+        if (!entry.date.isValid()) {
+            continue;
+        }
+        if (!first.isValid() || entry.date < first) {
+            first = entry.date;
+        }
+        if (!last.isValid() || entry.date > last) {
+            last = entry.date;
+        }
+    }
+    return {first, last};
+}
+
+QString PostingReport::EntryNumber(const PostedEntry& entry) const {
+    const QString number = entryNumbers.value(EntryNumberKey(entry.kind, entry.date, entry.memo));
+    return number.isEmpty() ? entry.number : number;
+}
+
+QString PostingReportCsv(const PostingReport& report) {
+    const DateText dates;
+    QStringList lines;
+    lines << JoinCsvLine({QStringLiteral("Journal lines by MYOB account")})
+          << JoinCsvLine({QStringLiteral("Account"), QStringLiteral("Name"),
+                          QStringLiteral("Debit"), QStringLiteral("Credit"),
+                          QStringLiteral("Net")});
+    const QMap<QString, AccountTotals> booked = report.BookedAccounts();
+    for (auto it = booked.cbegin(); it != booked.cend(); ++it) {
+        lines << JoinCsvLine({MYOBAccountText(it.key()), report.accountNames.value(it.key()),
+                              csvAmount(it->debit), csvAmount(it->credit),
+                              csvAmount(it->debit - it->credit)});
+    }
+    const AccountTotals totals = report.Totals();
+    lines << JoinCsvLine({QStringLiteral("Total"), QString(), csvAmount(totals.debit),
+                          csvAmount(totals.credit), csvAmount(totals.debit - totals.credit)})
+          << QString()
+          << JoinCsvLine({report.preview ? QStringLiteral("Entries that would be posted")
+                                         : QStringLiteral("Entries posted")})
+          << JoinCsvLine({QStringLiteral("Batch"), QStringLiteral("Module"), QStringLiteral("Kind"),
+                          QStringLiteral("Entry"), QStringLiteral("Date"), QStringLiteral("Memo"),
+                          QStringLiteral("Account"), QStringLiteral("Name"),
+                          QStringLiteral("Debit"), QStringLiteral("Credit"),
+                          QStringLiteral("Tax code"), QStringLiteral("Tax")});
+    for (const PostedEntry& entry : report.run.tally.entries()) {
+        const QStringList head{entry.batchNumber,        entry.module,
+                               entryKindText(entry),     report.EntryNumber(entry),
+                               dates.render(entry.date), entry.memo};
+        for (const EntryLine& line : entry.lines) {
+            lines << JoinCsvLine(head + QStringList{entryAccountText(line),
+                                                    entryAccountName(report, line),
+                                                    csvAmount(line.debit), csvAmount(line.credit),
+                                                    line.taxCode, csvAmount(line.tax)});
+        }
+    }
+    return lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+}
 
 QMap<QString, AccountTotals> PostingReport::BookedAccounts() const {
     QMap<QString, AccountTotals> booked;
@@ -262,6 +408,13 @@ QString PostingReportHtml(const PostingReport& report, const QLocale& locale) {
                                                     ? QStringLiteral("(MYOB was not reached)")
                                                     : report.companyName);
     html += fieldRow(QStringLiteral("Batches"), batchNumbers(report.run));
+    const auto [first, last] = report.DateRange();
+    html += fieldRow(report.preview ? QStringLiteral("Transactions would be dated")
+                                    : QStringLiteral("Transactions dated"),
+                     !first.isValid() ? QStringLiteral("(none posted)")
+                     : first == last
+                         ? dates.render(first)
+                         : dates.render(first) + QStringLiteral(" to ") + dates.render(last));
     html += fieldRow(QStringLiteral("Started"), when);
     html += fieldRow(QStringLiteral("Ended"), dates.renderDateTime(report.ended));
     html += fieldRow(QStringLiteral("Result"), endingText(report.run));
@@ -389,6 +542,7 @@ QString PostingReportHtml(const PostingReport& report, const QLocale& locale) {
         }
         html += QStringLiteral("</ul>\n");
     }
+    html += entriesSection(report, locale);
     html += QStringLiteral("</body></html>\n");
     return html;
 }

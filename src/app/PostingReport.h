@@ -9,6 +9,7 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <utility>
 
 namespace tervano {
 
@@ -37,6 +38,11 @@ struct PostingReport {
     };
     QHash<QString, LinkedAccounts> taxAccounts; // by tax code, upper case
     QStringList messages;                       // the errors the run reported, in order
+    // MYOB's number of each entry posted (see EntryNumberKey), read back once the run is done:
+    // MYOB numbers the journals itself and writes purchase numbers in a form of its own.
+    QHash<QString, QString> entryNumbers;
+    // The most entries the HTML page lists; the CSV holds them all.
+    int entriesListed = 2000;
 
     // The journal lines by account as MYOB books them (see TaxBookingKey), by the digits of
     // the account numbers: a line without a tax code, or whose code has no linked account,
@@ -46,11 +52,23 @@ struct PostingReport {
     AccountTotals Totals() const;
     // Whether the debits equal the credits to the cent.
     bool Balanced() const;
+    // The first and last date of the entries posted; invalid dates when there are none.
+    std::pair<QDate, QDate> DateRange() const;
+    // The number to show for an entry: MYOB's, else the one it was sent with.
+    QString EntryNumber(const PostedEntry& entry) const;
 };
+
+// What identifies an entry among those MYOB holds: its kind, date and memo (the memo names
+// the source transaction and its batch).
+QString EntryNumberKey(PostedEntry::Kind kind, const QDate& date, const QString& memo);
 
 // The report as one HTML page that needs nothing beside it: no scripts, no images, no outside
 // style sheets; a print style for A4. Amounts in the locale's currency form with two
 // decimals, dates in the program's one date form, every text escaped.
 QString PostingReportHtml(const PostingReport& report, const QLocale& locale = QLocale::system());
+
+// The journal lines by account and every entry posted, as comma separated lines for a
+// spreadsheet: numbers with a full stop and two decimals, dates in the program's date form.
+QString PostingReportCsv(const PostingReport& report);
 
 } // namespace tervano

@@ -97,6 +97,40 @@ QHash<QString, PostingReport::LinkedAccounts> ReadTaxAccounts(MYOBConnection& my
     return linked;
 }
 
+// MYOB's numbers of the entries a run posted, by EntryNumberKey: the journals and purchases
+// MYOB holds dated within the entries' dates. Empty when MYOB is not open or cannot say; the
+// report then shows the purchase numbers as sent.
+QHash<QString, QString> ReadEntryNumbers(MYOBConnection& myob, const PostingReport& report) {
+    QHash<QString, QString> numbers;
+    const auto [first, last] = report.DateRange();
+    if (!myob.isOpen() || !first.isValid()) {
+        return numbers;
+    }
+    const auto read = [&](PostedEntry::Kind kind, const QString& sql) {
+        QSqlQuery query(myob.database());
+        query.setForwardOnly(true);
+        if (!query.prepare(sql)) {
+            return;
+        }
+        query.addBindValue(first);
+        query.addBindValue(last);
+        if (!query.exec()) {
+            return;
+        }
+        while (query.next()) {
+            numbers.insert(EntryNumberKey(kind, query.value(1).toDate(), query.value(2).toString()),
+                           query.value(0).toString().trimmed());
+        }
+    };
+    read(PostedEntry::Kind::Journal,
+         QStringLiteral("select GeneralJournalNumber, Date, Memo from GeneralJournals where "
+                        "Date>=? and Date<=?"));
+    read(PostedEntry::Kind::Purchase,
+         QStringLiteral("select PurchaseNumber, PurchaseDate, Memo from Purchases where "
+                        "PurchaseDate>=? and PurchaseDate<=?"));
+    return numbers;
+}
+
 } // namespace
 
 PostingRun::PostingRun(LinkSession& session) : session_(session) {}
@@ -276,14 +310,18 @@ void PostingRun::MakeReport(bool preview, const QDateTime& started, const RunMes
     report.accountNames = ReadAccountNames(myob);
     report.taxAccounts = ReadTaxAccounts(myob);
     report.messages = messages.errors();
+    if (!preview) {
+        report.entryNumbers = ReadEntryNumbers(myob, report);
+    }
     lastReport_ = report;
     lastReportPath_.clear();
     if (preview) {
         return;
     }
     QString problem;
-    lastReportPath_ = ReportArchive(QDir(session_.linkFolder()).filePath(QStringLiteral("Reports")))
-                          .Write(PostingReportHtml(report), started, &problem);
+    lastReportPath_ =
+        ReportArchive(QDir(session_.linkFolder()).filePath(QStringLiteral("Reports")))
+            .Write(PostingReportHtml(report), started, &problem, PostingReportCsv(report));
     report_.reportFile = lastReportPath_;
     if (lastReportPath_.isEmpty()) {
         // The run itself is done; a report that cannot be written does not undo it.

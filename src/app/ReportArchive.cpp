@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace tervano {
 
@@ -22,7 +23,33 @@ QStringList ReportArchive::Reports() const {
                                    QDir::Name);
 }
 
-QString ReportArchive::Write(const QString& html, const QDateTime& started, QString* problem) {
+QString ReportArchive::CsvBeside(const QString& reportPath) {
+    const QFileInfo report(reportPath);
+    return report.dir().filePath(report.completeBaseName() + QStringLiteral(".csv"));
+}
+
+QByteArray ReportArchive::CsvFileBytes(const QString& csv) {
+    return QByteArrayLiteral("\xEF\xBB\xBF") + csv.toUtf8();
+}
+
+namespace {
+
+// Writes the whole file or none of it; returns the reason when it could not.
+QString writeWhole(QFile& file, const QByteArray& bytes) {
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        const QString why = file.errorString();
+        file.close();
+        file.remove();
+        return why;
+    }
+    file.close();
+    return {};
+}
+
+} // namespace
+
+QString ReportArchive::Write(const QString& html, const QDateTime& started, QString* problem,
+                             const QString& csv) {
     const auto fail = [problem](const QString& why) {
         if (problem != nullptr) {
             *problem = why;
@@ -48,14 +75,22 @@ QString ReportArchive::Write(const QString& html, const QDateTime& started, QStr
             return fail(QStringLiteral("The report %1 cannot be written: %2")
                             .arg(file.fileName(), file.errorString()));
         }
-        if (file.write(bytes) != bytes.size() || !file.flush()) {
-            const QString why = file.errorString();
-            file.close();
-            file.remove();
+        if (const QString why = writeWhole(file, bytes); !why.isEmpty()) {
             return fail(
                 QStringLiteral("The report %1 cannot be written: %2").arg(file.fileName(), why));
         }
-        file.close();
+        if (!csv.isEmpty()) {
+            // The report's name is ours, and so is the name beside it.
+            QFile figures(CsvBeside(file.fileName()));
+            const bool opened = figures.open(QIODevice::WriteOnly | QIODevice::Truncate);
+            const QString why =
+                opened ? writeWhole(figures, CsvFileBytes(csv)) : figures.errorString();
+            if (!why.isEmpty()) {
+                QFile::remove(file.fileName());
+                return fail(QStringLiteral("The report %1 cannot be written: %2")
+                                .arg(figures.fileName(), why));
+            }
+        }
         RemoveOldest();
         return file.fileName();
     }
@@ -67,6 +102,7 @@ void ReportArchive::RemoveOldest() {
     const QDir dir(folder_);
     for (qsizetype i = 0; i + keep_ < reports.size(); ++i) {
         QFile::remove(dir.filePath(reports.at(i)));
+        QFile::remove(CsvBeside(dir.filePath(reports.at(i))));
     }
 }
 

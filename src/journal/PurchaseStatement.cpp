@@ -28,6 +28,10 @@ QString headerValues(const QString& supplier, const QString& cardId, const QStri
            QLatin1Char(',') + QuotedValue(suppliersNumber) + QStringLiteral(",0,'A',");
 }
 
+QString purchaseMemo(const PurchaseRow& row) {
+    return row.supplier + QStringLiteral(" - ") + row.purchaseNumber;
+}
+
 } // namespace
 
 QString CleanText(const QString& text) {
@@ -72,7 +76,14 @@ void PurchaseStatement::AddRow(const PurchaseRow& row, int edition, StreamRead s
         };
         streamRetried_ = streamRetried;
         lines_ = import::ServicePurchaseHeadLines(edition, streamRetried);
-        amounts_ = PurchaseAmounts{{}, freightCost, freightTax + freightCost, freightTax};
+        amounts_ = PurchaseAmounts{};
+        amounts_.freightExTax = freightCost;
+        amounts_.freightIncTax = freightTax + freightCost;
+        amounts_.freightTax = freightTax;
+        amounts_.freightTaxCode = row.freightTaxCode;
+        amounts_.number = row.purchaseNumber;
+        amounts_.date = row.purchaseDate;
+        amounts_.memo = MYOBStoredText(purchaseMemo(row));
     }
 
     QString line = lines_.constLast() == kValuesLine
@@ -83,7 +94,7 @@ void PurchaseStatement::AddRow(const PurchaseRow& row, int edition, StreamRead s
     header_.totalTax += row.tax;
 
     const double tax = RoundAmount(2, row.tax);
-    amounts_.lines.append({accountText(row.account), row.cost, tax + row.cost, tax});
+    amounts_.lines.append({accountText(row.account), row.cost, tax + row.cost, tax, row.taxCode});
     QStringList values{
         QuotedValue(CleanText(row.description)),
         accountText(row.account),
@@ -95,7 +106,7 @@ void PurchaseStatement::AddRow(const PurchaseRow& row, int edition, StreamRead s
         numberText(freightTax + freightCost),
         QuotedValue(row.freightTaxCode),
         numberText(freightTax),
-        QuotedValue(row.supplier + QStringLiteral(" - ") + row.purchaseNumber),
+        QuotedValue(purchaseMemo(row)),
     };
     if (streamRetried == StreamRead::FirstAttempt) {
         values.append(QuotedValue(row.currencyCode));
@@ -146,7 +157,9 @@ QStringList PurchaseStatement::Finish() {
             lines_.resize(valuesAt + 1);
             AddPurchaseTotalsLine();
             const PurchaseHeader& h = header_;
-            finished_.lines = {{h.account, h.totalCost, h.totalCost + h.totalTax, h.totalTax}};
+            finished_.lines = {
+                {h.account, h.totalCost, h.totalCost + h.totalTax, h.totalTax, h.taxCode}};
+            finished_.memo = MYOBStoredText(h.purchaseNumber);
         }
     }
     lines_.append(QStringLiteral(")"));

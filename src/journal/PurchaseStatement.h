@@ -57,6 +57,7 @@ struct PurchaseLineAmounts {
     double exTax = 0.0;
     double incTax = 0.0;
     double tax = 0.0;
+    QString taxCode;
 };
 
 // What a finished statement sends: its value lines (one totals line for a very long purchase)
@@ -66,6 +67,11 @@ struct PurchaseAmounts {
     double freightExTax = 0.0;
     double freightIncTax = 0.0;
     double freightTax = 0.0;
+    QString freightTaxCode;
+    // The purchase's number, date text and memo as the statement carries them.
+    QString number;
+    QString date;
+    QString memo;
 
     // Whether a line goes without an account (its cost centre unmapped), which leaves the
     // statement with an empty value that MYOB cannot read.

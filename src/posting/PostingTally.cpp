@@ -5,6 +5,8 @@
 #include "myob/MYOBQuery.h"
 #include "staging/TransactionStatus.h"
 
+#include <cmath>
+
 namespace tervano {
 
 namespace {
@@ -15,12 +17,25 @@ void add(PurchaseTotals& totals, double exTax, double tax, double incTax) {
     totals.incTax += incTax;
 }
 
+qint64 cents(double amount) {
+    return std::llround(amount * 100.0);
+}
+
 double amountOf(const MYOBQuery& statement, const QString& name) {
     const MYOBParam* param = statement.FindParam(name);
     return param != nullptr && param->value.isValid() ? param->value.toDouble() : 0.0;
 }
 
 } // namespace
+
+AccountTotals PostedEntry::totals() const {
+    AccountTotals totals;
+    for (const EntryLine& line : lines) {
+        totals.debit += line.debit;
+        totals.credit += line.credit;
+    }
+    return totals;
+}
 
 void PostingTally::BeginModule(const QString& batchNumber, const QString& table) {
     table_ = table;
@@ -103,6 +118,12 @@ void PostingTally::LineWritten(const MYOBQuery& statement) {
             reporting != nullptr &&
             reporting->valueText().trimmed().compare(QStringLiteral("P"), Qt::CaseInsensitive) == 0;
     }
+    if (pending_.isEmpty()) {
+        const MYOBParam* date = statement.FindParam(QStringLiteral("JournalDate"));
+        const MYOBParam* memo = statement.FindParam(QStringLiteral("Memo"));
+        pendingJournal_.date = date != nullptr ? date->value.toDate() : QDate();
+        pendingJournal_.memo = memo != nullptr ? memo->valueText() : QString();
+    }
     pending_.append(line);
 }
 
@@ -123,7 +144,36 @@ void PostingTally::dropPending() {
     pendingPurchases_.clear();
 }
 
-void PostingTally::bookPending() {
+void PostingTally::bookPending(bool byInterruptedRun) {
+    PostedEntry entry;
+    entry.batchNumber = currentModule().batchNumber;
+    entry.module = currentModule().module;
+    entry.byInterruptedRun = byInterruptedRun;
+    if (!pending_.isEmpty()) {
+        PostedEntry journal = entry;
+        journal.date = pendingJournal_.date;
+        journal.memo = pendingJournal_.memo;
+        for (const PendingLine& line : std::as_const(pending_)) {
+            journal.lines.append(
+                {line.account, line.debit, line.credit, line.booking.taxCode, line.tax});
+        }
+        entries_.append(journal);
+    }
+    for (const PurchaseAmounts& purchase : std::as_const(pendingPurchases_)) {
+        PostedEntry bought = entry;
+        bought.kind = PostedEntry::Kind::Purchase;
+        bought.number = purchase.number.trimmed();
+        bought.date = purchaseDates_.value(bought.number);
+        bought.memo = purchase.memo;
+        for (const PurchaseLineAmounts& line : purchase.lines) {
+            bought.lines.append({line.account, line.incTax, 0.0, line.taxCode, line.tax});
+        }
+        if (cents(purchase.freightIncTax) != 0) {
+            bought.lines.append({QString(), purchase.freightIncTax, 0.0, purchase.freightTaxCode,
+                                 purchase.freightTax});
+        }
+        entries_.append(bought);
+    }
     for (const PendingLine& line : std::as_const(pending_)) {
         AccountTotals& totals = accounts_[line.account];
         totals.debit += line.debit;
@@ -178,11 +228,11 @@ void PostingTally::Settle(const QString& keyText, TransactionOutcome outcome,
     ModuleTally& module = modules_.last();
     switch (outcome) {
     case TransactionOutcome::Posted:
-        bookPending();
+        bookPending(false);
         ++module.posted;
         return;
     case TransactionOutcome::PostedEarlier:
-        bookPending();
+        bookPending(true);
         ++module.postedEarlier;
         return;
     case TransactionOutcome::AlreadyInMYOB:

@@ -78,6 +78,31 @@ struct PurchaseTotals {
     double incTax = 0.0;
 };
 
+// One line of an entry MYOB holds from the run: its amount with tax on its side, the tax
+// within it apart. A purchase's freight is a line without an account.
+struct EntryLine {
+    QString account; // the account number as sent; empty for freight
+    double debit = 0.0;
+    double credit = 0.0;
+    QString taxCode;
+    double tax = 0.0;
+};
+
+// A journal entry or a purchase that MYOB holds from the run, as it was sent.
+struct PostedEntry {
+    enum class Kind { Journal, Purchase };
+    Kind kind = Kind::Journal;
+    QString batchNumber;
+    QString module;
+    QString number; // a purchase's number as sent; MYOB numbers the journals itself
+    QDate date;
+    QString memo;                  // in the form MYOB stores it
+    bool byInterruptedRun = false; // committed by an interrupted earlier run of the batch
+    QList<EntryLine> lines;
+
+    AccountTotals totals() const;
+};
+
 // A source transaction that MYOB did not receive from this run, with the reason.
 struct RefusedTransaction {
     QString batchNumber;
@@ -149,10 +174,13 @@ public:
     const PurchaseTotals& purchaseFreight() const { return purchaseFreight_; }
     const QList<RefusedTransaction>& refused() const { return refused_; }
     const QList<TextNote>& textNotes() const { return textNotes_; }
+    // Every entry MYOB holds from the batches of the run (those an interrupted earlier run
+    // committed included), in posting order.
+    const QList<PostedEntry>& entries() const { return entries_; }
 
 private:
     void dropPending();
-    void bookPending();
+    void bookPending(bool byInterruptedRun);
     RefusedTransaction refusal(const QString& keyText, const QString& message) const;
 
     struct PendingLine {
@@ -163,6 +191,11 @@ private:
         double exTax = 0.0;
         double tax = 0.0;
     };
+    // The journal entry whose lines are pending.
+    struct PendingJournal {
+        QDate date;
+        QString memo;
+    };
 
     QString table_;
     QList<ModuleTally> modules_;
@@ -170,11 +203,13 @@ private:
     QMap<QString, AccountTotals> accounts_;
     QMap<TaxBookingKey, TaxBooking> taxBookings_;
     QList<PendingLine> pending_;
+    PendingJournal pendingJournal_;
     QList<PurchaseAmounts> pendingPurchases_;
     QMap<QString, PurchaseTotals> purchaseAccounts_;
     PurchaseTotals purchaseFreight_;
     QList<RefusedTransaction> refused_;
     QList<TextNote> textNotes_;
+    QList<PostedEntry> entries_;
     QHash<QString, QDate> purchaseDates_;
 };
 

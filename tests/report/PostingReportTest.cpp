@@ -8,6 +8,7 @@
 #include "app/PostingRun.h"
 #include "app/ReportArchive.h"
 #include "app/RunModes.h"
+#include "common/DateText.h"
 #include "common/ForwardingUserInterface.h"
 #include "support/DemoLinkFolder.h"
 #include "support/RecordingUserInterface.h"
@@ -444,8 +445,7 @@ TEST(PostingReport, ARunThatCannotStartSaysWhyAndListsTheBatchesThatStayPending)
         EXPECT_TRUE(summary.contains(said)) << summary.toStdString();
         EXPECT_TRUE(QString::fromLatin1(allFiles(folder.file(QStringLiteral("Background_Logs"))))
                         .contains(said.section(QStringLiteral(" - "), 0, 0)));
-        const QStringList reports =
-            QDir(folder.file(QStringLiteral("Reports"))).entryList(QDir::Files);
+        const QStringList reports = ReportArchive(folder.file(QStringLiteral("Reports"))).Reports();
         ASSERT_EQ(reports.size(), 1);
         const QString html = QString::fromUtf8(
             test::readBytes(folder.file(QStringLiteral("Reports/") + reports.first())));
@@ -471,7 +471,7 @@ public:
     void ShowInformation(const QString& text) override {
         if (text == QStringLiteral("Processing Completed")) {
             shownAt = QDateTime::currentDateTime();
-            reportsWhenShown = QDir(reports_).entryList(QDir::Files).size();
+            reportsWhenShown = ReportArchive(reports_).Reports().size();
         }
         ForwardingUserInterface::ShowInformation(text);
     }
@@ -574,4 +574,164 @@ TEST(PostingReport, JournalLinesByAccountTieToTheCompanyFileAsMYOBBooksThemWithG
         EXPECT_TRUE(report.Balanced());
         EXPECT_GT(cents(report.Totals().debit), 0);
     }
+}
+
+namespace {
+
+// An entry as one line of text: kind, number, date, memo, then each line's account digits,
+// amounts with tax, tax code and tax in cents.
+QString entryText(const QString& kind, const QString& number, const QString& date,
+                  const QString& memo, const QStringList& lines) {
+    return kind + QLatin1Char('|') + number + QLatin1Char('|') + date + QLatin1Char('|') + memo +
+           QLatin1Char('|') + lines.join(QLatin1Char(';'));
+}
+
+QString lineText(const QString& account, double debit, double credit, const QString& taxCode,
+                 double tax) {
+    return QStringLiteral("%1:%2:%3:%4:%5")
+        .arg(digits(account))
+        .arg(cents(debit))
+        .arg(cents(credit))
+        .arg(taxCode.trimmed().toUpper())
+        .arg(cents(tax));
+}
+
+// The journals and purchases the company file holds beyond the given ids, in the order MYOB
+// wrote them, as entryText lines.
+QStringList companyEntriesAfter(const test::SandboxCompany& company, const QString& journalId,
+                                const QString& purchaseId) {
+    QStringList entries;
+    QString current;
+    QString head;
+    QStringList lines;
+    const auto flush = [&] {
+        if (!current.isEmpty()) {
+            const QStringList f = head.split(QLatin1Char('|'));
+            entries << entryText(f.at(0), f.at(1), f.at(2), f.at(3), lines);
+        }
+        lines.clear();
+    };
+    for (const QString& row : company.sql(
+             QStringLiteral("select j.GeneralJournalID, j.GeneralJournalNumber, j.Date, j.Memo, "
+                            "a.AccountNumber, l.IsDebit, l.TaxInclusiveAmount, "
+                            "coalesce(c.TaxCode, ''), l.TaxAmount from GeneralJournals j "
+                            "join GeneralJournalLines l on l.GeneralJournalID = j.GeneralJournalID "
+                            "join Accounts a on a.AccountID = l.AccountID "
+                            "left join TaxCodes c on c.TaxCodeID = l.TaxCodeID "
+                            "where j.GeneralJournalID > %1 order by j.GeneralJournalID, "
+                            "l.LineNumber")
+                 .arg(journalId))) {
+        const QStringList f = row.split(QLatin1Char('|'));
+        if (f.at(0) != current) {
+            flush();
+            current = f.at(0);
+            head = QStringLiteral("Journal|") + f.mid(1, 3).join(QLatin1Char('|'));
+        }
+        const double amount = f.at(6).toDouble();
+        const bool debit = f.at(5) == QStringLiteral("Y");
+        lines << lineText(f.at(4), debit ? amount : 0.0, debit ? 0.0 : amount, f.at(7),
+                          f.at(8).toDouble());
+    }
+    flush();
+    current.clear();
+    for (const QString& row : company.sql(
+             QStringLiteral(
+                 "select p.PurchaseID, p.PurchaseNumber, p.PurchaseDate, p.Memo, a.AccountNumber, "
+                 "l.TaxInclusiveAmount, coalesce(c.TaxCode, ''), l.TaxAmount, "
+                 "p.TaxInclusiveFreight, coalesce(fc.TaxCode, ''), p.TotalTax - (select "
+                 "sum(TaxAmount) from ServicePurchaseLines s where s.PurchaseID = p.PurchaseID) "
+                 "from Purchases p join ServicePurchaseLines l on l.PurchaseID = p.PurchaseID "
+                 "join Accounts a on a.AccountID = l.AccountID "
+                 "left join TaxCodes c on c.TaxCodeID = l.TaxCodeID "
+                 "left join TaxCodes fc on fc.TaxCodeID = p.FreightTaxCodeID "
+                 "where p.PurchaseID > %1 order by p.PurchaseID, l.LineNumber")
+                 .arg(purchaseId))) {
+        const QStringList f = row.split(QLatin1Char('|'));
+        if (f.at(0) != current) {
+            if (!current.isEmpty() && cents(head.section(QLatin1Char('|'), 4, 4).toDouble()) != 0) {
+                lines << lineText(QString(), head.section(QLatin1Char('|'), 4, 4).toDouble(), 0.0,
+                                  head.section(QLatin1Char('|'), 5, 5),
+                                  head.section(QLatin1Char('|'), 6, 6).toDouble());
+            }
+            flush();
+            current = f.at(0);
+            head = QStringLiteral("Purchase|") + f.mid(1, 3).join(QLatin1Char('|')) +
+                   QLatin1Char('|') + f.mid(8, 3).join(QLatin1Char('|'));
+        }
+        lines << lineText(f.at(4), f.at(5).toDouble(), 0.0, f.at(6), f.at(7).toDouble());
+    }
+    if (!current.isEmpty() && cents(head.section(QLatin1Char('|'), 4, 4).toDouble()) != 0) {
+        lines << lineText(QString(), head.section(QLatin1Char('|'), 4, 4).toDouble(), 0.0,
+                          head.section(QLatin1Char('|'), 5, 5),
+                          head.section(QLatin1Char('|'), 6, 6).toDouble());
+    }
+    flush();
+    return entries;
+}
+
+// The report's entries as entryText lines: journals first, then purchases, as the company
+// file's listing has them.
+QStringList reportedEntries(const PostingReport& report) {
+    QStringList journals;
+    QStringList purchases;
+    for (const PostedEntry& entry : report.run.tally.entries()) {
+        QStringList lines;
+        for (const EntryLine& line : entry.lines) {
+            lines << lineText(line.account, line.debit, line.credit, line.taxCode, line.tax);
+        }
+        const bool purchase = entry.kind == PostedEntry::Kind::Purchase;
+        (purchase ? purchases : journals) << entryText(
+            purchase ? QStringLiteral("Purchase") : QStringLiteral("Journal"),
+            report.EntryNumber(entry), entry.date.toString(Qt::ISODate), entry.memo, lines);
+    }
+    return journals + purchases;
+}
+
+} // namespace
+
+TEST(PostingReport, TheEntriesPostedAreTheJournalsAndPurchasesTheCompanyFileGainedByNumber) {
+    DemoFolder folder;
+    // Entries MYOB held before the run are none of the run's.
+    folder.company().sql(
+        QStringLiteral("insert into GeneralJournals (GeneralJournalNumber, Date, Memo) values "
+                       "('GJ000001', '2026-03-02', 'Entered in MYOB')"));
+    const QString journalsBefore =
+        folder.company()
+            .sql(QStringLiteral("select max(GeneralJournalID) from GeneralJournals"))
+            .first();
+    const QString purchasesBefore = folder.company()
+                                        .sql(QStringLiteral("select coalesce(max(PurchaseID), 0) "
+                                                            "from Purchases"))
+                                        .first();
+    const DemoFolder::Outcome outcome = folder.run();
+    const PostingReport& report = outcome.report;
+
+    const QStringList inCompany =
+        companyEntriesAfter(folder.company(), journalsBefore, purchasesBefore);
+    ASSERT_GT(inCompany.size(), 3);
+    ASSERT_TRUE(inCompany.join(QString()).contains(QStringLiteral("Purchase|")));
+    EXPECT_EQ(reportedEntries(report), inCompany);
+
+    // The page: the section, the date range in the head, MYOB's numbers.
+    const QString html = QString::fromUtf8(test::readBytes(outcome.path));
+    EXPECT_TRUE(html.contains(QStringLiteral("Entries posted")));
+    const auto [first, last] = report.DateRange();
+    ASSERT_TRUE(first.isValid());
+    EXPECT_TRUE(
+        html.contains(DateText().render(first) + QStringLiteral(" to ") + DateText().render(last)));
+    EXPECT_TRUE(html.contains(QStringLiteral(">GJ00000")));
+
+    // The figures beside the report: a line per entry line, the account table first.
+    const QByteArray csvBytes = test::readBytes(ReportArchive::CsvBeside(outcome.path));
+    ASSERT_TRUE(csvBytes.startsWith("\xEF\xBB\xBF")); // so that a spreadsheet reads UTF-8
+    const QString csv = QString::fromUtf8(csvBytes.mid(3));
+    qsizetype entryLines = 0;
+    for (const PostedEntry& entry : report.run.tally.entries()) {
+        entryLines += entry.lines.size();
+    }
+    const QStringList csvLines = csv.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    const qsizetype entriesAt = csvLines.indexOf(QStringLiteral("Entries posted"));
+    ASSERT_GT(entriesAt, 2);
+    EXPECT_EQ(csvLines.size() - entriesAt - 2, entryLines);
+    EXPECT_EQ(csvLines.at(1), QStringLiteral("Account,Name,Debit,Credit,Net"));
 }

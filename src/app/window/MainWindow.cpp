@@ -589,10 +589,12 @@ ReportViewer* MainWindow::btnViewReportClick() {
     QString title;
     QString html;
     QString pdfName;
+    QByteArray csv;
     if (shownFromMemory) {
         title =
             report.preview ? QStringLiteral("Posting preview") : QStringLiteral("Posting report");
         html = PostingReportHtml(report);
+        csv = ReportArchive::CsvFileBytes(PostingReportCsv(report));
         pdfName = (report.preview ? QStringLiteral("PostingPreview_")
                                   : QStringLiteral("PostingReport_")) +
                   report.started.toString(QStringLiteral("yyyyMMdd_HHmmss"));
@@ -606,6 +608,11 @@ ReportViewer* MainWindow::btnViewReportClick() {
         title = QStringLiteral("Posting report - ") + QDir::toNativeSeparators(newest);
         html = QString::fromUtf8(file.readAll());
         pdfName = QFileInfo(newest).completeBaseName();
+        // A report kept from before its figures were written beside it has none.
+        QFile figures(ReportArchive::CsvBeside(newest));
+        if (figures.open(QIODevice::ReadOnly)) {
+            csv = figures.readAll();
+        }
     } else {
         return nullptr;
     }
@@ -614,6 +621,7 @@ ReportViewer* MainWindow::btnViewReportClick() {
     }
     reportViewer_ = new ReportViewer(title, html, dialogs_, this);
     reportViewer_->setPdfName(pdfName + QStringLiteral(".pdf"));
+    reportViewer_->setCsv(csv, pdfName + QStringLiteral(".csv"));
     reportViewer_->setAttribute(Qt::WA_DeleteOnClose);
     reportViewer_->show();
     return reportViewer_;

@@ -11,6 +11,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTextBrowser>
@@ -55,15 +56,22 @@ ReportViewer::ReportViewer(const QString& title, const QString& html, WindowDial
 
     auto* buttons = new QDialogButtonBox;
     auto* printButton =
-        buttons->addButton(QStringLiteral("Print..."), QDialogButtonBox::ActionRole);
+        buttons->addButton(QStringLiteral("&Print..."), QDialogButtonBox::ActionRole);
     printButton->setObjectName(QStringLiteral("btnPrint"));
     auto* pdfButton =
-        buttons->addButton(QStringLiteral("Save as PDF..."), QDialogButtonBox::ActionRole);
+        buttons->addButton(QStringLiteral("Save as P&DF..."), QDialogButtonBox::ActionRole);
     pdfButton->setObjectName(QStringLiteral("btnSavePdf"));
+    csvButton_ =
+        buttons->addButton(QStringLiteral("Save as &CSV..."), QDialogButtonBox::ActionRole);
+    csvButton_->setObjectName(QStringLiteral("btnSaveCsv"));
+    csvButton_->setEnabled(false);
+    csvButton_->setToolTip(
+        QStringLiteral("The journal lines by account and every entry posted, for a spreadsheet"));
     auto* closeButton = buttons->addButton(QDialogButtonBox::Close);
     closeButton->setObjectName(QStringLiteral("btnCloseReport"));
     connect(printButton, &QPushButton::clicked, this, &ReportViewer::print);
     connect(pdfButton, &QPushButton::clicked, this, &ReportViewer::saveAsPdf);
+    connect(csvButton_, &QPushButton::clicked, this, &ReportViewer::saveAsCsv);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto* layout = new QVBoxLayout(this);
@@ -94,6 +102,31 @@ void ReportViewer::saveAsPdf() {
     }
     if (!writePdf(path)) {
         dialogs_.error(this, QStringLiteral("The PDF file %1 cannot be written").arg(path));
+    }
+}
+
+void ReportViewer::setCsv(const QByteArray& fileBytes, const QString& name) {
+    csv_ = fileBytes;
+    csvName_ = name;
+    csvButton_->setEnabled(!csv_.isEmpty());
+}
+
+void ReportViewer::saveAsCsv() {
+    if (csv_.isEmpty()) {
+        return;
+    }
+    const QString path = dialogs_.chooseSaveFile(
+        this, QStringLiteral("Save as CSV"),
+        QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+            .filePath(csvName_),
+        QStringLiteral("CSV files (*.csv)"), QStringLiteral("csv"));
+    if (path.isEmpty()) {
+        return;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(csv_) != csv_.size() || !file.commit()) {
+        dialogs_.error(this, QStringLiteral("The CSV file %1 cannot be written: %2")
+                                 .arg(QDir::toNativeSeparators(path), file.errorString()));
     }
 }
 
