@@ -3,6 +3,7 @@
 
 #include "WindowTestSupport.h"
 
+#include "app/ReportArchive.h"
 #include "app/window/ReportViewer.h"
 
 #include <QDir>
@@ -131,5 +132,24 @@ TEST(ReportWindow, TheReportLaysOutOnA4WithWholeWordsAndViewReportFindsTheNewest
     EXPECT_EQ(QFileInfo(program.dialogs.saveStartsAsked.first()).fileName(),
               QFileInfo(reportFile).completeBaseName() + QStringLiteral(".pdf"));
     EXPECT_TRUE(test::readBytes(folder.file(QStringLiteral("saved.pdf"))).startsWith("%PDF"));
+
+    // Save as CSV gives the figures kept beside the report, under the report's own name.
+    program.dialogs.fileAnswers = {folder.file(QStringLiteral("saved.csv"))};
+    QTest::mouseClick(viewer->findChild<QPushButton*>(QStringLiteral("btnSaveCsv")),
+                      Qt::LeftButton);
+    ASSERT_EQ(program.dialogs.saveStartsAsked.size(), 2);
+    EXPECT_EQ(QFileInfo(program.dialogs.saveStartsAsked.last()).fileName(),
+              QFileInfo(reportFile).completeBaseName() + QStringLiteral(".csv"));
+    const QByteArray saved = test::readBytes(folder.file(QStringLiteral("saved.csv")));
+    EXPECT_TRUE(saved.contains("Entries posted"));
+    EXPECT_EQ(saved, test::readBytes(ReportArchive::CsvBeside(reportFile)));
     viewer->close();
+
+    // A report kept from before the figures were written beside it has nothing to save.
+    ASSERT_TRUE(QFile::remove(ReportArchive::CsvBeside(reportFile)));
+    QTest::mouseClick(view, Qt::LeftButton);
+    EXPECT_FALSE(program.window.reportViewer()
+                     ->findChild<QPushButton*>(QStringLiteral("btnSaveCsv"))
+                     ->isEnabled());
+    program.window.reportViewer()->close();
 }
