@@ -8,6 +8,7 @@
 
 #include <QStringBuilder>
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace tervano {
@@ -106,7 +107,7 @@ th, td { border: 1px solid #bbb; padding: 2px 6px; text-align: left; vertical-al
 th { background: #eee; }
 .num { text-align: right; white-space: nowrap; }
 tr.total td { font-weight: bold; background: #f4f4f4; }
-tr.entry td { font-weight: bold; background: #eef3fa; }
+p.entry { font-weight: bold; background: #eef3fa; margin: 10px 0 2px 0; padding: 2px 4px; }
 span.about { font-weight: normal; }
 h2.entries { page-break-before: always; }
 .ok { color: #176317; font-weight: bold; }
@@ -244,12 +245,26 @@ QString entriesSection(const PostingReport& report, const QLocale& locale) {
                                "Save as CSV in the report viewer gives all of them.</p>\n")
                     .arg(locale.toString(listed), locale.toString(entries.size()));
     }
-    // Widths of their own: the entries' rows span the table, which would leave the columns of
-    // the lines to the layout's guess.
+    // A small table per entry: the layout of one table grows faster than its rows, so one
+    // table of every entry would keep the viewer busy for many seconds. The columns have
+    // widths of their own, the same in every entry's table, under one row of captions.
+    constexpr std::array<int, 6> kWidths{14, 34, 15, 15, 9, 13};
+    const auto lineRow = [&kWidths](const QStringList& cells, bool sized) {
+        QString row = QStringLiteral("<tr>");
+        for (std::size_t c = 0; c < kWidths.size(); ++c) {
+            const bool number = c == 2 || c == 3 || c == 5;
+            row += QStringLiteral("<td") % (number ? QStringLiteral(" class=\"num\"") : QString()) %
+                   (sized ? QStringLiteral(" width=\"%1%\"").arg(kWidths.at(c)) : QString()) %
+                   QLatin1Char('>') % escaped(cells.at(static_cast<qsizetype>(c))) %
+                   QStringLiteral("</td>");
+        }
+        return row + QStringLiteral("</tr>\n");
+    };
     html += QStringLiteral(
         "<table width=\"100%\">\n<tr><th width=\"14%\">Account</th><th width=\"34%\">Name</th>"
         "<th class=\"num\" width=\"15%\">Debit</th><th class=\"num\" width=\"15%\">Credit</th>"
-        "<th width=\"9%\">Tax code</th><th class=\"num\" width=\"13%\">Tax</th></tr>\n");
+        "<th width=\"9%\">Tax code</th><th class=\"num\" width=\"13%\">Tax</th></tr>\n"
+        "</table>\n");
     for (qsizetype i = 0; i < listed; ++i) {
         const PostedEntry& entry = entries.at(i);
         QString about = entryKindText(entry) % QStringLiteral(", batch ") % entry.batchNumber %
@@ -257,27 +272,28 @@ QString entriesSection(const PostingReport& report, const QLocale& locale) {
         if (entry.byInterruptedRun) {
             about += QStringLiteral(", committed by the interrupted run");
         }
-        // The entry's own row spans the table, so that a long memo wraps there and leaves the
-        // columns of the lines their width.
-        html += QStringLiteral("<tr class=\"entry\"><td colspan=\"6\">") %
-                escaped(report.EntryNumber(entry)) % QStringLiteral(" &#183; ") %
+        // A journal a preview would send has no number yet: MYOB gives it one.
+        const QString number = report.EntryNumber(entry);
+        html += QStringLiteral("<p class=\"entry\">") %
+                (number.isEmpty() ? QString() : escaped(number) + QStringLiteral(" &#183; ")) %
                 escaped(dates.render(entry.date)) % QStringLiteral(" &#183; ") %
                 escaped(entry.memo) % QStringLiteral(" <span class=\"about\">(") % escaped(about) %
-                QStringLiteral(")</span></td></tr>\n");
+                QStringLiteral(")</span></p>\n<table width=\"100%\">\n");
+        bool first = true;
         for (const EntryLine& line : entry.lines) {
-            html += QStringLiteral("<tr>") % cell(entryAccountText(line)) %
-                    cell(entryAccountName(report, line)) %
-                    cell(line.debit != 0.0 ? money(line.debit) : QString(), true) %
-                    cell(line.credit != 0.0 ? money(line.credit) : QString(), true) %
-                    cell(line.taxCode) % cell(line.tax != 0.0 ? money(line.tax) : QString(), true) %
-                    QStringLiteral("</tr>\n");
+            html += lineRow({entryAccountText(line), entryAccountName(report, line),
+                             line.debit != 0.0 ? money(line.debit) : QString(),
+                             line.credit != 0.0 ? money(line.credit) : QString(), line.taxCode,
+                             line.tax != 0.0 ? money(line.tax) : QString()},
+                            first);
+            first = false;
         }
         const AccountTotals totals = entry.totals();
         html += QStringLiteral("<tr class=\"total\">") % cell(QStringLiteral("Total")) % cell({}) %
                 cell(money(totals.debit), true) % cell(money(totals.credit), true) %
-                QStringLiteral("<td></td><td></td></tr>\n");
+                QStringLiteral("<td></td><td></td></tr>\n</table>\n");
     }
-    return html + QStringLiteral("</table>\n");
+    return html;
 }
 
 // An amount for a spreadsheet: two decimals after a full stop, whatever the locale.

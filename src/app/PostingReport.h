@@ -42,7 +42,7 @@ struct PostingReport {
     // MYOB numbers the journals itself and writes purchase numbers in a form of its own.
     QHash<QString, QString> entryNumbers;
     // The most entries the HTML page lists; the CSV holds them all.
-    int entriesListed = 2000;
+    int entriesListed = 1000;
 
     // The journal lines by account as MYOB books them (see TaxBookingKey), by the digits of
     // the account numbers: a line without a tax code, or whose code has no linked account,

@@ -721,6 +721,14 @@ TEST(PostingReport, TheEntriesPostedAreTheJournalsAndPurchasesTheCompanyFileGain
         html.contains(DateText().render(first) + QStringLiteral(" to ") + DateText().render(last)));
     EXPECT_TRUE(html.contains(QStringLiteral(">GJ00000")));
 
+    // A long run lists its first entries only, and says so.
+    PostingReport longRun = report;
+    longRun.entriesListed = 2;
+    const QString shortened = PostingReportHtml(longRun);
+    EXPECT_EQ(shortened.count(QStringLiteral("<p class=\"entry\">")), 2);
+    EXPECT_TRUE(shortened.contains(
+        QStringLiteral("The first 2 of %1 entries are listed here").arg(inCompany.size())));
+
     // The figures beside the report: a line per entry line, the account table first.
     const QByteArray csvBytes = test::readBytes(ReportArchive::CsvBeside(outcome.path));
     ASSERT_TRUE(csvBytes.startsWith("\xEF\xBB\xBF")); // so that a spreadsheet reads UTF-8

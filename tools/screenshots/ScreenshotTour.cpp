@@ -191,6 +191,8 @@ void ScreenshotTour::tour() {
         saveScreenArea(QStringLiteral("report-viewer.png"), viewer);
         viewer->browser()->scrollToAnchor(QStringLiteral("accounts"));
         saveScreenArea(QStringLiteral("report-viewer-accounts.png"), viewer);
+        viewer->browser()->scrollToAnchor(QStringLiteral("entries"));
+        saveScreenArea(QStringLiteral("report-viewer-entries.png"), viewer);
         viewer->close();
     }
     mappingTour();
