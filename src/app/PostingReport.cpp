@@ -209,13 +209,33 @@ QString moduleTable(const PostingReport& report, const QLocale& locale) {
     return html + QStringLiteral("</table>\n");
 }
 
-QString entryAccountText(const EntryLine& line) {
-    return line.account.isEmpty() ? QStringLiteral("Freight") : MYOBAccountText(line.account);
-}
+// A line of an entry as the report shows it: the account in MYOB's form with its name.
+struct ShownLine {
+    QString account;
+    QString name;
+    EntryLine amounts;
+};
 
-QString entryAccountName(const PostingReport& report, const EntryLine& line) {
-    return line.account.isEmpty() ? QStringLiteral("(MYOB's linked freight account)")
-                                  : report.accountNames.value(line.account);
+// The entry's lines, and for a purchase the credit MYOB makes of its total to the linked
+// creditors account, so that a purchase balances as a journal does.
+QList<ShownLine> shownLines(const PostingReport& report, const PostedEntry& entry) {
+    QList<ShownLine> shown;
+    for (const EntryLine& line : entry.lines) {
+        if (line.account.isEmpty()) {
+            shown.append({QStringLiteral("Freight"),
+                          QStringLiteral("(MYOB's linked freight account)"), line});
+        } else {
+            shown.append(
+                {MYOBAccountText(line.account), report.accountNames.value(line.account), line});
+        }
+    }
+    if (entry.kind == PostedEntry::Kind::Purchase) {
+        EntryLine creditors;
+        creditors.credit = entry.totals().debit;
+        shown.append({QStringLiteral("Creditors"),
+                      QStringLiteral("(MYOB's linked creditors account)"), creditors});
+    }
+    return shown;
 }
 
 QString entryKindText(const PostedEntry& entry) {
@@ -280,15 +300,18 @@ QString entriesSection(const PostingReport& report, const QLocale& locale) {
                 escaped(entry.memo) % QStringLiteral(" <span class=\"about\">(") % escaped(about) %
                 QStringLiteral(")</span></p>\n<table width=\"100%\">\n");
         bool first = true;
-        for (const EntryLine& line : entry.lines) {
-            html += lineRow({entryAccountText(line), entryAccountName(report, line),
+        AccountTotals totals;
+        for (const ShownLine& shown : shownLines(report, entry)) {
+            const EntryLine& line = shown.amounts;
+            html += lineRow({shown.account, shown.name,
                              line.debit != 0.0 ? money(line.debit) : QString(),
                              line.credit != 0.0 ? money(line.credit) : QString(), line.taxCode,
                              line.tax != 0.0 ? money(line.tax) : QString()},
                             first);
             first = false;
+            totals.debit += line.debit;
+            totals.credit += line.credit;
         }
-        const AccountTotals totals = entry.totals();
         html += QStringLiteral("<tr class=\"total\">") % cell(QStringLiteral("Total")) % cell({}) %
                 cell(money(totals.debit), true) % cell(money(totals.credit), true) %
                 QStringLiteral("<td></td><td></td></tr>\n</table>\n");
@@ -358,9 +381,9 @@ QString PostingReportCsv(const PostingReport& report) {
         const QStringList head{entry.batchNumber,        entry.module,
                                entryKindText(entry),     report.EntryNumber(entry),
                                dates.render(entry.date), entry.memo};
-        for (const EntryLine& line : entry.lines) {
-            lines << JoinCsvLine(head + QStringList{entryAccountText(line),
-                                                    entryAccountName(report, line),
+        for (const ShownLine& shown : shownLines(report, entry)) {
+            const EntryLine& line = shown.amounts;
+            lines << JoinCsvLine(head + QStringList{shown.account, shown.name,
                                                     csvAmount(line.debit), csvAmount(line.credit),
                                                     line.taxCode, csvAmount(line.tax)});
         }

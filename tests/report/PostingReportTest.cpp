@@ -735,7 +735,8 @@ TEST(PostingReport, TheEntriesPostedAreTheJournalsAndPurchasesTheCompanyFileGain
     const QString csv = QString::fromUtf8(csvBytes.mid(3));
     qsizetype entryLines = 0;
     for (const PostedEntry& entry : report.run.tally.entries()) {
-        entryLines += entry.lines.size();
+        // A purchase shows the credit of its total to the creditors account besides.
+        entryLines += entry.lines.size() + (entry.kind == PostedEntry::Kind::Purchase ? 1 : 0);
     }
     const QStringList csvLines = csv.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     const qsizetype entriesAt = csvLines.indexOf(QStringLiteral("Entries posted"));
