@@ -14,8 +14,8 @@
 #include "StagingInsertMeasure.h"
 #include "app/BackgroundLog.h"
 #include "app/BackgroundUserInterface.h"
-#include "staging/BatchFile.h"
-#include "staging/BatchLoader.h"
+#include "intake/BatchFile.h"
+#include "intake/BatchLoader.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -29,7 +29,7 @@
 //
 // NAME is the driver as odbcinst.ini registers it, or the absolute path of its library.
 
-#include "staging/BatchFile.h"
+#include "intake/BatchFile.h"
 #include "staging/StagingDatabase.h"
 #include "staging/StagingSchemaScript.h"
 

@@ -60,6 +60,7 @@ if(DEFINED SELF_TEST_DIR)
     file(REMOVE_RECURSE "${SELF_TEST_DIR}")
     set(upward
         "staging/Upward.cpp" "#include \"app/LinkSession.h\""
+        "staging/Intake.cpp" "#include \"intake/BatchLoader.h\""
         "common/Upward.h" "#include \"staging/Batch.h\""
         "app/Window.cpp" "#include \"app/window/MainWindow.h\""
         "journal/JournalMemo.h" "#include <app/LinkSession.h>"

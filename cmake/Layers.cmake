@@ -2,8 +2,8 @@
 # folders listed for it; files directly in src/ (the program entry) may use anything. The include
 # check (CheckLayers.cmake) and the libraries (src/CMakeLists.txt, one per layer, each linking
 # only the layers listed for it) both read this table.
-set(tervano_layers common platform tablefile myob catalogue staging mapping journal checks posting
-                   reconcile update diagnostics app app/forms app/window)
+set(tervano_layers common platform tablefile myob catalogue staging intake mapping journal checks
+                   posting reconcile update diagnostics app app/forms app/window)
 set(engine_base common platform tablefile myob catalogue)
 set(allowed_common "")
 set(allowed_platform common)
@@ -11,10 +11,11 @@ set(allowed_tablefile common platform)
 set(allowed_myob common platform tablefile)
 set(allowed_catalogue common)
 set(allowed_staging ${engine_base})
+set(allowed_intake ${engine_base} staging)
 set(allowed_mapping ${engine_base})
 set(allowed_journal ${engine_base} staging mapping)
-set(allowed_checks ${engine_base} staging mapping journal)
-set(allowed_posting ${engine_base} staging mapping journal checks)
+set(allowed_checks ${engine_base} staging intake mapping journal)
+set(allowed_posting ${engine_base} staging intake mapping journal checks)
 set(allowed_reconcile ${allowed_posting} posting)
 set(allowed_update ${engine_base})
 set(allowed_diagnostics ${allowed_posting} posting)

@@ -3,7 +3,7 @@
 // must also survive being written and read again.
 
 #include "common/LinkError.h"
-#include "staging/TableStream.h"
+#include "intake/TableStream.h"
 
 #include <cstddef>
 #include <cstdint>

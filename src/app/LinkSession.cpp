@@ -4,6 +4,7 @@
 #include "common/LinkError.h"
 #include "common/UserInterface.h"
 #include "myob/MYOBDrivers.h"
+#include "staging/StagingOpening.h"
 #include "tablefile/TableFile.h"
 
 #include <QDir>
@@ -90,7 +91,7 @@ bool LinkSession::OpenLinks() {
     }
     mapping_.CloseMappingTables();
     staging_.close();
-    const StagingOpenOutcome opened = staging_.OpenForLink(linkFolder_, ui);
+    const StagingOpenOutcome opened = OpenStagingForLink(staging_, linkFolder_, ui);
     if (afterLinksOpened_) {
         afterLinksOpened_();
     }

@@ -5,9 +5,9 @@
 #include "app/LinkSettings.h"
 #include "app/RunModes.h"
 #include "checks/SupplierIndexes.h"
+#include "intake/PendingQueue.h"
 #include "mapping/CodeMapping.h"
 #include "myob/MYOBLink.h"
-#include "staging/PendingQueue.h"
 #include "staging/StagingDatabase.h"
 
 #include <QDateTime>

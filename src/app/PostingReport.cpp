@@ -4,7 +4,7 @@
 #include "common/DateText.h"
 #include "common/MYOBText.h"
 #include "common/TextHelpers.h"
-#include "staging/BatchDisposition.h"
+#include "intake/BatchDisposition.h"
 
 #include <QStringBuilder>
 #include <algorithm>

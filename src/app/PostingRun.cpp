@@ -11,16 +11,16 @@
 #include "common/ScopedFlag.h"
 #include "common/TextHelpers.h"
 #include "common/UserInterface.h"
+#include "intake/BatchFile.h"
+#include "intake/BatchLoader.h"
+#include "intake/BatchRunRecord.h"
+#include "intake/PendingQueue.h"
 #include "mapping/MappingResolver.h"
 #include "myob/MYOBDrivers.h"
 #include "platform/FileVersion.h"
 #include "posting/BatchPosting.h"
 #include "posting/PostingDestination.h"
 #include "posting/PostingTally.h"
-#include "staging/BatchFile.h"
-#include "staging/BatchLoader.h"
-#include "staging/BatchRunRecord.h"
-#include "staging/PendingQueue.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 
 #include "app/LinkFolderLock.h"
 #include "common/TextHelpers.h"
-#include "staging/BatchDisposition.h"
+#include "intake/BatchDisposition.h"
 
 namespace tervano {
 

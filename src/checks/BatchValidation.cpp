@@ -7,9 +7,9 @@
 #include "common/ForwardingUserInterface.h"
 #include "common/LinkError.h"
 #include "common/ScopedProgress.h"
+#include "intake/BatchFile.h"
+#include "intake/BatchLoader.h"
 #include "journal/JournalComposer.h"
-#include "staging/BatchFile.h"
-#include "staging/BatchLoader.h"
 #include "staging/StagingDatabase.h"
 #include "staging/TransactionStatus.h"
 

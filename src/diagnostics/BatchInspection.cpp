@@ -7,9 +7,9 @@
 #include "common/LinkError.h"
 #include "common/ScopedProgress.h"
 #include "common/UserInterface.h"
-#include "staging/BatchFile.h"
-#include "staging/BatchLoader.h"
-#include "staging/PendingQueue.h"
+#include "intake/BatchFile.h"
+#include "intake/BatchLoader.h"
+#include "intake/PendingQueue.h"
 #include "staging/StagingDatabase.h"
 
 #include <QDir>

@@ -3,9 +3,9 @@
 #include "checks/AlreadyPosted.h"
 #include "checks/BatchValidation.h"
 #include "common/DateText.h"
+#include "intake/BatchFile.h"
 #include "journal/JournalComposer.h"
 #include "myob/MYOBLink.h"
-#include "staging/BatchFile.h"
 #include "staging/TransactionStatus.h"
 
 namespace tervano {

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "common/PhaseTimes.h"
+#include "intake/BatchLoader.h"
+#include "intake/PendingQueue.h"
 #include "mapping/MappingResolver.h"
 #include "posting/ProgressGrid.h"
 #include "posting/RunControl.h"
-#include "staging/BatchLoader.h"
-#include "staging/PendingQueue.h"
 
 #include <QDate>
 #include <QString>

@@ -3,10 +3,10 @@
 #include "common/LinkError.h"
 #include "common/PhaseTimes.h"
 #include "common/UserInterface.h"
+#include "intake/BatchDisposition.h"
+#include "intake/BatchFile.h"
 #include "myob/MYOBLink.h"
 #include "posting/MatchRecorder.h"
-#include "staging/BatchDisposition.h"
-#include "staging/BatchFile.h"
 
 #include <QFile>
 

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "intake/BatchLoader.h"
+#include "intake/BatchRunRecord.h"
+#include "intake/PendingQueue.h"
 #include "journal/JournalMemo.h"
 #include "posting/RunControl.h"
-#include "staging/BatchLoader.h"
-#include "staging/BatchRunRecord.h"
-#include "staging/PendingQueue.h"
 
 #include <QSet>
 #include <QSqlRecord>

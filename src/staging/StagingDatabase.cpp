@@ -3,9 +3,6 @@
 #include "common/LinkError.h"
 #include "common/TextHelpers.h"
 #include "common/UserInterface.h"
-#include "staging/StagingOpenProblem.h"
-#include "staging/StagingSchema.h"
-#include "staging/StagingSchemaScript.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -113,41 +110,6 @@ QString StagingDatabase::MissingDatabaseMessage(const QString& linkFolder) {
     }
     return QStringLiteral("The accounting link database was not found") + QLatin1Char('\r') +
            folder + ReportedFileName;
-}
-
-StagingOpenOutcome StagingDatabase::OpenForLink(const QString& linkFolder, UserInterface& ui) {
-    close();
-    const QString path = QDir(linkFolder).filePath(FileName);
-    if (!QFileInfo::exists(path)) {
-        ui.ShowError(MissingDatabaseMessage(linkFolder));
-        return StagingOpenOutcome::Missing;
-    }
-    try {
-        try {
-            open(path);
-        } catch (const LinkError& error) {
-            throw LinkError(StagingOpenProblem(path, error.message()));
-        }
-        if (pageBuffers() != StagingPageBuffers) {
-            // A database delivered before the page cache was sized gets it now, in its header;
-            // it takes effect with the attachment right after. An attachment of its own costs
-            // about as much as opening, so it is made only when the header lacks the size.
-            close();
-            try {
-                SetStagingPageBuffers(path);
-            } catch (const LinkError&) {
-                // Opening again reports whatever keeps the database from working.
-            }
-            open(path);
-        }
-        UpgradeStagingSchema(*this);
-    } catch (const LinkError& error) {
-        close();
-        ui.ShowError(error.message());
-        ui.RequestQuit();
-        return StagingOpenOutcome::Failed;
-    }
-    return StagingOpenOutcome::Opened;
 }
 
 int StagingDatabase::pageBuffers() const {

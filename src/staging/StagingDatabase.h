@@ -34,13 +34,6 @@ struct StagingColumn {
     bool isDomain() const { return !fieldSource.startsWith(QLatin1String("RDB$")); }
 };
 
-// How opening the link database for the link went.
-enum class StagingOpenOutcome {
-    Opened,  // open, and its schema is brought up to date
-    Missing, // no database file in the link folder; reported
-    Failed,  // opening or the schema upgrade failed; reported, and the program asked to quit
-};
-
 // The staging database zudavo.fdb: an embedded Firebird database (no server), reached
 // through Qt's QIBASE driver in SQL dialect 3.
 //
@@ -70,11 +63,6 @@ public:
     bool isOpen() const;
     const QString& filePath() const { return filePath_; }
 
-    // The link database's part of opening the links: close; report a missing "zudavo.fdb" in
-    // the link folder; open it and bring its schema up to date (UpgradeStagingSchema). An
-    // error while opening or upgrading is reported with its text and the program is asked
-    // to quit; the database is then left closed.
-    StagingOpenOutcome OpenForLink(const QString& linkFolder, UserInterface& ui);
     // "The accounting link database was not found\r" + folder + "ZUDAVO.FDB".
     static QString MissingDatabaseMessage(const QString& linkFolder);
 

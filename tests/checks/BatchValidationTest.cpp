@@ -5,11 +5,11 @@
 #include "catalogue/ModuleCatalogue.h"
 #include "checks/AlreadyPosted.h"
 #include "checks/SupplierIndexes.h"
+#include "intake/BatchFile.h"
 #include "journal/JournalComposer.h"
 #include "journal/JournalMemo.h"
 #include "mapping/CodeMapping.h"
 #include "myob/MYOBQuery.h"
-#include "staging/BatchFile.h"
 #include "staging/TransactionStatus.h"
 
 #include "ChecksFixture.h"

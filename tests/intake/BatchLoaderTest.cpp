@@ -1,10 +1,10 @@
-#include "staging/BatchLoader.h"
+#include "intake/BatchLoader.h"
 #include "ExportGenerator.h"
 #include "IntakeFixture.h"
 #include "app/BackgroundLog.h"
 #include "app/BackgroundUserInterface.h"
-#include "staging/BatchFile.h"
-#include "staging/TableStreamColumns.h"
+#include "intake/BatchFile.h"
+#include "intake/TableStreamColumns.h"
 #include "tablefile/TableFile.h"
 
 #include <QFile>

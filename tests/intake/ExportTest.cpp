@@ -2,8 +2,8 @@
 #include "ExportReference.h"
 #include "IntakeFixture.h"
 #include "common/LinkError.h"
-#include "staging/BatchFile.h"
-#include "staging/TableStreamColumns.h"
+#include "intake/BatchFile.h"
+#include "intake/TableStreamColumns.h"
 #include "tablefile/TableFile.h"
 
 #include <QJsonArray>

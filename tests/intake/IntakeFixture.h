@@ -3,7 +3,7 @@
 #include "ExportBatch.h"
 #include "ExportScenario.h"
 #include "StagingTestSupport.h"
-#include "staging/BatchFile.h"
+#include "intake/BatchFile.h"
 #include "staging/StagingDatabase.h"
 #include "support/RecordingUserInterface.h"
 #include "support/TestSupport.h"

@@ -4,6 +4,7 @@
 #include "staging/StagingDatabase.h"
 #include "StagingTestSupport.h"
 #include "common/LinkError.h"
+#include "staging/StagingOpening.h"
 #include "staging/StagingSchemaScript.h"
 #include "support/RecordingUserInterface.h"
 #include "support/TestSupport.h"
@@ -127,9 +128,9 @@ TEST_F(StagingDatabaseTest, OpeningForTheLinkSizesTheCacheOfAnOlderDatabase) {
     db.open(path());
     EXPECT_EQ(db.pageBuffers(), 2048);
     RecordingUserInterface ui;
-    ASSERT_EQ(db.OpenForLink(folder.path(), ui), StagingOpenOutcome::Opened);
+    ASSERT_EQ(OpenStagingForLink(db, folder.path(), ui), StagingOpenOutcome::Opened);
     EXPECT_EQ(db.pageBuffers(), StagingPageBuffers);
-    ASSERT_EQ(db.OpenForLink(folder.path(), ui), StagingOpenOutcome::Opened);
+    ASSERT_EQ(OpenStagingForLink(db, folder.path(), ui), StagingOpenOutcome::Opened);
     EXPECT_EQ(db.pageBuffers(), StagingPageBuffers);
     EXPECT_TRUE(ui.all().isEmpty());
 }
@@ -245,7 +246,7 @@ TEST_F(StagingToolTest, CreateWritesANewDatabaseAndNeverOverwrites) {
         EXPECT_EQ(db.tableNames().size(), 21);
         const QStringList created = schemaFacts(db);
         RecordingUserInterface ui;
-        ASSERT_EQ(db.OpenForLink(folder.path(), ui), StagingOpenOutcome::Opened);
+        ASSERT_EQ(OpenStagingForLink(db, folder.path(), ui), StagingOpenOutcome::Opened);
         EXPECT_EQ(schemaFacts(db), created);
     }
     // Dialect 3, and every page write waits for the disk in the delivered file.

@@ -5,6 +5,7 @@
 #include "StagingTestSupport.h"
 #include "common/LinkError.h"
 #include "staging/StagingDatabase.h"
+#include "staging/StagingOpening.h"
 #include "support/RecordingUserInterface.h"
 #include "support/TestSupport.h"
 
@@ -91,7 +92,7 @@ protected:
     }
     void openForLink() {
         db.close();
-        ASSERT_EQ(db.OpenForLink(folder.path(), ui), StagingOpenOutcome::Opened)
+        ASSERT_EQ(OpenStagingForLink(db, folder.path(), ui), StagingOpenOutcome::Opened)
             << ui.errors.join(QLatin1Char('\n')).toStdString();
         ASSERT_TRUE(ui.errors.isEmpty());
     }
@@ -311,7 +312,7 @@ TEST_F(StagingSchemaTest, FailingUpgradeStatementIsReportedAndAsksToQuit) {
         QStringLiteral("CREATE VIEW SUPPLIERNAMES AS SELECT SUPPLIER FROM FINANCIALSUPPLIERS"));
     db.close();
 
-    EXPECT_EQ(db.OpenForLink(folder.path(), ui), StagingOpenOutcome::Failed);
+    EXPECT_EQ(OpenStagingForLink(db, folder.path(), ui), StagingOpenOutcome::Failed);
     ASSERT_EQ(ui.errors.size(), 1);
     EXPECT_TRUE(ui.errors[0].contains(QStringLiteral("FINANCIALSUPPLIERS")))
         << ui.errors[0].toStdString();
@@ -320,7 +321,7 @@ TEST_F(StagingSchemaTest, FailingUpgradeStatementIsReportedAndAsksToQuit) {
 }
 
 TEST_F(StagingSchemaTest, MissingDatabaseIsReportedWithTheExpectedPath) {
-    EXPECT_EQ(db.OpenForLink(folder.path(), ui), StagingOpenOutcome::Missing);
+    EXPECT_EQ(OpenStagingForLink(db, folder.path(), ui), StagingOpenOutcome::Missing);
     const QString expected = QStringLiteral("The accounting link database was not found\r") +
                              QDir::toNativeSeparators(QDir(folder.path()).absolutePath()) +
                              QDir::separator() + QStringLiteral("ZUDAVO.FDB");
@@ -346,7 +347,7 @@ TEST_F(StagingSchemaTest, DamagedDatabaseIsReportedAndAsksToQuit) {
         RecordingUserInterface damagedUi;
         QFile::remove(path());
         writeBytes(path(), damage.bytes);
-        EXPECT_EQ(db.OpenForLink(folder.path(), damagedUi), StagingOpenOutcome::Failed);
+        EXPECT_EQ(OpenStagingForLink(db, folder.path(), damagedUi), StagingOpenOutcome::Failed);
         ASSERT_EQ(damagedUi.errors.size(), 1);
         EXPECT_FALSE(damagedUi.errors[0].isEmpty());
         EXPECT_TRUE(damagedUi.quitRequested);

@@ -2,7 +2,7 @@
 
 #include "ExportReference.h"
 #include "common/LinkError.h"
-#include "staging/BatchFile.h"
+#include "intake/BatchFile.h"
 #include "tablefile/TableFile.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "staging/TableStream.h"
+#include "intake/TableStream.h"
 
 #include <QList>
 #include <QString>

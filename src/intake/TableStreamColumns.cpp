@@ -1,4 +1,4 @@
-#include "staging/TableStreamColumns.h"
+#include "intake/TableStreamColumns.h"
 
 #include "common/LinkError.h"
 

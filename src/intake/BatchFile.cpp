@@ -1,4 +1,4 @@
-#include "staging/BatchFile.h"
+#include "intake/BatchFile.h"
 
 #include <QDir>
 #include <QFileInfo>

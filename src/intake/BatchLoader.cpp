@@ -1,13 +1,13 @@
-#include "staging/BatchLoader.h"
+#include "intake/BatchLoader.h"
 
 #include "common/BoundValues.h"
 #include "common/LinkFolder.h"
 #include "common/ScopedProgress.h"
 #include "common/TextHelpers.h"
 #include "common/UserInterface.h"
-#include "staging/BatchFile.h"
+#include "intake/BatchFile.h"
+#include "intake/TableStreamColumns.h"
 #include "staging/StagingDatabase.h"
-#include "staging/TableStreamColumns.h"
 #include "tablefile/TableFile.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "intake/TableStream.h"
 #include "staging/StagingDatabase.h"
-#include "staging/TableStream.h"
 
 namespace tervano {
 

@@ -1,4 +1,4 @@
-#include "staging/TableStream.h"
+#include "intake/TableStream.h"
 
 #include "common/AnsiCodec.h"
 #include "common/LinkError.h"

@@ -1,7 +1,7 @@
 // The pending folder, its count on the "Process" page and the history check.
 
-#include "staging/PendingQueue.h"
-#include "staging/BatchFile.h"
+#include "intake/PendingQueue.h"
+#include "intake/BatchFile.h"
 
 #include "support/RecordingUserInterface.h"
 #include "support/TestSupport.h"

@@ -1,12 +1,12 @@
 // Acknowledgement files and the move into the history folder, on real staging databases and
 // folders.
 
-#include "staging/BatchDisposition.h"
+#include "intake/BatchDisposition.h"
 
 #include "StagingTestSupport.h"
 #include "catalogue/ModuleCatalogue.h"
 #include "common/LinkError.h"
-#include "staging/BatchFile.h"
+#include "intake/BatchFile.h"
 #include "staging/StagingDatabase.h"
 #include "staging/TransactionStatus.h"
 #include "support/TestSupport.h"

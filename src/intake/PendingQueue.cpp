@@ -1,8 +1,8 @@
-#include "staging/PendingQueue.h"
+#include "intake/PendingQueue.h"
 
 #include "common/UserInterface.h"
-#include "staging/BatchFile.h"
-#include "staging/BatchRunRecord.h"
+#include "intake/BatchFile.h"
+#include "intake/BatchRunRecord.h"
 
 #include <QDir>
 #include <QFile>

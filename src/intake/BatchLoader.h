@@ -2,7 +2,7 @@
 
 #include "catalogue/ModuleCatalogue.h"
 #include "common/LinkError.h"
-#include "staging/TableStream.h"
+#include "intake/TableStream.h"
 #include "tablefile/MemTable.h"
 
 #include <QByteArray>

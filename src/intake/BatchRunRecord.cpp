@@ -1,7 +1,7 @@
-#include "staging/BatchRunRecord.h"
+#include "intake/BatchRunRecord.h"
 
 #include "common/LinkError.h"
-#include "staging/PendingQueue.h"
+#include "intake/PendingQueue.h"
 #include "tablefile/TableFile.h"
 
 #include <QCryptographicHash>

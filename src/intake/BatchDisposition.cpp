@@ -1,11 +1,11 @@
-#include "staging/BatchDisposition.h"
+#include "intake/BatchDisposition.h"
 
-#include "staging/BatchFile.h"
+#include "intake/BatchFile.h"
 
 #include "catalogue/ModuleCatalogue.h"
 #include "catalogue/StagingColumns.h"
 #include "common/LinkError.h"
-#include "staging/PendingQueue.h"
+#include "intake/PendingQueue.h"
 #include "staging/StagingDatabase.h"
 #include "staging/TransactionStatus.h"
 #include "tablefile/TableFile.h"
