@@ -1,20 +1,19 @@
 #include "app/window/MappingPage.h"
 
 #include "app/LinkSession.h"
+#include "app/MYOBTerms.h"
+#include "app/MappingCsvFile.h"
 #include "app/forms/ImportPreviewDialog.h"
 #include "app/forms/LookupDialog.h"
 #include "app/forms/MemTableModel.h"
 #include "app/window/WindowDialogs.h"
 #include "common/LinkError.h"
 #include "common/TextHelpers.h"
-#include "mapping/MappingCsv.h"
 #include "mapping/MappingTable.h"
-#include "myob/MYOBQuery.h"
 #include "tablefile/TableFile.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -339,35 +338,23 @@ EditTable* MappingPage::currentEditTable() {
     return &gridOf(static_cast<Page>(currentPage())).editTable;
 }
 
+namespace {
+
+MappingCodeCheck::CodeKind codeKindOf(MappingPage::Page page) {
+    return page == MappingPage::PageAccounts ? MappingCodeCheck::CodeKind::Account
+                                             : MappingCodeCheck::CodeKind::TaxCode;
+}
+
+} // namespace
+
 QString MappingPage::problem(Page page, int row, int column) const {
-    if (!catalogue_ || page == PageTerms) {
+    if (page == PageTerms) {
         return {};
     }
     const MappingTable& table = gridOf(page).table;
     const QString field = table.table().fields().value(column).name;
-    const QString value = table.text(row, field);
-    if (field == MappingTable::MYOBCodeField) {
-        return page == PageAccounts ? catalogue_->AccountProblem(value)
-                                    : catalogue_->TaxCodeProblem(value);
-    }
-    if (field == MappingTable::MYOBJobField && session_.settings().UseJobNo()) {
-        return catalogue_->JobProblem(value);
-    }
-    return {};
-}
-
-void MappingPage::checkCodes() {
-    catalogue_.reset();
-    checkProblem_.clear();
-    MYOBConnection& connection = session_.myob().connection();
-    if (!connection.isOpen()) {
-        return;
-    }
-    try {
-        catalogue_ = MYOBCodeCatalogue::Read(connection, connection.MYOBEdition());
-    } catch (const LinkError& error) {
-        checkProblem_ = QStringLiteral("MYOB codes not checked: ") + error.message();
-    }
+    return codeCheck_.Problem(codeKindOf(page), field, table.text(row, field),
+                              session_.settings().UseJobNo());
 }
 
 void MappingPage::enter() {
@@ -377,7 +364,7 @@ void MappingPage::enter() {
         dialogs_.error(this, error.message());
     }
     gridOf(PageAccounts).view->setColumnHidden(kJobColumn, !session_.settings().UseJobNo());
-    checkCodes();
+    codeCheck_.Read(session_.myob().connection());
     {
         const QSignalBlocker blocker(pcMapping_);
         pcMapping_->setCurrentIndex(PageAccounts);
@@ -406,7 +393,7 @@ void MappingPage::refreshGrid(Grid& grid) {
     grid.syncing = false;
 
     QString text = UnmappedSummary(grid.table, grid.noun);
-    if (catalogue_) {
+    if (codeCheck_.hasCatalogue()) {
         int refused = 0;
         for (int r = 0; r < grid.table.rowCount(); ++r) {
             for (int column = 0; column < grid.table.table().fieldCount(); ++column) {
@@ -418,8 +405,8 @@ void MappingPage::refreshGrid(Grid& grid) {
                         .arg(refused)
                         .arg(refused == 1 ? QStringLiteral("code") : QStringLiteral("codes"));
         }
-    } else if (!checkProblem_.isEmpty()) {
-        text += QStringLiteral("; ") + checkProblem_;
+    } else if (!codeCheck_.readProblem().isEmpty()) {
+        text += QStringLiteral("; ") + codeCheck_.readProblem();
     }
     grid.summary->setText(text);
 }
@@ -548,13 +535,7 @@ void MappingPage::applyTermsLookup(Grid& grid, int sourceRow) {
         return;
     }
     try {
-        MYOBQuery query(session_.myob().connection(), QStringLiteral("qryTerms"));
-        query.setSQL({lookups::TermsIdStatement()});
-        query.SetParam(QStringLiteral("TermsOfPaymentID"), result);
-        query.Open();
-        const QVariant termsId =
-            query.Next() ? query.FieldValue(QStringLiteral("TermsID")) : QVariant();
-        query.Close();
+        const QVariant termsId = MYOBTermsId(session_.myob().connection(), result);
         if (termsId.toString().trimmed().isEmpty()) {
             dialogs_.information(this, lookups::NoTermsRecordMessage());
             return;
@@ -596,7 +577,7 @@ void MappingPage::exportCsv(Page page) {
         return;
     }
     try {
-        writeFileAtomically(path, mappingcsv::WriteCsv(grid.table.table()), FileAccess::Shared);
+        mappingcsvfile::Write(grid.table, path);
     } catch (const LinkError& error) {
         dialogs_.error(this, error.message());
         return;
@@ -627,29 +608,15 @@ void MappingPage::importCsvFile(Page page, const QString& path) {
     Grid& grid = gridOf(page);
     std::optional<MappingImport> import;
     try {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            throw LinkError(QStringLiteral("Cannot open %1: %2").arg(path, file.errorString()));
-        }
-        import.emplace(grid.table.table().fields(), mappingcsv::ParseCsv(file.readAll()));
+        import.emplace(mappingcsvfile::Read(grid.table, path));
     } catch (const LinkError& error) {
         dialogs_.error(this, QStringLiteral("Nothing was imported. ") + error.message());
         return;
     }
-    if (!catalogue_) {
-        checkCodes();
+    if (!codeCheck_.hasCatalogue()) {
+        codeCheck_.Read(session_.myob().connection());
     }
-    MappingImport::CodeCheck check;
-    if (catalogue_) {
-        const MYOBCodeCatalogue catalogue = *catalogue_;
-        check = [catalogue, page](const QString& field, const QString& value) {
-            if (field == MappingTable::MYOBCodeField) {
-                return page == PageAccounts ? catalogue.AccountProblem(value)
-                                            : catalogue.TaxCodeProblem(value);
-            }
-            return field == MappingTable::MYOBJobField ? catalogue.JobProblem(value) : QString();
-        };
-    }
+    const MappingImport::CodeCheck check = codeCheck_.ImportCheck(codeKindOf(page));
     const MemTable& current = grid.table.table();
     ImportPreviewDialog preview(
         QStringLiteral("Import the %1 mapping").arg(grid.noun), path,

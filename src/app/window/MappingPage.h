@@ -1,7 +1,7 @@
 #pragma once
 
+#include "app/MappingCodeCheck.h"
 #include "app/MappingEditTable.h"
-#include "mapping/MYOBCodeCatalogue.h"
 #include "mapping/MappingLookups.h"
 
 #include <QSortFilterProxyModel>
@@ -103,7 +103,7 @@ public:
     MappingMarksModel* marks(Page page) const;
     QLabel* summary(Page page) const;
     // Whether MYOB's codes were read on entering.
-    bool codesChecked() const { return catalogue_.has_value(); }
+    bool codesChecked() const { return codeCheck_.hasCatalogue(); }
 
     // The cell's lookup, as its button and F3 run it.
     void lookupCell(Page page, const QModelIndex& gridIndex);
@@ -135,14 +135,12 @@ private:
     void applyTermsLookup(Grid& grid, int sourceRow);
     void rowLeft(Grid& grid, int sourceRow);
     void refreshGrid(Grid& grid);
-    void checkCodes();
 
     LinkSession& session_;
     WindowDialogs& dialogs_;
     QTabWidget* pcMapping_ = nullptr;
     std::vector<std::unique_ptr<Grid>> grids_;
-    std::optional<MYOBCodeCatalogue> catalogue_;
-    QString checkProblem_;
+    MappingCodeCheck codeCheck_;
 };
 
 } // namespace tervano

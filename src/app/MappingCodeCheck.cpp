@@ -1,0 +1,52 @@
+#include "app/MappingCodeCheck.h"
+
+#include "common/LinkError.h"
+#include "mapping/MappingTable.h"
+#include "myob/MYOBConnection.h"
+
+namespace tervano {
+
+namespace {
+
+QString problemIn(const MYOBCodeCatalogue& catalogue, MappingCodeCheck::CodeKind kind,
+                  const QString& field, const QString& value, bool checkJobs) {
+    if (field == MappingTable::MYOBCodeField) {
+        return kind == MappingCodeCheck::CodeKind::Account ? catalogue.AccountProblem(value)
+                                                           : catalogue.TaxCodeProblem(value);
+    }
+    if (field == MappingTable::MYOBJobField && checkJobs) {
+        return catalogue.JobProblem(value);
+    }
+    return {};
+}
+
+} // namespace
+
+void MappingCodeCheck::Read(MYOBConnection& connection) {
+    catalogue_.reset();
+    readProblem_.clear();
+    if (!connection.isOpen()) {
+        return;
+    }
+    try {
+        catalogue_ = MYOBCodeCatalogue::Read(connection, connection.MYOBEdition());
+    } catch (const LinkError& error) {
+        readProblem_ = QStringLiteral("MYOB codes not checked: ") + error.message();
+    }
+}
+
+QString MappingCodeCheck::Problem(CodeKind kind, const QString& field, const QString& value,
+                                  bool checkJobs) const {
+    return catalogue_ ? problemIn(*catalogue_, kind, field, value, checkJobs) : QString();
+}
+
+MappingImport::CodeCheck MappingCodeCheck::ImportCheck(CodeKind kind) const {
+    if (!catalogue_) {
+        return {};
+    }
+    return [catalogue = *catalogue_, kind](const QString& field, const QString& value) {
+        return problemIn(catalogue, kind, field, value, true);
+    };
+}
+
+} // namespace tervano

@@ -1,0 +1,24 @@
+#include "app/MappingCsvFile.h"
+
+#include "common/LinkError.h"
+#include "mapping/MappingCsv.h"
+#include "mapping/MappingTable.h"
+#include "tablefile/TableFile.h"
+
+#include <QFile>
+
+namespace tervano::mappingcsvfile {
+
+void Write(const MappingTable& table, const QString& path) {
+    writeFileAtomically(path, mappingcsv::WriteCsv(table.table()), FileAccess::Shared);
+}
+
+MappingImport Read(const MappingTable& table, const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw LinkError(QStringLiteral("Cannot open %1: %2").arg(path, file.errorString()));
+    }
+    return MappingImport(table.table().fields(), mappingcsv::ParseCsv(file.readAll()));
+}
+
+} // namespace tervano::mappingcsvfile
