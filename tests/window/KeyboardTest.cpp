@@ -15,6 +15,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace tervano;
@@ -132,7 +133,11 @@ TEST(Keyboard, EveryButtonAndTabHasAMnemonicOfItsOwnThatWorks) {
     // mnemonic clicks it as the mouse would, after showing it pressed for a moment.
     const auto press = [&program](Qt::Key key) {
         QTest::keyClick(&program.window, key, Qt::AltModifier);
-        QTest::qWait(250);
+        EXPECT_TRUE(QTest::qWaitFor([&program] {
+            const QList<QAbstractButton*> buttons = program.window.findChildren<QAbstractButton*>();
+            return std::none_of(buttons.cbegin(), buttons.cend(),
+                                [](const QAbstractButton* button) { return button->isDown(); });
+        }));
     };
     tabs->setCurrentIndex(MainWindow::TabProcess);
     QTest::keyClick(&program.window, Qt::Key_M, Qt::AltModifier);

@@ -64,8 +64,13 @@ struct ProgramUnderTest : test::WindowProgram {
     }
     void clickLookupButton(MappingPage::Page which, const QModelIndex& index) {
         QTableView* view = grid(which);
-        QTest::qWait(20); // a page just shown is laid out first
-        const QPoint at = LookupButtonDelegate::buttonRect(view->visualRect(index)).center();
+        // A page just shown is laid out first: the cell's button is then within the grid.
+        const auto buttonCentre = [view, index] {
+            return LookupButtonDelegate::buttonRect(view->visualRect(index)).center();
+        };
+        EXPECT_TRUE(QTest::qWaitFor(
+            [view, &buttonCentre] { return view->viewport()->rect().contains(buttonCentre()); }));
+        const QPoint at = buttonCentre();
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
     }
     QAction* action(const char* name) {
@@ -309,7 +314,8 @@ void checkTyping(const char* argument) {
         EXPECT_EQ(program.accounts().state(), MappingTable::State::Edit);
         program.grid(MappingPage::PageAccounts)
             ->setCurrentIndex(program.cell(MappingPage::PageAccounts, "CREDITORS", 0));
-        QTest::qWait(10);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&program] { return program.accounts().state() == MappingTable::State::Browse; }));
         EXPECT_EQ(program.accounts().state(), MappingTable::State::Browse);
         EXPECT_EQ(storedColumn(folder.file("accmap.cfg"), "MYOBJob", "DEBTORS"),
                   QStringList{"J100"});
