@@ -1,7 +1,8 @@
 # make test: installs what is missing, builds, runs every test (plain and sanitized), fuzzes.
 # make demo: installs, builds, and runs the link's background job on a demo link folder.
 # make screenshots: pictures of the window into docs/screenshots/ (Xvfb).
-.PHONY: all deps build test test-plain test-asan fuzz demo screenshots format format-check clean
+.PHONY: all deps build test test-plain test-asan fuzz demo screenshots format format-check \
+    naming-check clean
 
 JOBS ?= $(shell nproc)
 # 1 runs the sanitized tests with leak detection (suppressions in tests/lsan-suppressions.txt).
@@ -35,7 +36,8 @@ test-asan: deps
 	    ctest --test-dir build-asan --output-on-failure -j $(JOBS)
 
 # The formatting first (it takes seconds), then the optimised build (the one `make demo` runs)
-# with its tests, every test again under the sanitizers, then the fuzz targets.
+# with its tests, every test again under the sanitizers, then the fuzz targets. naming-check
+# joins them once scripts/apply-naming-fixes.sh has renamed the names that still break the rule.
 test: format-check test-plain test-asan fuzz
 
 # The fuzz targets (libFuzzer, clang), each run for a bounded time.
@@ -59,6 +61,10 @@ format:
 # Fails on any source that `make format` would change.
 format-check: deps
 	scripts/check-format.sh
+
+# Fails on any name that breaks the naming rule of the README (.clang-tidy states it).
+naming-check: deps
+	JOBS=$(JOBS) scripts/check-naming.sh build
 
 clean:
 	rm -rf build build-asan build-fuzz

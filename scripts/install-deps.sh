@@ -2,7 +2,7 @@
 # Installs the Debian packages the build, the tests and the demo need, when any is missing.
 set -euo pipefail
 packages=(
-    g++ clang clang-format cmake ninja-build make pkg-config
+    g++ clang clang-format clang-tidy cmake ninja-build make pkg-config
     qt6-base-dev libqt6sql6-ibase libqt6sql6-odbc
     firebird3.0-server-core firebird3.0-utils firebird-dev libfbclient2
     unixodbc unixodbc-dev odbcinst
