@@ -6,9 +6,9 @@
 //
 //   bench_report_open [TRANSACTIONS] [--listed N] [--write FILE]
 
+#include "QuietDialogs.h"
 #include "app/PostingReport.h"
 #include "app/window/ReportViewer.h"
-#include "app/window/WindowDialogs.h"
 #include "journal/ImportStatements.h"
 #include "myob/MYOBConnection.h"
 #include "myob/MYOBQuery.h"
@@ -23,27 +23,6 @@
 using namespace tervano;
 
 namespace {
-
-class NoDialogs final : public WindowDialogs {
-public:
-    void information(QWidget*, const QString&) override {}
-    void error(QWidget*, const QString&) override {}
-    bool question(QWidget*, const QString&) override { return false; }
-    QString chooseFolder(QWidget*, const QString&, const QString&) override { return {}; }
-    QString chooseOpenFile(QWidget*, const QString&, const QString&, const QString&,
-                           const QString&) override {
-        return {};
-    }
-    QStringList chooseOpenFiles(QWidget*, const QString&, const QString&, const QString&,
-                                const QString&, bool) override {
-        return {};
-    }
-    void openDocument(const QString&) override {}
-    QString chooseSaveFile(QWidget*, const QString&, const QString&, const QString&,
-                           const QString&) override {
-        return {};
-    }
-};
 
 // The tally of a run that posted the transactions, made through the calls the posting makes.
 PostingReport largeRun(int transactions) {
@@ -139,7 +118,7 @@ int main(int argc, char** argv) {
         }
     }
 
-    NoDialogs dialogs;
+    bench::QuietDialogs dialogs;
     timer.restart();
     ReportViewer viewer(QStringLiteral("Posting report"), html, dialogs);
     viewer.show();

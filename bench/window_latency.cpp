@@ -7,6 +7,7 @@
 //
 //   bench_window_latency LINK_FOLDER
 
+#include "QuietDialogs.h"
 #include "app/BackgroundLog.h"
 #include "app/LinkSession.h"
 #include "app/PostingRun.h"
@@ -24,52 +25,13 @@
 
 using namespace tervano;
 
-namespace {
-
-// Messages go to standard error; a question is answered No; no file is ever chosen.
-class QuietDialogs final : public WindowDialogs {
-public:
-    void information(QWidget*, const QString& text) override { say("information", text); }
-    void error(QWidget*, const QString& text) override {
-        ++errors;
-        say("error", text);
-    }
-    bool question(QWidget*, const QString& text) override {
-        say("question (answered No)", text);
-        return false;
-    }
-    QString chooseFolder(QWidget*, const QString&, const QString&) override { return {}; }
-    QString chooseOpenFile(QWidget*, const QString&, const QString&, const QString&,
-                           const QString&) override {
-        return {};
-    }
-    QStringList chooseOpenFiles(QWidget*, const QString&, const QString&, const QString&,
-                                const QString&, bool) override {
-        return {};
-    }
-    void openDocument(const QString&) override {}
-    QString chooseSaveFile(QWidget*, const QString&, const QString&, const QString&,
-                           const QString&) override {
-        return {};
-    }
-
-    int errors = 0;
-
-private:
-    static void say(const char* kind, const QString& text) {
-        std::fprintf(stderr, "%s: %s\n", kind, qPrintable(text));
-    }
-};
-
-} // namespace
-
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     if (argc != 2) {
         std::fprintf(stderr, "usage: bench_window_latency LINK_FOLDER\n");
         return 2;
     }
-    QuietDialogs dialogs;
+    bench::QuietDialogs dialogs;
     DialogUserInterface ui(dialogs);
     BackgroundLog unusedLog;
     LinkSession session(RunModes::FromArguments({QStringLiteral("tervanomyob")}),

@@ -634,6 +634,14 @@ QStringList companyEntriesAfter(const test::SandboxCompany& company, const QStri
     }
     flush();
     current.clear();
+    // A purchase's freight, kept in its head, is a line of its own after its lines.
+    const auto addFreight = [&] {
+        const double freight = head.section(QLatin1Char('|'), 4, 4).toDouble();
+        if (!current.isEmpty() && cents(freight) != 0) {
+            lines << lineText(QString(), freight, 0.0, head.section(QLatin1Char('|'), 5, 5),
+                              head.section(QLatin1Char('|'), 6, 6).toDouble());
+        }
+    };
     for (const QString& row : company.sql(
              QStringLiteral(
                  "select p.PurchaseID, p.PurchaseNumber, p.PurchaseDate, p.Memo, a.AccountNumber, "
@@ -648,11 +656,7 @@ QStringList companyEntriesAfter(const test::SandboxCompany& company, const QStri
                  .arg(purchaseId))) {
         const QStringList f = row.split(QLatin1Char('|'));
         if (f.at(0) != current) {
-            if (!current.isEmpty() && cents(head.section(QLatin1Char('|'), 4, 4).toDouble()) != 0) {
-                lines << lineText(QString(), head.section(QLatin1Char('|'), 4, 4).toDouble(), 0.0,
-                                  head.section(QLatin1Char('|'), 5, 5),
-                                  head.section(QLatin1Char('|'), 6, 6).toDouble());
-            }
+            addFreight();
             flush();
             current = f.at(0);
             head = QStringLiteral("Purchase|") + f.mid(1, 3).join(QLatin1Char('|')) +
@@ -660,11 +664,7 @@ QStringList companyEntriesAfter(const test::SandboxCompany& company, const QStri
         }
         lines << lineText(f.at(4), f.at(5).toDouble(), 0.0, f.at(6), f.at(7).toDouble());
     }
-    if (!current.isEmpty() && cents(head.section(QLatin1Char('|'), 4, 4).toDouble()) != 0) {
-        lines << lineText(QString(), head.section(QLatin1Char('|'), 4, 4).toDouble(), 0.0,
-                          head.section(QLatin1Char('|'), 5, 5),
-                          head.section(QLatin1Char('|'), 6, 6).toDouble());
-    }
+    addFreight();
     flush();
     return entries;
 }
