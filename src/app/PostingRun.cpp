@@ -102,7 +102,10 @@ QHash<QString, PostingReport::LinkedAccounts> ReadTaxAccounts(MYOBConnection& my
 // report then shows the purchase numbers as sent.
 QHash<QString, QString> ReadEntryNumbers(MYOBConnection& myob, const PostingReport& report) {
     QHash<QString, QString> numbers;
-    const auto [first, last] = report.DateRange();
+    // Plain variables, not a structured binding: the lambda below captures them.
+    const std::pair<QDate, QDate> range = report.DateRange();
+    const QDate first = range.first;
+    const QDate last = range.second;
     if (!myob.isOpen() || !first.isValid()) {
         return numbers;
     }
