@@ -3,25 +3,21 @@
 #include "common/CsvText.h"
 #include "common/DateText.h"
 #include "common/MYOBText.h"
+#include "common/NumberText.h"
 #include "common/TextHelpers.h"
 #include "intake/BatchDisposition.h"
 
 #include <QStringBuilder>
 #include <algorithm>
 #include <array>
-#include <cmath>
 
 namespace tervano {
 
 namespace {
 
-qint64 cents(double amount) {
-    return std::llround(amount * 100.0);
-}
-
 // Two decimals in the locale's currency form.
 QString moneyText(const QLocale& locale, double amount) {
-    return locale.toCurrencyString(static_cast<double>(cents(amount)) / 100.0,
+    return locale.toCurrencyString(static_cast<double>(centsOf(amount)) / 100.0,
                                    locale.currencySymbol(), 2);
 }
 
@@ -130,7 +126,7 @@ QString purchaseTable(const PostingReport& report, const QLocale& locale) {
                        : QStringLiteral("<h2><a name=\"purchases\"></a>Purchase lines "
                                         "by MYOB account (as MYOB accepted them)</h2>\n");
     const PurchaseTotals& freight = report.run.tally.purchaseFreight();
-    const bool anyFreight = cents(freight.exTax) != 0 || cents(freight.incTax) != 0;
+    const bool anyFreight = centsOf(freight.exTax) != 0 || centsOf(freight.incTax) != 0;
     if (report.run.tally.purchaseAccounts().isEmpty() && !anyFreight) {
         return html + QStringLiteral("<p>No purchase was posted.</p>\n");
     }
@@ -321,7 +317,7 @@ QString entriesSection(const PostingReport& report, const QLocale& locale) {
 
 // An amount for a spreadsheet: two decimals after a full stop, whatever the locale.
 QString csvAmount(double amount) {
-    return QString::number(static_cast<double>(cents(amount)) / 100.0, 'f', 2);
+    return QString::number(static_cast<double>(centsOf(amount)) / 100.0, 'f', 2);
 }
 
 } // namespace
@@ -406,7 +402,7 @@ QMap<QString, AccountTotals> PostingReport::BookedAccounts() const {
     }
     // An account whose lines come to nothing is no account of the run.
     for (auto it = booked.begin(); it != booked.end();) {
-        it = cents(it->debit) == 0 && cents(it->credit) == 0 ? booked.erase(it) : std::next(it);
+        it = centsOf(it->debit) == 0 && centsOf(it->credit) == 0 ? booked.erase(it) : std::next(it);
     }
     return booked;
 }
@@ -422,7 +418,7 @@ AccountTotals PostingReport::Totals() const {
 
 bool PostingReport::Balanced() const {
     const AccountTotals totals = Totals();
-    return cents(totals.debit) == cents(totals.credit);
+    return centsOf(totals.debit) == centsOf(totals.credit);
 }
 
 QString PostingReportHtml(const PostingReport& report, const QLocale& locale) {

@@ -1,5 +1,7 @@
 #include "common/NumberText.h"
 
+#include <cmath>
+
 namespace tervano {
 
 QString numberText(double value) {
@@ -8,6 +10,10 @@ QString numberText(double value) {
     }
     // QString::number is locale-independent: always '.', never group separators.
     return QString::number(value, 'g', 15);
+}
+
+qint64 centsOf(double amount) {
+    return std::llround(amount * 100.0);
 }
 
 } // namespace tervano

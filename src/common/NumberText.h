@@ -9,4 +9,8 @@ namespace tervano {
 // into statement text.
 QString numberText(double value);
 
+// An amount in whole cents, rounded half away from zero: how amounts are compared and told
+// apart from nothing.
+qint64 centsOf(double amount);
+
 } // namespace tervano

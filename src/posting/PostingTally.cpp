@@ -2,10 +2,9 @@
 
 #include "catalogue/ModuleCatalogue.h"
 #include "common/DateText.h"
+#include "common/NumberText.h"
 #include "myob/MYOBQuery.h"
 #include "staging/TransactionStatus.h"
-
-#include <cmath>
 
 namespace tervano {
 
@@ -15,10 +14,6 @@ void add(PurchaseTotals& totals, double exTax, double tax, double incTax) {
     totals.exTax += exTax;
     totals.tax += tax;
     totals.incTax += incTax;
-}
-
-qint64 cents(double amount) {
-    return std::llround(amount * 100.0);
 }
 
 double amountOf(const MYOBQuery& statement, const QString& name) {
@@ -168,7 +163,7 @@ void PostingTally::bookPending(bool byInterruptedRun) {
         for (const PurchaseLineAmounts& line : purchase.lines) {
             bought.lines.append({line.account, line.incTax, 0.0, line.taxCode, line.tax});
         }
-        if (cents(purchase.freightIncTax) != 0) {
+        if (centsOf(purchase.freightIncTax) != 0) {
             bought.lines.append({QString(), purchase.freightIncTax, 0.0, purchase.freightTaxCode,
                                  purchase.freightTax});
         }
