@@ -36,9 +36,9 @@ test-asan: deps
 	    ctest --test-dir build-asan --output-on-failure -j $(JOBS)
 
 # The formatting first (it takes seconds), then the optimised build (the one `make demo` runs)
-# with its tests, every test again under the sanitizers, then the fuzz targets. naming-check
-# joins them once scripts/apply-naming-fixes.sh has renamed the names that still break the rule.
-test: format-check test-plain test-asan fuzz
+# with its tests, the names of that build's sources, every test again under the sanitizers,
+# then the fuzz targets.
+test: format-check test-plain naming-check test-asan fuzz
 
 # The fuzz targets (libFuzzer, clang), each run for a bounded time.
 FUZZ_SECONDS ?= 20

@@ -31,8 +31,8 @@ public:
         if (!folder_.isValid()) {
             throw std::runtime_error("cannot create a temporary folder");
         }
-        const QString path = QDir(folder_.path()).filePath(StagingDatabase::FileName);
-        CreateStagingDatabase(path);
+        const QString path = QDir(folder_.path()).filePath(StagingDatabase::kFileName);
+        createStagingDatabase(path);
         database_.open(path);
     }
     StagingDatabase& database() { return database_; }
@@ -44,7 +44,7 @@ private:
 
 // A value for a column that its type and domain accept; row makes values differ per row.
 inline QVariant benchValue(const StagingColumn& column, int row) {
-    static const QHash<QString, QVariant> domainValues = {
+    static const QHash<QString, QVariant> kDomainValues = {
         {QStringLiteral("FINANCIALTRANS_STATUS"), QStringLiteral("Ready to Send")},
         {QStringLiteral("CODE_TYPE"), QStringLiteral("Item")},
         {QStringLiteral("PURCHASEINVOICE_STYLE"), QStringLiteral("Invoice")},
@@ -55,8 +55,8 @@ inline QVariant benchValue(const StagingColumn& column, int row) {
         {QStringLiteral("PAYMENT_ROUNDING"), QStringLiteral("Payment")},
         {QStringLiteral("APPLY_DISCOUNT"), QStringLiteral("Apply")},
     };
-    const auto known = domainValues.constFind(column.fieldSource);
-    if (known != domainValues.constEnd()) {
+    const auto known = kDomainValues.constFind(column.fieldSource);
+    if (known != kDomainValues.constEnd()) {
         return *known;
     }
     switch (column.fieldType) {

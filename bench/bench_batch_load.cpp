@@ -1,6 +1,6 @@
 // Loads a generated batch of 100 000 staging rows, spread over all modules, into a fresh
 // staging database, and sets its speed against one prepared insert per row measured in the
-// same run. Reports rows per second, the ratio to the plain insert and the peak memory.
+// same run. reportFiles rows per second, the ratio to the plain insert and the peak memory.
 // Goals: a ratio of at least 0.8; peak memory under three times the batch file plus 100 MB.
 //
 // The batch comes from tervano-export beside this program (build both), run as a process of
@@ -71,13 +71,13 @@ struct LoadMeasurement {
 LoadMeasurement measureLoad(StagingDatabase& database, const QString& batchPath) {
     BackgroundLog log;
     BackgroundUserInterface ui(log);
-    const Batch batch = Batch::AtPath(batchPath);
+    const Batch batch = Batch::atPath(batchPath);
     BatchLoader loader(database, ui);
     const auto start = std::chrono::steady_clock::now();
-    if (!loader.LoadBatchFile(batch)) {
+    if (!loader.loadBatchFile(batch)) {
         throw LinkError(log.entries().join(QLatin1Char('\n')));
     }
-    loader.LoadBatchTables(batch);
+    loader.loadBatchTables(batch);
     const auto end = std::chrono::steady_clock::now();
     LoadMeasurement measured;
     for (const QString& table : batchContainerTables()) {

@@ -506,7 +506,7 @@ int stagingInsert(int argc, char** argv) {
         }
     }
     const QString into = QString::fromStdString(options["--into"]);
-    tervano::CreateStagingDatabase(into);
+    tervano::createStagingDatabase(into);
 
     const auto start = std::chrono::steady_clock::now();
     {

@@ -28,36 +28,36 @@ namespace {
 PostingReport largeRun(int transactions) {
     MYOBConnection unopened;
     MYOBQuery line(unopened, QStringLiteral("bench"));
-    PrepareGeneralJournalInsert(line, 0);
+    prepareGeneralJournalInsert(line, 0);
     PostingReport report;
     PostingTally& tally = report.run.tally;
-    tally.BeginModule(QStringLiteral("101"), QStringLiteral("FINANCIALSALESINVOICES"));
+    tally.beginModule(QStringLiteral("101"), QStringLiteral("FINANCIALSALESINVOICES"));
     const QDate first(2026, 3, 1);
     for (int i = 0; i < transactions; ++i) {
         const double exTax = 100.0 + (i % 977);
         const double tax = exTax / 10.0;
         const QString invoice = QStringLiteral("INV%1").arg(i + 1, 6, 10, QLatin1Char('0'));
         const QDate date = first.addDays(i % 28);
-        line.SetParam(QStringLiteral("JournalDate"), date);
-        line.SetParam(QStringLiteral("Memo"),
+        line.setParam(QStringLiteral("JournalDate"), date);
+        line.setParam(QStringLiteral("Memo"),
                       QStringLiteral("Sales Invoices %1 Harbour Street Trading Pty Ltd Batch 101 "
                                      "TVN")
                           .arg(invoice));
-        line.SetParam(QStringLiteral("GSTReporting"), QStringLiteral("S"));
+        line.setParam(QStringLiteral("GSTReporting"), QStringLiteral("S"));
         const auto write = [&](const QString& account, bool debit, double ex, double inc,
                                const QString& code, double lineTax) {
-            line.SetParam(QStringLiteral("AccountNumber"), account);
-            line.SetParam(QStringLiteral("DebitExTaxAmount"), debit ? ex : 0.0);
-            line.SetParam(QStringLiteral("DebitIncTaxAmount"), debit ? inc : 0.0);
-            line.SetParam(QStringLiteral("CreditExTaxAmount"), debit ? 0.0 : ex);
-            line.SetParam(QStringLiteral("CreditIncTaxAmount"), debit ? 0.0 : inc);
-            line.SetParam(QStringLiteral("TaxCode"), code);
-            line.SetParam(QStringLiteral("TaxAmount"), lineTax);
-            tally.LineWritten(line);
+            line.setParam(QStringLiteral("AccountNumber"), account);
+            line.setParam(QStringLiteral("DebitExTaxAmount"), debit ? ex : 0.0);
+            line.setParam(QStringLiteral("DebitIncTaxAmount"), debit ? inc : 0.0);
+            line.setParam(QStringLiteral("CreditExTaxAmount"), debit ? 0.0 : ex);
+            line.setParam(QStringLiteral("CreditIncTaxAmount"), debit ? 0.0 : inc);
+            line.setParam(QStringLiteral("TaxCode"), code);
+            line.setParam(QStringLiteral("TaxAmount"), lineTax);
+            tally.lineWritten(line);
         };
         write(QStringLiteral("11300"), true, exTax + tax, exTax + tax, QString(), 0.0);
         write(QStringLiteral("41000"), false, exTax, exTax + tax, QStringLiteral("GST"), tax);
-        tally.Settle(invoice + QStringLiteral(",") + date.toString(QStringLiteral("dd/MM/yyyy")),
+        tally.settle(invoice + QStringLiteral(",") + date.toString(QStringLiteral("dd/MM/yyyy")),
                      TransactionOutcome::Posted);
     }
     report.accountNames = {{QStringLiteral("11300"), QStringLiteral("Trade Debtors")},
@@ -103,11 +103,11 @@ int main(int argc, char** argv) {
     std::printf("tally made          %8.3f s\n", seconds(timer));
 
     timer.restart();
-    const QString html = PostingReportHtml(report);
+    const QString html = postingReportHtml(report);
     std::printf("page made           %8.3f s  %lld bytes\n", seconds(timer),
                 static_cast<long long>(html.toUtf8().size()));
     timer.restart();
-    const QString csv = PostingReportCsv(report);
+    const QString csv = postingReportCsv(report);
     std::printf("CSV made            %8.3f s  %lld bytes\n", seconds(timer),
                 static_cast<long long>(csv.toUtf8().size()));
     if (!writeTo.isEmpty()) {

@@ -8,7 +8,7 @@
 
 namespace {
 
-void BM_PreparedInsertPerRow(benchmark::State& state) {
+void bmPreparedInsertPerRow(benchmark::State& state) {
     tervano::bench::BenchStagingDatabase db;
     const int rows = static_cast<int>(state.range(0));
     double seconds = 0;
@@ -22,7 +22,7 @@ void BM_PreparedInsertPerRow(benchmark::State& state) {
         static_cast<double>(rows) * static_cast<double>(state.iterations()) / seconds);
 }
 
-BENCHMARK(BM_PreparedInsertPerRow)
+BENCHMARK(bmPreparedInsertPerRow)
     ->Arg(10000)
     ->Arg(100000)
     ->Iterations(1)

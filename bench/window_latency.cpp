@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
     bench::QuietDialogs dialogs;
     DialogUserInterface ui(dialogs);
     BackgroundLog unusedLog;
-    LinkSession session(RunModes::FromArguments({QStringLiteral("tervanomyob")}),
+    LinkSession session(RunModes::fromArguments({QStringLiteral("tervanomyob")}),
                         QString::fromLocal8Bit(argv[1]), ui, unusedLog);
     PostingRun run(session);
     MainWindow window(session, run, dialogs);
@@ -51,10 +51,10 @@ int main(int argc, char** argv) {
     QElapsedTimer clock;
     clock.start();
     probe.start();
-    window.btnProcessClick();
+    window.processPending();
     probe.stop();
     std::printf("run: %.1f s, %s\n", static_cast<double>(clock.elapsed()) / 1000.0,
-                qPrintable(run.report().SummaryLines(QString()).join(QStringLiteral("; "))));
+                qPrintable(run.report().summaryLines(QString()).join(QStringLiteral("; "))));
     std::printf("%s", qPrintable(probe.distribution()));
     return dialogs.errors == 0 ? 0 : 1;
 }

@@ -9,7 +9,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     try {
-        tervano::ReadTableFile(bytes);
+        tervano::readTableFile(bytes);
     } catch (const tervano::LinkError&) {
     }
     return 0;

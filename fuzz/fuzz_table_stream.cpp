@@ -12,10 +12,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     try {
-        tervano::ReadTableStreamHead(bytes);
-        const tervano::TableStream table = tervano::ReadTableStream(bytes);
+        tervano::readTableStreamHead(bytes);
+        const tervano::TableStream table = tervano::readTableStream(bytes);
         const tervano::TableStream again =
-            tervano::ReadTableStream(tervano::WriteTableStream(table));
+            tervano::readTableStream(tervano::writeTableStream(table));
         if (again.rowCount() != table.rowCount() || again.fieldCount() != table.fieldCount()) {
             std::abort();
         }

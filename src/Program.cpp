@@ -31,7 +31,7 @@ constexpr int kSilentRunDelayMs = 300;
 
 // The retries of a transaction that MYOB refused with a lock: TERVANOMYOB_LOCK_RETRIES tries
 // (3 by default) with pauses adding up to TERVANOMYOB_LOCK_RETRY_SPAN_MS (10 s by default).
-LockRetryPolicy LockRetryPolicyFromEnvironment() {
+LockRetryPolicy lockRetryPolicyFromEnvironment() {
     LockRetryPolicy policy;
     bool ok = false;
     const int tries = qEnvironmentVariableIntValue("TERVANOMYOB_LOCK_RETRIES", &ok);
@@ -47,7 +47,7 @@ LockRetryPolicy LockRetryPolicyFromEnvironment() {
 
 // How often a background run notes a long batch's progress in its log:
 // TERVANOMYOB_PROGRESS_LOG_SECONDS (every 5 minutes by default).
-ProgressHeartbeat ProgressHeartbeatFromEnvironment() {
+ProgressHeartbeat progressHeartbeatFromEnvironment() {
     bool ok = false;
     const int seconds = qEnvironmentVariableIntValue("TERVANOMYOB_PROGRESS_LOG_SECONDS", &ok);
     if (ok && seconds >= 1) {
@@ -56,17 +56,17 @@ ProgressHeartbeat ProgressHeartbeatFromEnvironment() {
     return ProgressHeartbeat();
 }
 
-RunControl RunControlFor(const StopSignals& stop, const RunControl::Hold& hold) {
-    return RunControl{[&stop] { return stop.requested(); }, LockRetryPolicyFromEnvironment(), hold};
+RunControl runControlFor(const StopSignals& stop, const RunControl::Hold& hold) {
+    return RunControl{[&stop] { return stop.requested(); }, lockRetryPolicyFromEnvironment(), hold};
 }
 
 // The program's stop handling, in place before the embedded database engine is first used
 // and again after each opening of the links, since the engine installs handlers of its own.
 void wireStop(StopSignals& stop, LinkSession& session, PostingRun& run,
               const RunControl::Hold& hold) {
-    RefuseEngineShutdownOnSignal(&StopSignals::RequestFromAnyThread);
-    session.setAfterLinksOpened([&stop] { stop.Install(); });
-    run.setControl(RunControlFor(stop, hold));
+    refuseEngineShutdownOnSignal(&StopSignals::requestFromAnyThread);
+    session.setAfterLinksOpened([&stop] { stop.install(); });
+    run.setControl(runControlFor(stop, hold));
 }
 
 // The exit status and the summary on standard output, the only thing written there, so that
@@ -78,12 +78,12 @@ int reportSilentRun(const SilentRunResult& result, RunReport report) {
         report.ending = RunReport::Ending::Escaped;
         report.error = result.error;
     }
-    for (const QString& line : report.SummaryLines(result.logFile)) {
+    for (const QString& line : report.summaryLines(result.logFile)) {
         std::fputs(line.toLocal8Bit().constData(), stdout);
         std::fputc('\n', stdout);
     }
     std::fflush(stdout);
-    return report.ExitStatus();
+    return report.exitStatus();
 }
 
 int runInBackground(int argc, char** argv, const RunModes& modes, const ProgramHooks& hooks) {
@@ -94,18 +94,18 @@ int runInBackground(int argc, char** argv, const RunModes& modes, const ProgramH
     BackgroundLog log;
     try {
         // Each entry goes to the file as it is made: a killed run leaves its log.
-        log.KeepFrom(linkFolder, QDateTime::currentDateTime());
+        log.keepFrom(linkFolder, QDateTime::currentDateTime());
     } catch (const LinkError& error) {
         std::fprintf(stderr, "%s\n", error.what()); // written at the close, if it can be then
     }
-    BackgroundUserInterface ui(log, ProgressHeartbeatFromEnvironment());
+    BackgroundUserInterface ui(log, progressHeartbeatFromEnvironment());
     LinkSession session(modes, linkFolder, ui, log);
-    session.settings().setMYOBApplicationOptional(!MYOBProgramCanBeInstalled());
+    session.settings().setMYOBApplicationOptional(!myobProgramCanBeInstalled());
     PostingRun run(session);
     wireStop(stop, session, run, hooks.hold);
     int status = 3;
     QTimer::singleShot(kSilentRunDelayMs, &app, [&session, &run, &status] {
-        const SilentRunResult result = SilentRun(session, [&run] { run.Post(); });
+        const SilentRunResult result = silentRun(session, [&run] { run.post(); });
         status = reportSilentRun(result, run.report());
         QCoreApplication::quit();
     });
@@ -122,16 +122,16 @@ int runInteractive(int argc, char** argv, const RunModes& modes, const ProgramHo
     BackgroundLog unusedLog; // interactive runs show their messages instead
     LinkSession session(modes, linkFolderPath(QCoreApplication::applicationDirPath()), ui,
                         unusedLog);
-    session.settings().setMYOBApplicationOptional(!MYOBProgramCanBeInstalled());
+    session.settings().setMYOBApplicationOptional(!myobProgramCanBeInstalled());
     PostingRun run(session);
     wireStop(stop, session, run, hooks.hold);
     MainWindow window(session, run, dialogs);
     window.attach(ui);
     DesktopUpdatePrompts updatePrompts(&window);
-    SystemUpdateCheck updates(ui, updatePrompts, modes.FullDebug, false,
-                              [&session] { return session.settings().DriverName(); });
+    SystemUpdateCheck updates(ui, updatePrompts, modes.fullDebug, false,
+                              [&session] { return session.settings().driverName(); });
     window.setUpdateCheck(&updates.runner());
-    window.setRequestStop(&StopSignals::RequestFromAnyThread);
+    window.setRequestStop(&StopSignals::requestFromAnyThread);
     // As with Close: a running run stops at its next safe point and the window closes then.
     QObject::connect(&stop, &StopSignals::stopRequested, &window, &QWidget::close);
     if (hooks.beforeShow) {
@@ -139,19 +139,19 @@ int runInteractive(int argc, char** argv, const RunModes& modes, const ProgramHo
     }
     window.show();
     const int exitCode = QApplication::exec();
-    session.WriteDebugLog(QDateTime::currentDateTime());
+    session.writeDebugLog(QDateTime::currentDateTime());
     return exitCode;
 }
 
 } // namespace
 
-int RunProgram(int argc, char** argv, const ProgramHooks& hooks) {
+int runProgram(int argc, char** argv, const ProgramHooks& hooks) {
     QStringList arguments;
     for (int i = 0; i < argc; ++i) {
         arguments.append(QString::fromLocal8Bit(argv[i]));
     }
-    const RunModes modes = RunModes::FromArguments(arguments);
-    return modes.BackgroundMode ? runInBackground(argc, argv, modes, hooks)
+    const RunModes modes = RunModes::fromArguments(arguments);
+    return modes.backgroundMode ? runInBackground(argc, argv, modes, hooks)
                                 : runInteractive(argc, argv, modes, hooks);
 }
 

@@ -22,6 +22,6 @@ struct ProgramHooks {
 
 // The whole program: the first argument picks the run mode, BACKGROUND without a display, any
 // other the window. Returns the exit status.
-int RunProgram(int argc, char** argv, const ProgramHooks& hooks = {});
+int runProgram(int argc, char** argv, const ProgramHooks& hooks = {});
 
 } // namespace tervano

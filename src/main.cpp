@@ -4,5 +4,5 @@
 #include "Program.h"
 
 int main(int argc, char** argv) {
-    return tervano::RunProgram(argc, argv);
+    return tervano::runProgram(argc, argv);
 }

@@ -275,7 +275,7 @@ ResultSet catalogTypeInfo(SQLSMALLINT dataType) {
         std::int64_t datetimeSub;
         std::int64_t radix;
     };
-    static const TypeRow types[] = {
+    static const TypeRow kTypes[] = {
         {SQL_VARCHAR, 255, "'", "max length", SQL_VARCHAR, -1, -1},
         {SQL_INTEGER, 10, nullptr, nullptr, SQL_INTEGER, -1, 10},
         {SQL_DOUBLE, 15, nullptr, nullptr, SQL_DOUBLE, -1, 2},
@@ -289,7 +289,7 @@ ResultSet catalogTypeInfo(SQLSMALLINT dataType) {
         return (dataType == SQL_DATE && type == SQL_TYPE_DATE) ||
                (dataType == SQL_TIMESTAMP && type == SQL_TYPE_TIMESTAMP);
     };
-    for (const TypeRow& t : types) {
+    for (const TypeRow& t : kTypes) {
         if (!matches(t.type)) {
             continue;
         }

@@ -16,10 +16,10 @@ using InfoValue = std::variant<std::string, SQLUSMALLINT, SQLUINTEGER>;
 std::optional<InfoValue> infoValue(Connection& dbc, SQLUSMALLINT type) {
     const std::string path = dbc.session ? dbc.session->companyPath() : std::string();
     const std::string user = dbc.session ? dbc.session->user() : std::string();
-    constexpr SQLUINTEGER convertText =
+    constexpr SQLUINTEGER kConvertText =
         SQL_CVT_CHAR | SQL_CVT_VARCHAR | SQL_CVT_LONGVARCHAR | SQL_CVT_WCHAR | SQL_CVT_WVARCHAR |
         SQL_CVT_WLONGVARCHAR | SQL_CVT_INTEGER | SQL_CVT_DOUBLE | SQL_CVT_DATE | SQL_CVT_TIMESTAMP;
-    constexpr SQLUINTEGER convertNumber =
+    constexpr SQLUINTEGER kConvertNumber =
         SQL_CVT_CHAR | SQL_CVT_VARCHAR | SQL_CVT_WCHAR | SQL_CVT_WVARCHAR | SQL_CVT_INTEGER |
         SQL_CVT_SMALLINT | SQL_CVT_BIGINT | SQL_CVT_DOUBLE | SQL_CVT_FLOAT | SQL_CVT_REAL;
     switch (type) {
@@ -127,14 +127,14 @@ std::optional<InfoValue> infoValue(Connection& dbc, SQLUSMALLINT type) {
     case SQL_CONVERT_WCHAR:
     case SQL_CONVERT_WVARCHAR:
     case SQL_CONVERT_WLONGVARCHAR:
-        return InfoValue{convertText};
+        return InfoValue{kConvertText};
     case SQL_CONVERT_INTEGER:
     case SQL_CONVERT_SMALLINT:
     case SQL_CONVERT_BIGINT:
     case SQL_CONVERT_DOUBLE:
     case SQL_CONVERT_FLOAT:
     case SQL_CONVERT_REAL:
-        return InfoValue{convertNumber};
+        return InfoValue{kConvertNumber};
     case SQL_CONVERT_DATE:
         return InfoValue{SQLUINTEGER{SQL_CVT_CHAR | SQL_CVT_VARCHAR | SQL_CVT_WCHAR |
                                      SQL_CVT_WVARCHAR | SQL_CVT_DATE | SQL_CVT_TIMESTAMP}};

@@ -25,9 +25,9 @@ void createCompanyFile(const std::string& path, const CompanyOptions& options) {
         createSchema(db, options.edition);
         auto setting = db.prepare("insert into odbcmyob_company (Key, Value) values (?1, ?2)");
         for (const auto& [key, value] :
-             {std::pair<std::string, std::string>{settingEdition, integerText(options.edition)},
-              {settingCompanyName, options.companyName},
-              {settingLocalCurrency, options.edition == 2 ? "GBP" : "AUD"}}) {
+             {std::pair<std::string, std::string>{kSettingEdition, integerText(options.edition)},
+              {kSettingCompanyName, options.companyName},
+              {kSettingLocalCurrency, options.edition == 2 ? "GBP" : "AUD"}}) {
             setting.reset();
             setting.bind(1, key).bind(2, value).step();
         }
@@ -54,22 +54,22 @@ SqliteDb openCompanyFile(const std::string& path) {
     if (path.empty()) {
         throw DriverError("08001",
                           "No company file was given: the connection string needs DATABASE=",
-                          native::CompanyFile);
+                          native::kCompanyFile);
     }
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) {
         throw DriverError("08001", "The company file " + path + " was not found",
-                          native::CompanyFile);
+                          native::kCompanyFile);
     }
     SqliteDb db = SqliteDb::open(path, false);
     try {
         if (!db.tableExists("odbcmyob_company")) {
-            throw DriverError("08001", "", native::CompanyFile);
+            throw DriverError("08001", "", native::kCompanyFile);
         }
         companyEdition(db);
     } catch (const DriverError&) {
         throw DriverError("08001", "The file " + path + " is not a MYOB company file",
-                          native::CompanyFile);
+                          native::kCompanyFile);
     }
     return db;
 }
@@ -81,9 +81,9 @@ std::string companySetting(SqliteDb& db, const std::string& key) {
 }
 
 int companyEdition(SqliteDb& db) {
-    const auto edition = parseInteger(companySetting(db, settingEdition));
+    const auto edition = parseInteger(companySetting(db, kSettingEdition));
     if (!edition || *edition < 0 || *edition > 3) {
-        throw DriverError("08001", "The company file has no valid edition", native::CompanyFile);
+        throw DriverError("08001", "The company file has no valid edition", native::kCompanyFile);
     }
     return static_cast<int>(*edition);
 }

@@ -7,9 +7,9 @@
 namespace odbcmyob {
 
 // Setting keys of a company file (table odbcmyob_company).
-inline constexpr const char* settingEdition = "Edition";
-inline constexpr const char* settingCompanyName = "CompanyName";
-inline constexpr const char* settingLocalCurrency = "LocalCurrency";
+inline constexpr const char* kSettingEdition = "Edition";
+inline constexpr const char* kSettingCompanyName = "CompanyName";
+inline constexpr const char* kSettingLocalCurrency = "LocalCurrency";
 
 struct CompanyOptions {
     int edition = 0;

@@ -7,7 +7,7 @@ namespace {
 
 // The driver's own tables. Their names start with odbcmyob_, which the driver hides from
 // listings and refuses in statements.
-const char* const internalTables = R"(
+const char* const kInternalTables = R"(
 create table odbcmyob_company (Key text primary key, Value text);
 create table odbcmyob_users (UserID text primary key collate nocase, Salt text not null,
     PasswordHash text not null);
@@ -17,7 +17,7 @@ create table odbcmyob_faults (FaultID integer primary key, Kind text not null co
 
 // MYOB's tables as the link reads them. Names, codes and card fields compare without regard
 // to letter case, as MYOB's own searches do.
-const char* const myobTables = R"(
+const char* const kMYOBTables = R"(
 create table DataFileInformation (CompanyName varchar(40) not null, Address varchar(255),
     PhoneNumber varchar(21), FaxNumber varchar(21), EmailAddress varchar(255),
     SalesTaxNumber varchar(14), LastMonthInFinancialYear integer not null default 6);
@@ -83,14 +83,14 @@ create table ServicePurchaseLines (ServicePurchaseLineID integer primary key,
     TaxCodeID integer not null default 0, JobID integer not null default 0);
 )";
 
-const char* const gstCodes = R"(
+const char* const kGstCodes = R"(
 create table TaxCodes (TaxCodeID integer primary key, TaxCode varchar(3) not null unique
     collate nocase, TaxCodeDescription varchar(30), TaxCodeTypeID varchar(3) not null,
     Rate double not null default 0, TaxCollectedAccountID integer not null default 0,
     TaxPaidAccountID integer not null default 0);
 )";
 
-const char* const vatCodes = R"(
+const char* const kVatCodes = R"(
 create table VATCodes (VATCodeID integer primary key, VATCode varchar(3) not null unique
     collate nocase, VATCodeDescription varchar(30), VATCodeTypeID varchar(3) not null,
     Rate double not null default 0, VATCollectedAccountID integer not null default 0,
@@ -100,9 +100,9 @@ create table VATCodes (VATCodeID integer primary key, VATCode varchar(3) not nul
 } // namespace
 
 void createSchema(SqliteDb& db, int edition) {
-    db.exec(internalTables);
-    db.exec(myobTables);
-    db.exec(edition == 2 ? vatCodes : gstCodes);
+    db.exec(kInternalTables);
+    db.exec(kMYOBTables);
+    db.exec(edition == 2 ? kVatCodes : kGstCodes);
     // Import tables exist in the file so that listings show them with their columns; rows
     // inserted through the driver never land in them but become MYOB records at commit.
     for (const ImportTable& table : importTables(edition)) {

@@ -19,7 +19,7 @@ struct DefaultCType {
     SQLSMALLINT cType;
 };
 
-constexpr DefaultCType defaultCTypes[] = {
+constexpr DefaultCType kDefaultCTypes[] = {
     {SQL_CHAR, SQL_C_CHAR},
     {SQL_VARCHAR, SQL_C_CHAR},
     {SQL_LONGVARCHAR, SQL_C_CHAR},
@@ -196,7 +196,7 @@ Truncation momentToC(const Value& value, SQLSMALLINT cType, const COutput& outpu
 } // namespace
 
 SQLSMALLINT defaultCType(SQLSMALLINT sqlType) {
-    for (const DefaultCType& entry : defaultCTypes) {
+    for (const DefaultCType& entry : kDefaultCTypes) {
         if (entry.sqlType == sqlType) {
             return entry.cType;
         }

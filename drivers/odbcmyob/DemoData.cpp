@@ -6,7 +6,7 @@ namespace {
 
 // A small chart of accounts: headers ('H') over detail ('D') and bank ('B') accounts, one
 // inactive detail account, and an account name with an apostrophe.
-const char* const accounts = R"(
+const char* const kAccounts = R"(
 insert into Accounts (AccountID, AccountNumber, AccountName, AccountTypeID,
     AccountClassificationID, AccountLevel, ParentAccountID, IsInactive) values
     (1, '1-0000', 'Assets', 'H', 'Asset', 1, 0, 'N'),
@@ -62,7 +62,7 @@ insert into Address (CardRecordID, Location, Line1, City, State, Postcode, Count
 
 // Tax codes with both accounts, and one ("N-T", of a non-GST type so that the link's tax
 // account check passes on the demo file) without either.
-const char* const gstCodes = R"(
+const char* const kGstCodes = R"(
 insert into TaxCodes (TaxCode, TaxCodeDescription, TaxCodeTypeID, Rate,
     TaxCollectedAccountID, TaxPaidAccountID) values
     ('GST', 'Goods & Services Tax', 'GST', 10, 11, 12),
@@ -71,7 +71,7 @@ insert into TaxCodes (TaxCode, TaxCodeDescription, TaxCodeTypeID, Rate,
     ('N-T', 'Not Reportable', 'NTR', 0, 0, 0);
 )";
 
-const char* const vatCodes = R"(
+const char* const kVatCodes = R"(
 insert into VATCodes (VATCode, VATCodeDescription, VATCodeTypeID, Rate, VATCollectedAccountID,
     VATPaidAccountID) values
     ('S', 'Standard Rate', 'VAT', 20, 11, 12),
@@ -80,7 +80,7 @@ insert into VATCodes (VATCode, VATCodeDescription, VATCodeTypeID, Rate, VATColle
     ('N-T', 'Not Reportable', 'NTR', 0, 0, 0);
 )";
 
-const char* const salesTaxCodes = R"(
+const char* const kSalesTaxCodes = R"(
 insert into TaxCodes (TaxCode, TaxCodeDescription, TaxCodeTypeID, Rate,
     TaxCollectedAccountID, TaxPaidAccountID) values
     ('TAX', 'Sales Tax', 'SAL', 7.5, 11, 12),
@@ -99,8 +99,8 @@ std::string replaced(std::string text, const std::string& marker, const std::str
 
 void insertDemoData(SqliteDb& db, int edition) {
     const std::string tax = edition == 2 ? "VAT" : edition == 3 ? "Sales Tax" : "GST";
-    db.exec(replaced(accounts, "%1", tax));
-    db.exec(edition == 2 ? vatCodes : edition == 3 ? salesTaxCodes : gstCodes);
+    db.exec(replaced(kAccounts, "%1", tax));
+    db.exec(edition == 2 ? kVatCodes : edition == 3 ? kSalesTaxCodes : kGstCodes);
 }
 
 } // namespace odbcmyob

@@ -22,22 +22,22 @@ private:
 
 // Native error numbers, so that a caller can tell MYOB's refusals apart without parsing text.
 namespace native {
-inline constexpr int AccountNotPostable = 101;
-inline constexpr int AccountRequired = 102;
-inline constexpr int TaxCodeNotFound = 103;
-inline constexpr int JobNotFound = 104;
-inline constexpr int CardNotFound = 105;
-inline constexpr int OutOfBalance = 106;
-inline constexpr int InvalidValue = 107;
-inline constexpr int CurrencyNotFound = 108;
-inline constexpr int DuplicateCard = 109;
-inline constexpr int TextTooLong = 110;
-inline constexpr int Syntax = 201;
-inline constexpr int NotSupported = 202;
-inline constexpr int Login = 301;
-inline constexpr int CompanyFile = 302;
-inline constexpr int Locked = 303;
-inline constexpr int Injected = 900;
+inline constexpr int kAccountNotPostable = 101;
+inline constexpr int kAccountRequired = 102;
+inline constexpr int kTaxCodeNotFound = 103;
+inline constexpr int kJobNotFound = 104;
+inline constexpr int kCardNotFound = 105;
+inline constexpr int kOutOfBalance = 106;
+inline constexpr int kInvalidValue = 107;
+inline constexpr int kCurrencyNotFound = 108;
+inline constexpr int kDuplicateCard = 109;
+inline constexpr int kTextTooLong = 110;
+inline constexpr int kSyntax = 201;
+inline constexpr int kNotSupported = 202;
+inline constexpr int kLogin = 301;
+inline constexpr int kCompanyFile = 302;
+inline constexpr int kLocked = 303;
+inline constexpr int kInjected = 900;
 } // namespace native
 
 } // namespace odbcmyob

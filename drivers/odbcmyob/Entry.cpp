@@ -21,7 +21,7 @@ namespace {
 
 template <typename H> H* handleAs(SQLHANDLE handle, SQLSMALLINT type) {
     auto* h = static_cast<Handle*>(handle);
-    if (h == nullptr || h->magic != handleMagic || h->type != type) {
+    if (h == nullptr || h->magic != kHandleMagic || h->type != type) {
         return nullptr;
     }
     return static_cast<H*>(h);
@@ -69,7 +69,7 @@ template <typename C> std::string requiredText(const C* text, SQLINTEGER length)
 // into it afterwards.
 SQLRETURN freeHandleEntry(SQLSMALLINT type, SQLHANDLE handle) {
     auto* h = static_cast<Handle*>(handle);
-    if (h == nullptr || h->magic != handleMagic || h->type != type ||
+    if (h == nullptr || h->magic != kHandleMagic || h->type != type ||
         (type != SQL_HANDLE_ENV && type != SQL_HANDLE_DBC && type != SQL_HANDLE_STMT)) {
         return SQL_INVALID_HANDLE;
     }
@@ -89,39 +89,39 @@ SQLRETURN freeHandleEntry(SQLSMALLINT type, SQLHANDLE handle) {
 
 extern "C" {
 
-SQLRETURN SQL_API SQLAllocHandle(SQLSMALLINT HandleType, SQLHANDLE InputHandle,
-                                 SQLHANDLE* OutputHandle) {
-    if (HandleType == SQL_HANDLE_ENV) {
+SQLRETURN SQL_API SQLAllocHandle(SQLSMALLINT handleType, SQLHANDLE inputHandle,
+                                 SQLHANDLE* outputHandle) {
+    if (handleType == SQL_HANDLE_ENV) {
         try {
-            return api::allocHandle(HandleType, InputHandle, OutputHandle);
+            return api::allocHandle(handleType, inputHandle, outputHandle);
         } catch (...) {
             return SQL_ERROR;
         }
     }
-    if (HandleType == SQL_HANDLE_DBC) {
-        return envCall(InputHandle, [&](Environment&) {
-            return api::allocHandle(HandleType, InputHandle, OutputHandle);
+    if (handleType == SQL_HANDLE_DBC) {
+        return envCall(inputHandle, [&](Environment&) {
+            return api::allocHandle(handleType, inputHandle, outputHandle);
         });
     }
-    return dbcCall(InputHandle, [&](Connection&) {
-        return api::allocHandle(HandleType, InputHandle, OutputHandle);
+    return dbcCall(inputHandle, [&](Connection&) {
+        return api::allocHandle(handleType, inputHandle, outputHandle);
     });
 }
 
-SQLRETURN SQL_API SQLFreeHandle(SQLSMALLINT HandleType, SQLHANDLE Handle) {
-    return freeHandleEntry(HandleType, Handle);
+SQLRETURN SQL_API SQLFreeHandle(SQLSMALLINT handleType, SQLHANDLE handle) {
+    return freeHandleEntry(handleType, handle);
 }
 
-SQLRETURN SQL_API SQLSetEnvAttr(SQLHENV EnvironmentHandle, SQLINTEGER Attribute, SQLPOINTER Value,
+SQLRETURN SQL_API SQLSetEnvAttr(SQLHENV environmentHandle, SQLINTEGER attribute, SQLPOINTER value,
                                 SQLINTEGER) {
-    return envCall(EnvironmentHandle,
-                   [&](Environment& env) { return api::setEnvAttr(env, Attribute, Value); });
+    return envCall(environmentHandle,
+                   [&](Environment& env) { return api::setEnvAttr(env, attribute, value); });
 }
 
-SQLRETURN SQL_API SQLGetEnvAttr(SQLHENV EnvironmentHandle, SQLINTEGER Attribute, SQLPOINTER Value,
-                                SQLINTEGER, SQLINTEGER* StringLength) {
-    return envCall(EnvironmentHandle, [&](Environment& env) {
-        return api::getEnvAttr(env, Attribute, Value, StringLength);
+SQLRETURN SQL_API SQLGetEnvAttr(SQLHENV environmentHandle, SQLINTEGER attribute, SQLPOINTER value,
+                                SQLINTEGER, SQLINTEGER* stringLength) {
+    return envCall(environmentHandle, [&](Environment& env) {
+        return api::getEnvAttr(env, attribute, value, stringLength);
     });
 }
 
@@ -145,14 +145,14 @@ SQLRETURN SQL_API SQLDriverConnectW(SQLHDBC hdbc, SQLHWND, SQLWCHAR* szConnStrIn
     });
 }
 
-SQLRETURN SQL_API SQLDisconnect(SQLHDBC ConnectionHandle) {
-    return dbcCall(ConnectionHandle, [&](Connection& dbc) { return api::disconnect(dbc); });
+SQLRETURN SQL_API SQLDisconnect(SQLHDBC connectionHandle) {
+    return dbcCall(connectionHandle, [&](Connection& dbc) { return api::disconnect(dbc); });
 }
 
-SQLRETURN SQL_API SQLSetConnectAttr(SQLHDBC ConnectionHandle, SQLINTEGER Attribute,
-                                    SQLPOINTER Value, SQLINTEGER) {
-    return dbcCall(ConnectionHandle,
-                   [&](Connection& dbc) { return api::setConnectAttr(dbc, Attribute, Value); });
+SQLRETURN SQL_API SQLSetConnectAttr(SQLHDBC connectionHandle, SQLINTEGER attribute,
+                                    SQLPOINTER value, SQLINTEGER) {
+    return dbcCall(connectionHandle,
+                   [&](Connection& dbc) { return api::setConnectAttr(dbc, attribute, value); });
 }
 
 SQLRETURN SQL_API SQLSetConnectAttrW(SQLHDBC hdbc, SQLINTEGER fAttribute, SQLPOINTER rgbValue,
@@ -161,11 +161,11 @@ SQLRETURN SQL_API SQLSetConnectAttrW(SQLHDBC hdbc, SQLINTEGER fAttribute, SQLPOI
                    [&](Connection& dbc) { return api::setConnectAttr(dbc, fAttribute, rgbValue); });
 }
 
-SQLRETURN SQL_API SQLGetConnectAttr(SQLHDBC ConnectionHandle, SQLINTEGER Attribute,
-                                    SQLPOINTER Value, SQLINTEGER BufferLength,
-                                    SQLINTEGER* StringLength) {
-    return dbcCall(ConnectionHandle, [&](Connection& dbc) {
-        return api::getConnectAttr(dbc, Attribute, Value, BufferLength, StringLength, false);
+SQLRETURN SQL_API SQLGetConnectAttr(SQLHDBC connectionHandle, SQLINTEGER attribute,
+                                    SQLPOINTER value, SQLINTEGER bufferLength,
+                                    SQLINTEGER* stringLength) {
+    return dbcCall(connectionHandle, [&](Connection& dbc) {
+        return api::getConnectAttr(dbc, attribute, value, bufferLength, stringLength, false);
     });
 }
 
@@ -176,10 +176,10 @@ SQLRETURN SQL_API SQLGetConnectAttrW(SQLHDBC hdbc, SQLINTEGER fAttribute, SQLPOI
     });
 }
 
-SQLRETURN SQL_API SQLGetInfo(SQLHDBC ConnectionHandle, SQLUSMALLINT InfoType, SQLPOINTER InfoValue,
-                             SQLSMALLINT BufferLength, SQLSMALLINT* StringLength) {
-    return dbcCall(ConnectionHandle, [&](Connection& dbc) {
-        return api::getInfo(dbc, InfoType, InfoValue, BufferLength, StringLength, false);
+SQLRETURN SQL_API SQLGetInfo(SQLHDBC connectionHandle, SQLUSMALLINT infoType, SQLPOINTER infoValue,
+                             SQLSMALLINT bufferLength, SQLSMALLINT* stringLength) {
+    return dbcCall(connectionHandle, [&](Connection& dbc) {
+        return api::getInfo(dbc, infoType, infoValue, bufferLength, stringLength, false);
     });
 }
 
@@ -190,24 +190,24 @@ SQLRETURN SQL_API SQLGetInfoW(SQLHDBC hdbc, SQLUSMALLINT fInfoType, SQLPOINTER r
     });
 }
 
-SQLRETURN SQL_API SQLEndTran(SQLSMALLINT HandleType, SQLHANDLE Handle, SQLSMALLINT CompletionType) {
-    if (HandleType == SQL_HANDLE_ENV) {
+SQLRETURN SQL_API SQLEndTran(SQLSMALLINT handleType, SQLHANDLE handle, SQLSMALLINT completionType) {
+    if (handleType == SQL_HANDLE_ENV) {
         return envCall(
-            Handle, [&](Environment&) { return api::endTran(HandleType, Handle, CompletionType); });
+            handle, [&](Environment&) { return api::endTran(handleType, handle, completionType); });
     }
-    if (HandleType != SQL_HANDLE_DBC) {
+    if (handleType != SQL_HANDLE_DBC) {
         return SQL_INVALID_HANDLE;
     }
-    return dbcCall(Handle,
-                   [&](Connection&) { return api::endTran(HandleType, Handle, CompletionType); });
+    return dbcCall(handle,
+                   [&](Connection&) { return api::endTran(handleType, handle, completionType); });
 }
 
-SQLRETURN SQL_API SQLGetDiagRec(SQLSMALLINT HandleType, SQLHANDLE Handle, SQLSMALLINT RecNumber,
-                                SQLCHAR* Sqlstate, SQLINTEGER* NativeError, SQLCHAR* MessageText,
-                                SQLSMALLINT BufferLength, SQLSMALLINT* TextLength) {
+SQLRETURN SQL_API SQLGetDiagRec(SQLSMALLINT handleType, SQLHANDLE handle, SQLSMALLINT recNumber,
+                                SQLCHAR* sqlstate, SQLINTEGER* nativeError, SQLCHAR* messageText,
+                                SQLSMALLINT bufferLength, SQLSMALLINT* textLength) {
     try {
-        return api::getDiagRec(HandleType, Handle, RecNumber, Sqlstate, NativeError, MessageText,
-                               BufferLength, TextLength, false);
+        return api::getDiagRec(handleType, handle, recNumber, sqlstate, nativeError, messageText,
+                               bufferLength, textLength, false);
     } catch (...) {
         return SQL_ERROR;
     }
@@ -225,12 +225,12 @@ SQLRETURN SQL_API SQLGetDiagRecW(SQLSMALLINT fHandleType, SQLHANDLE handle, SQLS
     }
 }
 
-SQLRETURN SQL_API SQLGetDiagField(SQLSMALLINT HandleType, SQLHANDLE Handle, SQLSMALLINT RecNumber,
-                                  SQLSMALLINT DiagIdentifier, SQLPOINTER DiagInfo,
-                                  SQLSMALLINT BufferLength, SQLSMALLINT* StringLength) {
+SQLRETURN SQL_API SQLGetDiagField(SQLSMALLINT handleType, SQLHANDLE handle, SQLSMALLINT recNumber,
+                                  SQLSMALLINT diagIdentifier, SQLPOINTER diagInfo,
+                                  SQLSMALLINT bufferLength, SQLSMALLINT* stringLength) {
     try {
-        return api::getDiagField(HandleType, Handle, RecNumber, DiagIdentifier, DiagInfo,
-                                 BufferLength, StringLength, false);
+        return api::getDiagField(handleType, handle, recNumber, diagIdentifier, diagInfo,
+                                 bufferLength, stringLength, false);
     } catch (...) {
         return SQL_ERROR;
     }
@@ -247,10 +247,10 @@ SQLRETURN SQL_API SQLGetDiagFieldW(SQLSMALLINT fHandleType, SQLHANDLE handle, SQ
     }
 }
 
-SQLRETURN SQL_API SQLSetStmtAttr(SQLHSTMT StatementHandle, SQLINTEGER Attribute, SQLPOINTER Value,
+SQLRETURN SQL_API SQLSetStmtAttr(SQLHSTMT statementHandle, SQLINTEGER attribute, SQLPOINTER value,
                                  SQLINTEGER) {
-    return stmtCall(StatementHandle,
-                    [&](Statement& stmt) { return api::setStmtAttr(stmt, Attribute, Value); });
+    return stmtCall(statementHandle,
+                    [&](Statement& stmt) { return api::setStmtAttr(stmt, attribute, value); });
 }
 
 SQLRETURN SQL_API SQLSetStmtAttrW(SQLHSTMT hstmt, SQLINTEGER fAttribute, SQLPOINTER rgbValue,
@@ -259,10 +259,10 @@ SQLRETURN SQL_API SQLSetStmtAttrW(SQLHSTMT hstmt, SQLINTEGER fAttribute, SQLPOIN
                     [&](Statement& stmt) { return api::setStmtAttr(stmt, fAttribute, rgbValue); });
 }
 
-SQLRETURN SQL_API SQLGetStmtAttr(SQLHSTMT StatementHandle, SQLINTEGER Attribute, SQLPOINTER Value,
-                                 SQLINTEGER BufferLength, SQLINTEGER* StringLength) {
-    return stmtCall(StatementHandle, [&](Statement& stmt) {
-        return api::getStmtAttr(stmt, Attribute, Value, BufferLength, StringLength);
+SQLRETURN SQL_API SQLGetStmtAttr(SQLHSTMT statementHandle, SQLINTEGER attribute, SQLPOINTER value,
+                                 SQLINTEGER bufferLength, SQLINTEGER* stringLength) {
+    return stmtCall(statementHandle, [&](Statement& stmt) {
+        return api::getStmtAttr(stmt, attribute, value, bufferLength, stringLength);
     });
 }
 
@@ -273,10 +273,10 @@ SQLRETURN SQL_API SQLGetStmtAttrW(SQLHSTMT hstmt, SQLINTEGER fAttribute, SQLPOIN
     });
 }
 
-SQLRETURN SQL_API SQLPrepare(SQLHSTMT StatementHandle, SQLCHAR* StatementText,
-                             SQLINTEGER TextLength) {
-    return stmtCall(StatementHandle, [&](Statement& stmt) {
-        return api::prepare(stmt, requiredText(StatementText, TextLength));
+SQLRETURN SQL_API SQLPrepare(SQLHSTMT statementHandle, SQLCHAR* statementText,
+                             SQLINTEGER textLength) {
+    return stmtCall(statementHandle, [&](Statement& stmt) {
+        return api::prepare(stmt, requiredText(statementText, textLength));
     });
 }
 
@@ -286,14 +286,14 @@ SQLRETURN SQL_API SQLPrepareW(SQLHSTMT hstmt, SQLWCHAR* szSqlStr, SQLINTEGER cbS
     });
 }
 
-SQLRETURN SQL_API SQLExecute(SQLHSTMT StatementHandle) {
-    return stmtCall(StatementHandle, [&](Statement& stmt) { return api::execute(stmt); });
+SQLRETURN SQL_API SQLExecute(SQLHSTMT statementHandle) {
+    return stmtCall(statementHandle, [&](Statement& stmt) { return api::execute(stmt); });
 }
 
-SQLRETURN SQL_API SQLExecDirect(SQLHSTMT StatementHandle, SQLCHAR* StatementText,
-                                SQLINTEGER TextLength) {
-    return stmtCall(StatementHandle, [&](Statement& stmt) {
-        api::prepare(stmt, requiredText(StatementText, TextLength));
+SQLRETURN SQL_API SQLExecDirect(SQLHSTMT statementHandle, SQLCHAR* statementText,
+                                SQLINTEGER textLength) {
+    return stmtCall(statementHandle, [&](Statement& stmt) {
+        api::prepare(stmt, requiredText(statementText, textLength));
         return api::execute(stmt);
     });
 }
@@ -320,19 +320,19 @@ SQLRETURN SQL_API SQLNumParams(SQLHSTMT hstmt, SQLSMALLINT* pcpar) {
     return stmtCall(hstmt, [&](Statement& stmt) { return api::numParams(stmt, pcpar); });
 }
 
-SQLRETURN SQL_API SQLNumResultCols(SQLHSTMT StatementHandle, SQLSMALLINT* ColumnCount) {
-    return stmtCall(StatementHandle,
-                    [&](Statement& stmt) { return api::numResultCols(stmt, ColumnCount); });
+SQLRETURN SQL_API SQLNumResultCols(SQLHSTMT statementHandle, SQLSMALLINT* columnCount) {
+    return stmtCall(statementHandle,
+                    [&](Statement& stmt) { return api::numResultCols(stmt, columnCount); });
 }
 
-SQLRETURN SQL_API SQLDescribeCol(SQLHSTMT StatementHandle, SQLUSMALLINT ColumnNumber,
-                                 SQLCHAR* ColumnName, SQLSMALLINT BufferLength,
-                                 SQLSMALLINT* NameLength, SQLSMALLINT* DataType,
-                                 SQLULEN* ColumnSize, SQLSMALLINT* DecimalDigits,
-                                 SQLSMALLINT* Nullable) {
-    return stmtCall(StatementHandle, [&](Statement& stmt) {
-        return api::describeCol(stmt, ColumnNumber, ColumnName, BufferLength, NameLength, DataType,
-                                ColumnSize, DecimalDigits, Nullable, false);
+SQLRETURN SQL_API SQLDescribeCol(SQLHSTMT statementHandle, SQLUSMALLINT columnNumber,
+                                 SQLCHAR* columnName, SQLSMALLINT bufferLength,
+                                 SQLSMALLINT* nameLength, SQLSMALLINT* dataType,
+                                 SQLULEN* columnSize, SQLSMALLINT* decimalDigits,
+                                 SQLSMALLINT* nullable) {
+    return stmtCall(statementHandle, [&](Statement& stmt) {
+        return api::describeCol(stmt, columnNumber, columnName, bufferLength, nameLength, dataType,
+                                columnSize, decimalDigits, nullable, false);
     });
 }
 
@@ -346,13 +346,13 @@ SQLRETURN SQL_API SQLDescribeColW(SQLHSTMT hstmt, SQLUSMALLINT icol, SQLWCHAR* s
     });
 }
 
-SQLRETURN SQL_API SQLColAttribute(SQLHSTMT StatementHandle, SQLUSMALLINT ColumnNumber,
-                                  SQLUSMALLINT FieldIdentifier, SQLPOINTER CharacterAttribute,
-                                  SQLSMALLINT BufferLength, SQLSMALLINT* StringLength,
-                                  SQLLEN* NumericAttribute) {
-    return stmtCall(StatementHandle, [&](Statement& stmt) {
-        return api::colAttribute(stmt, ColumnNumber, FieldIdentifier, CharacterAttribute,
-                                 BufferLength, StringLength, NumericAttribute, false);
+SQLRETURN SQL_API SQLColAttribute(SQLHSTMT statementHandle, SQLUSMALLINT columnNumber,
+                                  SQLUSMALLINT fieldIdentifier, SQLPOINTER characterAttribute,
+                                  SQLSMALLINT bufferLength, SQLSMALLINT* stringLength,
+                                  SQLLEN* numericAttribute) {
+    return stmtCall(statementHandle, [&](Statement& stmt) {
+        return api::colAttribute(stmt, columnNumber, fieldIdentifier, characterAttribute,
+                                 bufferLength, stringLength, numericAttribute, false);
     });
 }
 
@@ -365,67 +365,66 @@ SQLRETURN SQL_API SQLColAttributeW(SQLHSTMT hstmt, SQLUSMALLINT iCol, SQLUSMALLI
     });
 }
 
-SQLRETURN SQL_API SQLRowCount(SQLHSTMT StatementHandle, SQLLEN* RowCount) {
-    return stmtCall(StatementHandle,
-                    [&](Statement& stmt) { return api::rowCount(stmt, RowCount); });
+SQLRETURN SQL_API SQLRowCount(SQLHSTMT statementHandle, SQLLEN* rowCount) {
+    return stmtCall(statementHandle,
+                    [&](Statement& stmt) { return api::rowCount(stmt, rowCount); });
 }
 
-SQLRETURN SQL_API SQLFetch(SQLHSTMT StatementHandle) {
-    return stmtCall(StatementHandle,
+SQLRETURN SQL_API SQLFetch(SQLHSTMT statementHandle) {
+    return stmtCall(statementHandle,
                     [&](Statement& stmt) { return api::fetchScroll(stmt, SQL_FETCH_NEXT, 0); });
 }
 
-SQLRETURN SQL_API SQLFetchScroll(SQLHSTMT StatementHandle, SQLSMALLINT FetchOrientation,
-                                 SQLLEN FetchOffset) {
-    return stmtCall(StatementHandle, [&](Statement& stmt) {
-        return api::fetchScroll(stmt, FetchOrientation, FetchOffset);
+SQLRETURN SQL_API SQLFetchScroll(SQLHSTMT statementHandle, SQLSMALLINT fetchOrientation,
+                                 SQLLEN fetchOffset) {
+    return stmtCall(statementHandle, [&](Statement& stmt) {
+        return api::fetchScroll(stmt, fetchOrientation, fetchOffset);
     });
 }
 
-SQLRETURN SQL_API SQLGetData(SQLHSTMT StatementHandle, SQLUSMALLINT ColumnNumber,
-                             SQLSMALLINT TargetType, SQLPOINTER TargetValue, SQLLEN BufferLength,
-                             SQLLEN* StrLen_or_Ind) {
-    return stmtCall(StatementHandle, [&](Statement& stmt) {
-        return api::getData(stmt, ColumnNumber, TargetType, TargetValue, BufferLength,
-                            StrLen_or_Ind);
+SQLRETURN SQL_API SQLGetData(SQLHSTMT statementHandle, SQLUSMALLINT columnNumber,
+                             SQLSMALLINT targetType, SQLPOINTER targetValue, SQLLEN bufferLength,
+                             SQLLEN* strLenOrInd) {
+    return stmtCall(statementHandle, [&](Statement& stmt) {
+        return api::getData(stmt, columnNumber, targetType, targetValue, bufferLength, strLenOrInd);
     });
 }
 
-SQLRETURN SQL_API SQLBindCol(SQLHSTMT StatementHandle, SQLUSMALLINT ColumnNumber,
-                             SQLSMALLINT TargetType, SQLPOINTER TargetValue, SQLLEN BufferLength,
-                             SQLLEN* StrLen_or_Ind) {
-    return stmtCall(StatementHandle, [&](Statement& stmt) {
-        return api::bindCol(stmt, ColumnNumber,
-                            ColumnBinding{TargetType, TargetValue, BufferLength, StrLen_or_Ind});
+SQLRETURN SQL_API SQLBindCol(SQLHSTMT statementHandle, SQLUSMALLINT columnNumber,
+                             SQLSMALLINT targetType, SQLPOINTER targetValue, SQLLEN bufferLength,
+                             SQLLEN* strLenOrInd) {
+    return stmtCall(statementHandle, [&](Statement& stmt) {
+        return api::bindCol(stmt, columnNumber,
+                            ColumnBinding{targetType, targetValue, bufferLength, strLenOrInd});
     });
 }
 
-SQLRETURN SQL_API SQLCloseCursor(SQLHSTMT StatementHandle) {
-    return stmtCall(StatementHandle, [&](Statement& stmt) { return api::closeCursor(stmt); });
+SQLRETURN SQL_API SQLCloseCursor(SQLHSTMT statementHandle) {
+    return stmtCall(statementHandle, [&](Statement& stmt) { return api::closeCursor(stmt); });
 }
 
-SQLRETURN SQL_API SQLFreeStmt(SQLHSTMT StatementHandle, SQLUSMALLINT Option) {
-    if (Option == SQL_DROP) {
-        return freeHandleEntry(SQL_HANDLE_STMT, StatementHandle);
+SQLRETURN SQL_API SQLFreeStmt(SQLHSTMT statementHandle, SQLUSMALLINT option) {
+    if (option == SQL_DROP) {
+        return freeHandleEntry(SQL_HANDLE_STMT, statementHandle);
     }
-    return stmtCall(StatementHandle, [&](Statement& stmt) { return api::freeStmt(stmt, Option); });
+    return stmtCall(statementHandle, [&](Statement& stmt) { return api::freeStmt(stmt, option); });
 }
 
 SQLRETURN SQL_API SQLMoreResults(SQLHSTMT hstmt) {
     return stmtCall(hstmt, [&](Statement& stmt) { return api::moreResults(stmt); });
 }
 
-SQLRETURN SQL_API SQLCancel(SQLHSTMT StatementHandle) {
-    return stmtCall(StatementHandle, [&](Statement&) { return SQLRETURN{SQL_SUCCESS}; });
+SQLRETURN SQL_API SQLCancel(SQLHSTMT statementHandle) {
+    return stmtCall(statementHandle, [&](Statement&) { return SQLRETURN{SQL_SUCCESS}; });
 }
 
-SQLRETURN SQL_API SQLTables(SQLHSTMT StatementHandle, SQLCHAR* CatalogName, SQLSMALLINT NameLength1,
-                            SQLCHAR* SchemaName, SQLSMALLINT NameLength2, SQLCHAR* TableName,
-                            SQLSMALLINT NameLength3, SQLCHAR* TableType, SQLSMALLINT NameLength4) {
-    return stmtCall(StatementHandle, [&](Statement& stmt) {
-        return api::tables(stmt, inputText(CatalogName, NameLength1),
-                           inputText(SchemaName, NameLength2), inputText(TableName, NameLength3),
-                           inputText(TableType, NameLength4));
+SQLRETURN SQL_API SQLTables(SQLHSTMT statementHandle, SQLCHAR* catalogName, SQLSMALLINT nameLength1,
+                            SQLCHAR* schemaName, SQLSMALLINT nameLength2, SQLCHAR* tableName,
+                            SQLSMALLINT nameLength3, SQLCHAR* tableType, SQLSMALLINT nameLength4) {
+    return stmtCall(statementHandle, [&](Statement& stmt) {
+        return api::tables(stmt, inputText(catalogName, nameLength1),
+                           inputText(schemaName, nameLength2), inputText(tableName, nameLength3),
+                           inputText(tableType, nameLength4));
     });
 }
 
@@ -440,12 +439,12 @@ SQLRETURN SQL_API SQLTablesW(SQLHSTMT hstmt, SQLWCHAR* szCatalogName, SQLSMALLIN
     });
 }
 
-SQLRETURN SQL_API SQLColumns(SQLHSTMT StatementHandle, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT,
-                             SQLCHAR* TableName, SQLSMALLINT NameLength3, SQLCHAR* ColumnName,
-                             SQLSMALLINT NameLength4) {
-    return stmtCall(StatementHandle, [&](Statement& stmt) {
-        return api::columns(stmt, inputText(TableName, NameLength3),
-                            inputText(ColumnName, NameLength4));
+SQLRETURN SQL_API SQLColumns(SQLHSTMT statementHandle, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT,
+                             SQLCHAR* tableName, SQLSMALLINT nameLength3, SQLCHAR* columnName,
+                             SQLSMALLINT nameLength4) {
+    return stmtCall(statementHandle, [&](Statement& stmt) {
+        return api::columns(stmt, inputText(tableName, nameLength3),
+                            inputText(columnName, nameLength4));
     });
 }
 
@@ -472,14 +471,14 @@ SQLRETURN SQL_API SQLPrimaryKeysW(SQLHSTMT hstmt, SQLWCHAR*, SQLSMALLINT, SQLWCH
     });
 }
 
-SQLRETURN SQL_API SQLGetTypeInfo(SQLHSTMT StatementHandle, SQLSMALLINT DataType) {
-    return stmtCall(StatementHandle,
-                    [&](Statement& stmt) { return api::getTypeInfo(stmt, DataType); });
+SQLRETURN SQL_API SQLGetTypeInfo(SQLHSTMT statementHandle, SQLSMALLINT dataType) {
+    return stmtCall(statementHandle,
+                    [&](Statement& stmt) { return api::getTypeInfo(stmt, dataType); });
 }
 
-SQLRETURN SQL_API SQLGetTypeInfoW(SQLHSTMT StatementHandle, SQLSMALLINT DataType) {
-    return stmtCall(StatementHandle,
-                    [&](Statement& stmt) { return api::getTypeInfo(stmt, DataType); });
+SQLRETURN SQL_API SQLGetTypeInfoW(SQLHSTMT statementHandle, SQLSMALLINT dataType) {
+    return stmtCall(statementHandle,
+                    [&](Statement& stmt) { return api::getTypeInfo(stmt, dataType); });
 }
 
 } // extern "C"

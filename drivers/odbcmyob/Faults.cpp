@@ -40,10 +40,10 @@ const char* const kLockedMessage =
 [[noreturn]] void raise(const FaultRule& rule) {
     if (rule.kind == FaultKind::Lock) {
         throw DriverError("HY000", rule.message.empty() ? kLockedMessage : rule.message,
-                          native::Locked);
+                          native::kLocked);
     }
     throw DriverError("HY000", rule.message.empty() ? "Injected failure" : rule.message,
-                      native::Injected);
+                      native::kInjected);
 }
 
 } // namespace
@@ -56,13 +56,13 @@ FaultPlan FaultPlan::load(SqliteDb& db) {
             plan.rules_.push_back({*kind, static_cast<int>(st.integer(1)), st.text(2)});
         }
     }
-    static const std::pair<const char*, FaultKind> variables[] = {
+    static const std::pair<const char*, FaultKind> kVariables[] = {
         {"ODBCMYOB_FAIL_CONNECT", FaultKind::Connect},
         {"ODBCMYOB_FAIL_STATEMENT", FaultKind::Statement},
         {"ODBCMYOB_FAIL_INSERT", FaultKind::Insert},
         {"ODBCMYOB_FAIL_COMMIT", FaultKind::Commit},
         {"ODBCMYOB_FAIL_LOCK", FaultKind::Lock}};
-    for (const auto& [name, kind] : variables) {
+    for (const auto& [name, kind] : kVariables) {
         const char* value = std::getenv(name);
         if (value == nullptr || *value == '\0') {
             continue;

@@ -25,7 +25,7 @@ class FaultPlan {
 public:
     static FaultPlan load(SqliteDb& db);
 
-    // Counts one event of the kind and throws the rule's message when a rule fires.
+    // countsText one event of the kind and throws the rule's message when a rule fires.
     // Connections are counted per process and company file, everything else per connection.
     void onConnect(const std::string& companyPath) const;
     void onEvent(FaultKind kind);

@@ -84,7 +84,7 @@ std::vector<Connection*> connectionsOf(SQLSMALLINT handleType, SQLHANDLE handle)
 
 Handle* diagHandle(SQLSMALLINT handleType, SQLHANDLE handle) {
     auto* h = static_cast<Handle*>(handle);
-    if (h == nullptr || h->magic != handleMagic || h->type != handleType) {
+    if (h == nullptr || h->magic != kHandleMagic || h->type != handleType) {
         return nullptr;
     }
     return h;

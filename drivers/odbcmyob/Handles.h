@@ -18,7 +18,7 @@
 
 namespace odbcmyob {
 
-inline constexpr std::uint32_t handleMagic = 0x4D594F42; // "MYOB"
+inline constexpr std::uint32_t kHandleMagic = 0x4D594F42; // "MYOB"
 
 struct Diagnostic {
     std::string sqlState;
@@ -32,7 +32,7 @@ struct Handle {
     Handle(const Handle&) = delete;
     Handle& operator=(const Handle&) = delete;
 
-    std::uint32_t magic = handleMagic;
+    std::uint32_t magic = kHandleMagic;
     SQLSMALLINT type;
     std::vector<Diagnostic> diagnostics;
     SQLRETURN lastReturn = SQL_SUCCESS;

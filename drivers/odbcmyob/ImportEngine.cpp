@@ -66,7 +66,7 @@ ImportEngine::Row ImportEngine::evaluate(const ImportTable& table, const InsertS
                               " values but " + table.name + " has " +
                               integerText(static_cast<std::int64_t>(table.columns.size())) +
                               " columns; name the columns",
-                          native::Syntax);
+                          native::kSyntax);
     }
     for (std::size_t i = 0; i < values.size(); ++i) {
         const ImportColumn* column = nullptr;
@@ -77,7 +77,7 @@ ImportEngine::Row ImportEngine::evaluate(const ImportTable& table, const InsertS
             if (column == nullptr) {
                 throw DriverError(
                     "42S22", "Column " + statement.columns[i] + " is not a column of " + table.name,
-                    native::Syntax);
+                    native::kSyntax);
             }
         }
         const InsertValue& v = values[i];
@@ -134,7 +134,7 @@ double ImportEngine::amount(const Row& row, Role role) {
     const auto number = valueNumber(cell->value);
     if (!number) {
         refuse("Invalid amount '" + valueText(cell->value) + "' in column " + cell->column->name,
-               native::InvalidValue);
+               native::kInvalidValue);
     }
     return *number;
 }
@@ -152,7 +152,7 @@ std::optional<std::int64_t> ImportEngine::integer(const Row& row, Role role) {
     if (!number || std::floor(*number) != *number || std::fabs(*number) > 1e9) {
         refuse("Invalid whole number '" + valueText(cell->value) + "' in column " +
                    cell->column->name,
-               native::InvalidValue);
+               native::kInvalidValue);
     }
     return static_cast<std::int64_t>(*number);
 }
@@ -160,12 +160,12 @@ std::optional<std::int64_t> ImportEngine::integer(const Row& row, Role role) {
 Date ImportEngine::date(const Row& row, Role role, const char* what) {
     const Cell* cell = find(row, role);
     if (cell == nullptr || isNull(cell->value) || trimmed(valueText(cell->value)).empty()) {
-        refuse(std::string(what) + " requires a date", native::InvalidValue);
+        refuse(std::string(what) + " requires a date", native::kInvalidValue);
     }
     const auto parsed = valueDate(cell->value);
     if (!parsed) {
         refuse("Invalid date '" + valueText(cell->value) + "' in column " + cell->column->name,
-               native::InvalidValue);
+               native::kInvalidValue);
     }
     return *parsed;
 }
@@ -198,7 +198,7 @@ void ImportEngine::fitAddressLines(std::map<std::string, std::string>& address,
                                       integerText(location) + " hold at most " +
                                       integerText(static_cast<std::int64_t>(kAddressLinesLimit)) +
                                       " characters together",
-                                  native::TextTooLong);
+                                  native::kTextTooLong);
             }
             found->second = firstCharacters(found->second, room);
         }
@@ -221,7 +221,7 @@ std::int64_t ImportEngine::postableAccount(const Row& row) {
     st.bind(1, shown);
     if (!st.step() || equalsNoCase(st.text(1), "H") || equalsNoCase(st.text(2), "Y")) {
         refuse("Account number not found in list of postable accounts: " + shown,
-               native::AccountNotPostable);
+               native::kAccountNotPostable);
     }
     return st.integer(0);
 }
@@ -234,7 +234,7 @@ std::int64_t ImportEngine::detailJob(const std::string& job) {
     auto st = db_.prepare("select JobID, IsHeader, IsInactive from Jobs where JobNumber = ?1");
     st.bind(1, t);
     if (!st.step() || equalsNoCase(st.text(1), "Y") || equalsNoCase(st.text(2), "Y")) {
-        refuse("Job not found in list of detail jobs: " + t, native::JobNotFound);
+        refuse("Job not found in list of detail jobs: " + t, native::kJobNotFound);
     }
     return st.integer(0);
 }
@@ -249,7 +249,7 @@ std::int64_t ImportEngine::taxCode(const std::string& code) {
     st.bind(1, t);
     if (!st.step()) {
         refuse(std::string(edition_ == 2 ? "VAT" : "Tax") + " code not found: " + t,
-               native::TaxCodeNotFound);
+               native::kTaxCodeNotFound);
     }
     return st.integer(0);
 }
@@ -264,7 +264,7 @@ std::int64_t ImportEngine::currency(const std::string& code, double* rate) {
         st.bind(1, t);
     }
     if (!st.step()) {
-        refuse("Currency code not found: " + t, native::CurrencyNotFound);
+        refuse("Currency code not found: " + t, native::kCurrencyNotFound);
     }
     if (rate != nullptr && *rate == 0.0) {
         // A blank exchange rate takes the currency's current rate.
@@ -326,7 +326,7 @@ JournalLine ImportEngine::journalLine(const ImportTable& table, const Row& row) 
     if (!line.reporting.empty() && line.reporting != "S" && line.reporting != "P" &&
         line.reporting != "O") {
         refuse("Invalid reporting value '" + line.reporting + "': use S, P or O",
-               native::InvalidValue);
+               native::kInvalidValue);
     }
     line.inclusive = yes(text(row, Role::Inclusive));
     line.debitEx = amount(row, Role::DebitEx);
@@ -343,11 +343,11 @@ JournalLine ImportEngine::journalLine(const ImportTable& table, const Row& row) 
     const bool credit = cents(line.creditEx) != 0 || cents(line.creditInc) != 0;
     if (debit && credit) {
         refuse("A journal line carries either a debit or a credit amount, not both",
-               native::InvalidValue);
+               native::kInvalidValue);
     }
     line.accountId = postableAccount(row);
     if (line.accountId == 0 && (debit || credit)) {
-        refuse("A non-zero amount requires an account", native::AccountRequired);
+        refuse("A non-zero amount requires an account", native::kAccountRequired);
     }
     line.jobId = detailJob(text(row, Role::Job));
     line.taxCodeId = taxCode(text(row, Role::TaxCode));
@@ -374,7 +374,7 @@ Purchase ImportEngine::purchase(const std::vector<Row>& rows) {
             if (!value.empty() && !equalsNoCase(value, trimmed(text(head, role)))) {
                 refuse("Row " + integerText(static_cast<std::int64_t>(r + 1)) +
                            " names another purchase; one statement carries one purchase",
-                       native::InvalidValue);
+                       native::kInvalidValue);
             }
         }
     }
@@ -383,7 +383,7 @@ Purchase ImportEngine::purchase(const std::vector<Row>& rows) {
     const auto card = (cardId.empty() && name.empty()) ? std::nullopt : findSupplier(cardId, name);
     if (!card) {
         refuse("Card not found: " + (cardId.empty() || !options_.identifyByCardId ? name : cardId),
-               native::CardNotFound);
+               native::kCardNotFound);
     }
     p.cardRecordId = *card;
     p.number = padPurchaseNumber(text(head, Role::PurchaseNumber));
@@ -408,7 +408,7 @@ Purchase ImportEngine::purchase(const std::vector<Row>& rows) {
         line.taxAmount = amount(row, Role::TaxAmount);
         line.accountId = postableAccount(row);
         if (line.accountId == 0 && (cents(line.exAmount) != 0 || cents(line.incAmount) != 0)) {
-            refuse("A non-zero amount requires an account", native::AccountRequired);
+            refuse("A non-zero amount requires an account", native::kAccountRequired);
         }
         line.taxCodeId = taxCode(text(row, Role::TaxCode));
         line.jobId = detailJob(text(row, Role::Job));
@@ -422,7 +422,7 @@ CardImport ImportEngine::card(const Row& row) {
     c.lastName = trimmed(text(row, Role::CoLastName));
     c.firstName = trimmed(text(row, Role::FirstName));
     if (c.lastName.empty()) {
-        refuse("A card requires a name (CoLastName)", native::InvalidValue);
+        refuse("A card requires a name (CoLastName)", native::kInvalidValue);
     }
     c.lastName = fitLastName(c.lastName, c.firstName);
     c.name = c.firstName.empty() ? c.lastName : c.lastName + ", " + c.firstName;
@@ -431,7 +431,7 @@ CardImport ImportEngine::card(const Row& row) {
         c.cardId.clear();
     }
     if (c.cardId.size() > 15) {
-        refuse("Card ID " + c.cardId + " is longer than 15 characters", native::InvalidValue);
+        refuse("Card ID " + c.cardId + " is longer than 15 characters", native::kInvalidValue);
     }
     for (const Cell& cell : row) {
         if (cell.column->role == Role::Address) {
@@ -445,13 +445,13 @@ CardImport ImportEngine::card(const Row& row) {
     c.paymentIsDue = integer(row, Role::PaymentIsDue);
     if (c.paymentIsDue && (*c.paymentIsDue < 0 || *c.paymentIsDue > 5)) {
         refuse("PaymentIsDue must be 0 to 5, not " + integerText(*c.paymentIsDue),
-               native::InvalidValue);
+               native::kInvalidValue);
     }
     c.discountDays = integer(row, Role::DiscountDays);
     c.balanceDueDays = integer(row, Role::BalanceDueDays);
     for (const auto& days : {c.discountDays, c.balanceDueDays}) {
         if (days && *days < 0) {
-            refuse("Days may not be negative", native::InvalidValue);
+            refuse("Days may not be negative", native::kInvalidValue);
         }
     }
     if (find(row, Role::PercentDiscount) != nullptr) {
@@ -472,7 +472,7 @@ CardImport ImportEngine::card(const Row& row) {
     if (!options_.updateDuplicateCards) {
         if (findSupplier(c.cardId, c.name)) {
             refuse("The card " + (c.cardId.empty() ? c.name : c.cardId) + " already exists",
-                   native::DuplicateCard);
+                   native::kDuplicateCard);
         }
     }
     return c;
@@ -503,7 +503,7 @@ void ImportEngine::checkBalances() const {
             refuse("Journal entry does not balance: debits " + centsText(debits) + ", credits " +
                        centsText(credits) + " (date " + std::get<2>(key) + ", memo '" +
                        std::get<3>(key) + "')",
-                   native::OutOfBalance);
+                   native::kOutOfBalance);
         }
     }
 }
@@ -671,7 +671,7 @@ void ImportEngine::writeCard(const CardImport& c) {
     std::optional<std::int64_t> existing = findSupplier(c.cardId, c.name);
     if (existing && !options_.updateDuplicateCards) {
         refuse("The card " + (c.cardId.empty() ? c.name : c.cardId) + " already exists",
-               native::DuplicateCard);
+               native::kDuplicateCard);
     }
     std::int64_t cardRecordId = 0;
     std::int64_t termsId = 0;

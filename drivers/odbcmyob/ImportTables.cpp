@@ -135,21 +135,21 @@ ImportTable supplierCards(int edition) {
                       {col("CoLastName", Role::CoLastName, T::Text),
                        col("FirstName", Role::FirstName, T::Text),
                        col("CardID", Role::CardID, T::Text)}};
-    static const char* const fields[][2] = {{"AddressLine1", "Line1"},
-                                            {"AddressLine2", "Line2"},
-                                            {"AddressLine3", "Line3"},
-                                            {"City", "City"},
-                                            {"State", "State"},
-                                            {"PostCode", "Postcode"},
-                                            {"Country", "Country"},
-                                            {"Phone1", "Phone1"},
-                                            {"Phone2", "Phone2"},
-                                            {"Fax", "Fax"},
-                                            {"Email", "Email"},
-                                            {"Website", "WWW"},
-                                            {"ContactName", "ContactName"}};
+    static const char* const kFields[][2] = {{"AddressLine1", "Line1"},
+                                             {"AddressLine2", "Line2"},
+                                             {"AddressLine3", "Line3"},
+                                             {"City", "City"},
+                                             {"State", "State"},
+                                             {"PostCode", "Postcode"},
+                                             {"Country", "Country"},
+                                             {"Phone1", "Phone1"},
+                                             {"Phone2", "Phone2"},
+                                             {"Fax", "Fax"},
+                                             {"Email", "Email"},
+                                             {"Website", "WWW"},
+                                             {"ContactName", "ContactName"}};
     for (int location = 1; location <= 2; ++location) {
-        for (const auto& field : fields) {
+        for (const auto& field : kFields) {
             table.columns.push_back(ImportColumn{"Address" + integerText(location) + field[0],
                                                  Role::Address, T::Text, location, field[1],
                                                  importTextLimit(Role::Address)});

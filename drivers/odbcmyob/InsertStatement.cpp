@@ -70,7 +70,7 @@ public:
                         integerText(static_cast<std::int64_t>(count)) + " values for " +
                         integerText(static_cast<std::int64_t>(statement.columns.size())) +
                         " columns",
-                    native::Syntax);
+                    native::kSyntax);
             }
         }
         statement.parameterCount = parameterCount_;
@@ -199,7 +199,7 @@ private:
                           "Syntax error in INSERT statement: expected " + expected + " but found " +
                               found + " at character " +
                               integerText(static_cast<std::int64_t>(offset + 1)),
-                          native::Syntax);
+                          native::kSyntax);
     }
 
     std::string_view sql_;

@@ -8,7 +8,7 @@ namespace odbcmyob {
 
 namespace {
 
-constexpr std::array<std::uint32_t, 64> roundConstants = {
+constexpr std::array<std::uint32_t, 64> kRoundConstants = {
     0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
     0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174,
     0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f, 0x4a7484aa, 0x5cb0a9dc, 0x76f988da,
@@ -51,7 +51,7 @@ std::array<std::uint8_t, 32> sha256(const std::string& data) {
         for (std::size_t i = 0; i < 64; ++i) {
             const std::uint32_t s1 = rotr(v[4], 6) ^ rotr(v[4], 11) ^ rotr(v[4], 25);
             const std::uint32_t ch = (v[4] & v[5]) ^ (~v[4] & v[6]);
-            const std::uint32_t t1 = v[7] + s1 + ch + roundConstants[i] + w[i];
+            const std::uint32_t t1 = v[7] + s1 + ch + kRoundConstants[i] + w[i];
             const std::uint32_t s0 = rotr(v[0], 2) ^ rotr(v[0], 13) ^ rotr(v[0], 22);
             const std::uint32_t maj = (v[0] & v[1]) ^ (v[0] & v[2]) ^ (v[1] & v[2]);
             const std::uint32_t t2 = s0 + maj;
@@ -71,11 +71,11 @@ std::array<std::uint8_t, 32> sha256(const std::string& data) {
 }
 
 std::string hex(const std::array<std::uint8_t, 32>& digest) {
-    static constexpr char digits[] = "0123456789abcdef";
+    static constexpr char kDigits[] = "0123456789abcdef";
     std::string out;
     for (std::uint8_t byte : digest) {
-        out += digits[byte >> 4];
-        out += digits[byte & 0x0f];
+        out += kDigits[byte >> 4];
+        out += kDigits[byte & 0x0f];
     }
     return out;
 }

@@ -49,7 +49,7 @@ Session::Session(const ConnectionAttributes& attributes)
         throw DriverError("28000",
                           "Invalid user ID or password for the company file " + path_ +
                               " (user ID: " + user_ + ")",
-                          native::Login);
+                          native::kLogin);
     }
     readOnly_ = equalsNoCase(trimmed(attributes.value("ACCESS_TYPE")), "READ_ONLY");
     ImportOptions options;
@@ -109,19 +109,19 @@ std::unique_ptr<PreparedStatement> Session::prepare(const std::string& sql) {
                     message.find("not authorized") != std::string::npos) {
                     throw DriverError("42000",
                                       "Only selects on MYOB's tables are allowed in a query",
-                                      native::NotSupported);
+                                      native::kNotSupported);
                 }
                 throw DriverError(sqlStateForSqliteMessage(message),
-                                  "Cannot run the query: " + message, native::Syntax);
+                                  "Cannot run the query: " + message, native::kSyntax);
             }
             statement->select.emplace(db_.handle(), raw);
             if (tail != nullptr && !trimmed(std::string_view(tail)).empty() &&
                 trimmed(std::string_view(tail)) != ";") {
                 throw DriverError("42000", "Only one statement can be run at a time",
-                                  native::NotSupported);
+                                  native::kNotSupported);
             }
             if (raw == nullptr) {
-                throw DriverError("42000", "The statement is empty", native::Syntax);
+                throw DriverError("42000", "The statement is empty", native::kSyntax);
             }
             statement->parameterCount = sqlite3_bind_parameter_count(raw);
             statement->kind = PreparedStatement::Kind::Select;
@@ -138,30 +138,30 @@ std::unique_ptr<PreparedStatement> Session::prepare(const std::string& sql) {
                                       "The table " + statement->insert.table +
                                           " is read only: MYOB accepts inserts only into its "
                                           "import tables",
-                                      native::NotSupported);
+                                      native::kNotSupported);
                 }
                 throw DriverError("42S02",
                                   "The import table " + statement->insert.table +
                                       " was not found in this company file",
-                                  native::NotSupported);
+                                  native::kNotSupported);
             }
             for (const std::string& column : statement->insert.columns) {
                 if (found->column(column) == nullptr) {
                     throw DriverError("42S22",
                                       "Column " + column + " is not a column of " + found->name,
-                                      native::Syntax);
+                                      native::kSyntax);
                 }
             }
             statement->table = &*found;
             statement->parameterCount = statement->insert.parameterCount;
             statement->kind = PreparedStatement::Kind::Import;
         } else if (keyword.empty()) {
-            throw DriverError("42000", "The statement is empty", native::Syntax);
+            throw DriverError("42000", "The statement is empty", native::kSyntax);
         } else {
             throw DriverError("42000",
                               keyword + " statements are not supported: the MYOB driver runs "
                                         "selects and inserts into import tables only",
-                              native::NotSupported);
+                              native::kNotSupported);
         }
     } catch (const DriverError& error) {
         statement->kind = PreparedStatement::Kind::Refused;
@@ -191,7 +191,7 @@ ExecuteOutcome Session::execute(PreparedStatement& statement,
     faults_.onEvent(FaultKind::Lock);
     if (readOnly_) {
         throw DriverError("HY000", "The company file was opened read only (ACCESS_TYPE)",
-                          native::NotSupported);
+                          native::kNotSupported);
     }
     outcome.rowCount =
         static_cast<std::int64_t>(engine_->stage(*statement.table, statement.insert, parameters));

@@ -24,7 +24,7 @@ bool isDigit(char c) {
     throw DriverError("42000",
                       "Syntax error in INSERT statement: " + what + " at character " +
                           integerText(static_cast<std::int64_t>(offset + 1)),
-                      native::Syntax);
+                      native::kSyntax);
 }
 
 } // namespace

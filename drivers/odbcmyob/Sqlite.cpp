@@ -10,7 +10,7 @@ namespace {
 
 [[noreturn]] void fail(sqlite3* db, const std::string& what) {
     const std::string detail = db != nullptr ? sqlite3_errmsg(db) : "out of memory";
-    throw DriverError("HY000", what + ": " + detail, native::CompanyFile);
+    throw DriverError("HY000", what + ": " + detail, native::kCompanyFile);
 }
 
 } // namespace
@@ -23,7 +23,7 @@ SqliteDb SqliteDb::open(const std::string& path, bool create) {
         const std::string detail = db != nullptr ? sqlite3_errmsg(db) : "out of memory";
         sqlite3_close_v2(db);
         throw DriverError("08001", "Cannot open the company file " + path + ": " + detail,
-                          native::CompanyFile);
+                          native::kCompanyFile);
     }
     sqlite3_busy_timeout(db, 10000);
     sqlite3_extended_result_codes(db, 1);
@@ -49,7 +49,7 @@ void SqliteDb::exec(const std::string& sql) {
     if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
         const std::string detail = message != nullptr ? message : sqlite3_errmsg(db_);
         sqlite3_free(message);
-        throw DriverError("HY000", "Company file error: " + detail, native::CompanyFile);
+        throw DriverError("HY000", "Company file error: " + detail, native::kCompanyFile);
     }
 }
 

@@ -42,24 +42,24 @@ void appendUtf8(std::string& out, char32_t cp) {
 }
 
 int daysInMonth(int year, int month) {
-    static constexpr std::array<int, 12> days = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    static constexpr std::array<int, 12> kDays = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     if (month == 2) {
         const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
         return leap ? 29 : 28;
     }
-    return days[static_cast<std::size_t>(month - 1)];
+    return kDays[static_cast<std::size_t>(month - 1)];
 }
 
 int monthFromName(std::string_view word) {
-    static constexpr std::array<std::string_view, 12> names = {
+    static constexpr std::array<std::string_view, 12> kNames = {
         "JANUARY", "FEBRUARY", "MARCH",     "APRIL",   "MAY",      "JUNE",
         "JULY",    "AUGUST",   "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"};
     const std::string upper = upperAscii(word);
     if (upper.size() < 3) {
         return 0;
     }
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        if (names[i].substr(0, upper.size()) == upper || (upper == "SEPT" && i == 8)) {
+    for (std::size_t i = 0; i < kNames.size(); ++i) {
+        if (kNames[i].substr(0, upper.size()) == upper || (upper == "SEPT" && i == 8)) {
             return static_cast<int>(i) + 1;
         }
     }

@@ -157,7 +157,7 @@ std::string fitText(const std::string& column, std::string_view utf8, std::size_
     throw DriverError("22001",
                       "String data, right truncated: " + column + " holds at most " +
                           integerText(static_cast<std::int64_t>(limit)) + " characters",
-                      native::TextTooLong);
+                      native::kTextTooLong);
 }
 
 } // namespace odbcmyob

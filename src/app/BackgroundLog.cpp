@@ -10,18 +10,18 @@ namespace tervano {
 
 namespace {
 
-QByteArray EntryBytes(const QString& entry) {
+QByteArray entryBytes(const QString& entry) {
     return encodeAnsi(entry) + "\r\n";
 }
 
-void MakeLogFolder(const QString& linkFolder) {
+void makeLogFolder(const QString& linkFolder) {
     if (!QDir(linkFolder).mkpath(QStringLiteral("Background_Logs"))) {
         throw LinkError(QStringLiteral("Cannot create the folder Background_Logs in ") +
                         linkFolder);
     }
 }
 
-void AppendBytes(const QString& path, const QByteArray& bytes) {
+void appendBytes(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(bytes) != bytes.size() ||
         !file.flush()) {
@@ -35,7 +35,7 @@ void AppendBytes(const QString& path, const QByteArray& bytes) {
 BackgroundLog::BackgroundLog() = default;
 BackgroundLog::~BackgroundLog() = default;
 
-void BackgroundLog::Add(const QString& entry) {
+void BackgroundLog::add(const QString& entry) {
     entries_.append(entry);
     if (kept_) {
         append(entry);
@@ -43,7 +43,7 @@ void BackgroundLog::Add(const QString& entry) {
 }
 
 void BackgroundLog::append(const QString& entry) {
-    const QByteArray bytes = EntryBytes(entry);
+    const QByteArray bytes = entryBytes(entry);
     // A failed write loses this entry in the file only; the run goes on, and the close
     // reports the trouble when it cannot write either.
     if (kept_->write(bytes) == bytes.size()) {
@@ -51,9 +51,9 @@ void BackgroundLog::append(const QString& entry) {
     }
 }
 
-void BackgroundLog::KeepFrom(const QString& linkFolder, const QDateTime& startedAt) {
-    MakeLogFolder(linkFolder);
-    auto file = std::make_unique<QFile>(FilePath(linkFolder, startedAt));
+void BackgroundLog::keepFrom(const QString& linkFolder, const QDateTime& startedAt) {
+    makeLogFolder(linkFolder);
+    auto file = std::make_unique<QFile>(filePath(linkFolder, startedAt));
     if (!file->open(QIODevice::WriteOnly | QIODevice::Append)) {
         throw LinkError(QStringLiteral("Cannot write the background log ") + file->fileName() +
                         QStringLiteral(": ") + file->errorString());
@@ -65,16 +65,16 @@ void BackgroundLog::KeepFrom(const QString& linkFolder, const QDateTime& started
     }
 }
 
-QString BackgroundLog::FilePath(const QString& linkFolder, const QDateTime& now) {
+QString BackgroundLog::filePath(const QString& linkFolder, const QDateTime& now) {
     return QDir(linkFolder)
         .filePath(QStringLiteral("Background_Logs/") +
                   now.toString(QStringLiteral("ddMMyyyy_HHmm")) + QStringLiteral(".log"));
 }
 
-QString BackgroundLog::WriteFile(const QString& linkFolder, const QDateTime& now) {
-    const QString path = FilePath(linkFolder, now);
+QString BackgroundLog::writeFile(const QString& linkFolder, const QDateTime& now) {
+    const QString path = filePath(linkFolder, now);
     if (!kept_) {
-        WriteFile(linkFolder, path);
+        writeFile(linkFolder, path);
         return path;
     }
     const QString keptPath = kept_->fileName();
@@ -91,7 +91,7 @@ QString BackgroundLog::WriteFile(const QString& linkFolder, const QDateTime& now
         throw LinkError(QStringLiteral("Cannot read the background log ") + keptPath);
     }
     started.seek(keptFrom_);
-    AppendBytes(path, started.readAll());
+    appendBytes(path, started.readAll());
     started.close();
     if (keptFrom_ == 0) {
         QFile::remove(keptPath);
@@ -101,13 +101,13 @@ QString BackgroundLog::WriteFile(const QString& linkFolder, const QDateTime& now
     return path;
 }
 
-void BackgroundLog::WriteFile(const QString& linkFolder, const QString& path) const {
-    MakeLogFolder(linkFolder);
+void BackgroundLog::writeFile(const QString& linkFolder, const QString& path) const {
+    makeLogFolder(linkFolder);
     QByteArray bytes;
     for (const QString& entry : entries_) {
-        bytes += EntryBytes(entry);
+        bytes += entryBytes(entry);
     }
-    AppendBytes(path, bytes);
+    appendBytes(path, bytes);
 }
 
 } // namespace tervano

@@ -18,23 +18,23 @@ public:
     BackgroundLog(const BackgroundLog&) = delete;
     BackgroundLog& operator=(const BackgroundLog&) = delete;
 
-    void Add(const QString& entry);
+    void add(const QString& entry);
     const QStringList& entries() const { return entries_; }
 
     // From now on (and for the entries made so far) each entry goes to the log file of the
     // minute startedAt. Throws LinkError when the file cannot be opened.
-    void KeepFrom(const QString& linkFolder, const QDateTime& startedAt);
+    void keepFrom(const QString& linkFolder, const QDateTime& startedAt);
 
     // Background_Logs/DDMMYYYY_HHMM.log in the link folder, at the given local time.
-    static QString FilePath(const QString& linkFolder, const QDateTime& now);
+    static QString filePath(const QString& linkFolder, const QDateTime& now);
     // The close: the log file of the minute now holds this run's entries, one per line, each
     // ended by CR LF, in the ANSI code page, after whatever an earlier run of that minute
     // wrote there; creates the Background_Logs folder when it is missing. A kept log written
     // under the minute the run started is moved over when the minutes differ. Returns the path
     // written. Throws LinkError.
-    QString WriteFile(const QString& linkFolder, const QDateTime& now);
+    QString writeFile(const QString& linkFolder, const QDateTime& now);
     // Appends every entry to a given path inside the link folder's Background_Logs.
-    void WriteFile(const QString& linkFolder, const QString& path) const;
+    void writeFile(const QString& linkFolder, const QString& path) const;
 
 private:
     void append(const QString& entry);

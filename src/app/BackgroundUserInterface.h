@@ -15,26 +15,26 @@ public:
                                      ProgressHeartbeat heartbeat = ProgressHeartbeat())
         : log_(log), heartbeat_(heartbeat) {}
 
-    void ShowInformation(const QString& text) override { log_.Add(text); }
-    void ShowError(const QString& text) override { log_.Add(text); }
-    bool AskYesNo(const QString& question, const QString& backgroundText) override {
-        log_.Add(backgroundText.isEmpty() ? question : backgroundText);
+    void showInformation(const QString& text) override { log_.add(text); }
+    void showError(const QString& text) override { log_.add(text); }
+    bool askYesNo(const QString& question, const QString& backgroundText) override {
+        log_.add(backgroundText.isEmpty() ? question : backgroundText);
         return false;
     }
-    void AddToBackgroundLog(const QString& text) override { log_.Add(text); }
-    void ShowProgress(const QString&, int, bool) override {}
-    void ShowWait(const QString&) override {}
-    bool StepProgress(int) override { return true; }
-    void SetProgressCaption(const QString&, bool) override {}
-    void HideProgress() override {}
-    void ShowRunProgress(const RunProgress& progress) override {
-        if (const auto entry = heartbeat_.EntryFor(progress)) {
-            log_.Add(*entry);
+    void addToBackgroundLog(const QString& text) override { log_.add(text); }
+    void showProgress(const QString&, int, bool) override {}
+    void showWait(const QString&) override {}
+    bool stepProgress(int) override { return true; }
+    void setProgressCaption(const QString&, bool) override {}
+    void hideProgress() override {}
+    void showRunProgress(const RunProgress& progress) override {
+        if (const auto entry = heartbeat_.entryFor(progress)) {
+            log_.add(*entry);
         }
     }
-    void PumpEvents() override {}
-    void ShowSettingsTab() override {}
-    void RequestQuit() override { quitRequested_ = true; }
+    void pumpEvents() override {}
+    void showSettingsTab() override {}
+    void requestQuit() override { quitRequested_ = true; }
     bool isBackground() const override { return true; }
 
     bool quitRequested() const { return quitRequested_; }

@@ -53,13 +53,13 @@ public:
     virtual const EditState& editState() const = 0;
     virtual int recordCount() const = 0;
     // "Add": a new record, edit begins on it.
-    virtual void Append() = 0;
+    virtual void append() = 0;
     // "Save": normalise and store. Throws LinkError when the store fails.
-    virtual void Post() = 0;
+    virtual void post() = 0;
     // "Cancel": drop the pending changes.
-    virtual void Cancel() = 0;
+    virtual void cancel() = 0;
     // "Delete" after the user confirmed: removes the current record.
-    virtual void DeleteCurrent() = 0;
+    virtual void deleteCurrent() = 0;
 };
 
 } // namespace tervano

@@ -5,16 +5,16 @@
 namespace tervano {
 
 LinkFolderLock::LinkFolderLock(const QString& linkFolder)
-    : linkFolder_(linkFolder), file_(FilePath(linkFolder)) {
+    : linkFolder_(linkFolder), file_(filePath(linkFolder)) {
     // A run may take hours: only a lock whose process is gone counts as stale, never an old one.
     file_.setStaleLockTime(0);
 }
 
-QString LinkFolderLock::FilePath(const QString& linkFolder) {
+QString LinkFolderLock::filePath(const QString& linkFolder) {
     return QDir(linkFolder).filePath(QStringLiteral("posting-run.lock"));
 }
 
-bool LinkFolderLock::TryAcquire() {
+bool LinkFolderLock::tryAcquire() {
     if (depth_ > 0) {
         ++depth_;
         return true;
@@ -34,7 +34,7 @@ bool LinkFolderLock::TryAcquire() {
     return true;
 }
 
-void LinkFolderLock::Release() {
+void LinkFolderLock::release() {
     if (depth_ <= 0 || --depth_ > 0) {
         return;
     }
@@ -49,7 +49,7 @@ void LinkFolderLock::Release() {
     }
 }
 
-QString LinkFolderLock::HolderText() const {
+QString LinkFolderLock::holderText() const {
     qint64 pid = 0;
     QString host;
     QString program;
@@ -64,8 +64,8 @@ QString LinkFolderLock::HolderText() const {
     return text;
 }
 
-QString LinkFolderLock::RefusalText() const {
-    const QString holder = HolderText();
+QString LinkFolderLock::refusalText() const {
+    const QString holder = holderText();
     const QString folder = QDir::toNativeSeparators(linkFolder_);
     return kAnotherRunInProgress +
            QStringLiteral(": the link folder %1 is held by %2. ")
@@ -73,7 +73,7 @@ QString LinkFolderLock::RefusalText() const {
            QStringLiteral("Nothing was done. Wait until that run has finished (a window "
                           "running \"Process\" shows its progress; a scheduled run ends by "
                           "itself), then start again. Lock file: ") +
-           QDir::toNativeSeparators(FilePath(linkFolder_));
+           QDir::toNativeSeparators(filePath(linkFolder_));
 }
 
 } // namespace tervano

@@ -17,8 +17,8 @@ public:
     LinkFolderLock& operator=(const LinkFolderLock&) = delete;
 
     // False, at once, when another process holds the lock.
-    bool TryAcquire();
-    void Release();
+    bool tryAcquire();
+    void release();
     bool held() const { return depth_ > 0; }
     // Called each time the last hold of this program ends: what the program opened for the
     // holds (the staging database) is let go, so that another program of the link can run.
@@ -26,12 +26,12 @@ public:
 
     // Which program holds the lock, in words ("tervanomyob, process 4711 on host ws-3"), as its
     // lock file names it; empty when the file names none.
-    QString HolderText() const;
+    QString holderText() const;
     // What a run refused for the lock is told: "Another posting run is in progress", which
     // program holds the link folder and what to do.
-    QString RefusalText() const;
+    QString refusalText() const;
 
-    static QString FilePath(const QString& linkFolder);
+    static QString filePath(const QString& linkFolder);
 
 private:
     QString linkFolder_;
@@ -44,10 +44,10 @@ private:
 // Holds the lock for a scope when it could be taken.
 class LinkFolderLockHold {
 public:
-    explicit LinkFolderLockHold(LinkFolderLock& lock) : lock_(lock), held_(lock.TryAcquire()) {}
+    explicit LinkFolderLockHold(LinkFolderLock& lock) : lock_(lock), held_(lock.tryAcquire()) {}
     ~LinkFolderLockHold() {
         if (held_) {
-            lock_.Release();
+            lock_.release();
         }
     }
     LinkFolderLockHold(const LinkFolderLockHold&) = delete;

@@ -26,16 +26,16 @@ public:
     OncePerRun(UserInterface& ui, QSet<QString>& reported, QStringList* told = nullptr)
         : ForwardingUserInterface(ui), reported_(reported), told_(told) {}
 
-    void ShowInformation(const QString& text) override {
+    void showInformation(const QString& text) override {
         note(text);
         if (firstTime(text)) {
-            next().ShowInformation(text);
+            next().showInformation(text);
         }
     }
-    void ShowError(const QString& text) override {
+    void showError(const QString& text) override {
         note(text);
         if (firstTime(text)) {
-            next().ShowError(text);
+            next().showError(text);
         }
     }
 
@@ -63,19 +63,19 @@ private:
 LinkSession::LinkSession(RunModes modes, QString linkFolder, UserInterface& ui, BackgroundLog& log,
                          LinkServices services)
     : modes_(modes), linkFolder_(std::move(linkFolder)), ui_(ui), services_(std::move(services)),
-      settings_(linkFolder_), backgroundLog_(log), myob_(modes_.DebugLogMode, debugLog_),
+      settings_(linkFolder_), backgroundLog_(log), myob_(modes_.debugLogMode, debugLog_),
       mapping_(linkFolder_), runLock_(linkFolder_) {
-    if (!services_.ListMYOBDrivers) {
-        services_.ListMYOBDrivers = [] { return ListMYOBDrivers(); };
+    if (!services_.listMYOBDrivers) {
+        services_.listMYOBDrivers = [] { return listMYOBDrivers(); };
     }
-    settings_.setAfterSave([this] { OpenLinks(); });
+    settings_.setAfterSave([this] { openLinks(); });
     // An idle window holds nothing another program of the link needs: the embedded engine
     // keeps an open database to its own process, so the staging database is open only while
     // the lock is held.
     runLock_.setOnReleased([this] { staging_.close(); });
 }
 
-bool LinkSession::OpenLinks() {
+bool LinkSession::openLinks() {
     openingTexts_.clear();
     OncePerRun ui(ui_, reportedAtOpening_, &openingTexts_);
     // Inside a run the lock is held already and this adds a level; otherwise it is held for
@@ -85,13 +85,13 @@ bool LinkSession::OpenLinks() {
         // Another program runs on the link folder: the staging database and the lookup files
         // are its own until it ends; the window meanwhile works with MYOB and the mappings it
         // has.
-        myob_.connection().Close();
-        return settings_.MissingItem().isEmpty() &&
-               myob_.connection().Open(settings_.ConnectionSettings(), ui);
+        myob_.connection().close();
+        return settings_.missingItem().isEmpty() &&
+               myob_.connection().open(settings_.connectionSettings(), ui);
     }
-    mapping_.CloseMappingTables();
+    mapping_.closeMappingTables();
     staging_.close();
-    const StagingOpenOutcome opened = OpenStagingForLink(staging_, linkFolder_, ui);
+    const StagingOpenOutcome opened = openStagingForLink(staging_, linkFolder_, ui);
     if (afterLinksOpened_) {
         afterLinksOpened_();
     }
@@ -100,22 +100,22 @@ bool LinkSession::OpenLinks() {
     }
     // A database that failed to open has asked the program to quit; the routine still runs
     // to its end, as the program only ends once control is back in the event loop.
-    myob_.connection().Close();
-    if (!settings_.MissingItem().isEmpty()) {
-        settings_.CheckSettingsComplete(ui);
+    myob_.connection().close();
+    if (!settings_.missingItem().isEmpty()) {
+        settings_.checkSettingsComplete(ui);
         return false;
     }
-    const bool connected = myob_.connection().Open(settings_.ConnectionSettings(), ui);
+    const bool connected = myob_.connection().open(settings_.connectionSettings(), ui);
     try {
-        for (const QString& problem : mapping_.LoadLookupsAndMappings(settings_.InPath())) {
-            ui.ShowError(problem);
+        for (const QString& problem : mapping_.loadLookupsAndMappings(settings_.inPath())) {
+            ui.showError(problem);
         }
     } catch (const MappingFilesDamaged& damaged) {
         for (const QString& problem : damaged.problems()) {
-            ui.ShowError(problem);
+            ui.showError(problem);
         }
     } catch (const LinkError& error) {
-        ui.ShowError(error.message());
+        ui.showError(error.message());
     }
     return connected;
 }
@@ -131,20 +131,20 @@ void LinkSession::moveLinksToThread(QThread* target) {
     }
 }
 
-void LinkSession::UpdatePendingCount() {
-    pendingCount_ = tervano::UpdatePendingCount(settings_.InPath());
+void LinkSession::updatePendingCount() {
+    pendingCount_ = tervano::updatePendingCount(settings_.inPath());
 }
 
-bool LinkSession::RefreshFromFolders(bool pendingFolderChanged) {
-    UpdatePendingCount();
-    settings_.TakeLastRunFromFile();
-    const QString pendingFolder = settings_.InPath();
+bool LinkSession::refreshFromFolders(bool pendingFolderChanged) {
+    updatePendingCount();
+    settings_.takeLastRunFromFile();
+    const QString pendingFolder = settings_.inPath();
     const QDir pending(pendingFolder);
     // Only a change there can bring a new file; a file left there as unreadable is not tried
     // again until it changes, so the lock file taken for it cannot set off another look.
     if (!pendingFolderChanged || pendingFolder.isEmpty() ||
-        (!pending.exists(LookupTables::CostCentreFile) &&
-         !pending.exists(LookupTables::TaxCodeFile))) {
+        (!pending.exists(LookupTables::kCostCentreFile) &&
+         !pending.exists(LookupTables::kTaxCodeFile))) {
         return false;
     }
     // Held only for the take-over itself: a run that starts meanwhile takes the files over.
@@ -153,53 +153,53 @@ bool LinkSession::RefreshFromFolders(bool pendingFolderChanged) {
         return false;
     }
     try {
-        for (const QString& problem : mapping_.lookups().LoadLookupFiles(pendingFolder)) {
-            ui_.ShowError(problem);
+        for (const QString& problem : mapping_.lookups().loadLookupFiles(pendingFolder)) {
+            ui_.showError(problem);
         }
     } catch (const LinkError& error) {
-        ui_.ShowError(error.message());
+        ui_.showError(error.message());
     }
     return true;
 }
 
-bool LinkSession::FormShow() {
-    settings_.Load(ui_);
-    UpdatePendingCount();
+bool LinkSession::startAfterFirstShow() {
+    settings_.load(ui_);
+    updatePendingCount();
     try {
-        settings_.SelectOnlyDriver(services_.ListMYOBDrivers());
+        settings_.selectOnlyDriver(services_.listMYOBDrivers());
     } catch (const LinkError& error) {
-        ui_.ShowError(error.message());
+        ui_.showError(error.message());
     }
     OncePerRun ui(ui_, reportedAtOpening_);
-    if (!settings_.CheckSettingsComplete(ui)) {
-        ui_.ShowSettingsTab();
+    if (!settings_.checkSettingsComplete(ui)) {
+        ui_.showSettingsTab();
         return false;
     }
-    OpenLinks();
+    openLinks();
     return true;
 }
 
-QString LinkSession::WriteBackgroundLog(const QDateTime& now) {
+QString LinkSession::writeBackgroundLog(const QDateTime& now) {
     try {
-        return backgroundLog_.WriteFile(linkFolder_, now);
+        return backgroundLog_.writeFile(linkFolder_, now);
     } catch (const LinkError& error) {
         std::fprintf(stderr, "%s\n", error.what());
         return {};
     }
 }
 
-QString LinkSession::WriteDebugLog(const QDateTime& now) {
+QString LinkSession::writeDebugLog(const QDateTime& now) {
     if (debugLog_.isEmpty()) {
         return {};
     }
     BackgroundLog file;
     for (const QString& line : std::as_const(debugLog_)) {
-        file.Add(line);
+        file.add(line);
     }
-    QString path = BackgroundLog::FilePath(linkFolder_, now);
+    QString path = BackgroundLog::filePath(linkFolder_, now);
     path.replace(path.size() - 4, 4, QStringLiteral("_debug.log"));
     try {
-        file.WriteFile(linkFolder_, path);
+        file.writeFile(linkFolder_, path);
         return path;
     } catch (const LinkError& error) {
         std::fprintf(stderr, "%s\n", error.what());

@@ -23,7 +23,7 @@ class UserInterface;
 
 // What the shell calls that tests may replace: the list of installed MYOB drivers.
 struct LinkServices {
-    std::function<QStringList()> ListMYOBDrivers;
+    std::function<QStringList()> listMYOBDrivers;
 };
 
 // The program's state that outlives a single run, which the window owns and shows: run
@@ -62,7 +62,7 @@ public:
     // file (detecting its edition), then takes over new lookup files and reloads the mapping
     // files. Returns whether MYOB is connected; a failed connection still reloads the
     // lookups and mappings.
-    bool OpenLinks();
+    bool openLinks();
     // What the latest opening of the links told the user, in order, with what a background
     // run tells only once and so did not tell again: why a run could not start.
     const QStringList& openingTexts() const { return openingTexts_; }
@@ -72,26 +72,26 @@ public:
     // it on the thread that has them now, with no statement running on them.
     void moveLinksToThread(QThread* target);
 
-    // Counts the pending batch files of the settings' pending folder.
-    void UpdatePendingCount();
+    // countsText the pending batch files of the settings' pending folder.
+    void updatePendingCount();
 
     // What another program of the link may have changed in the folders (a background run,
     // the ERP): the pending count, the time of the last run and, when the pending folder
     // changed, new lookup files, which are taken over when the link folder is free. Returns
     // whether lookup files were taken over.
-    bool RefreshFromFolders(bool pendingFolderChanged);
+    bool refreshFromFolders(bool pendingFolderChanged);
 
     // The window's show: load the settings, refresh the pending count, auto-select the only
     // driver, check completeness and open the links. Returns whether the settings are
     // complete (the window then starts its update timer; otherwise it shows the settings tab).
-    bool FormShow();
+    bool startAfterFirstShow();
 
     // Background mode's part of closing: writes the log; a failure goes to standard error,
     // since nobody is there to see it.
-    QString WriteBackgroundLog(const QDateTime& now);
+    QString writeBackgroundLog(const QDateTime& now);
     // The debug log of committed MYOB statements (debug log mode), written on closing beside
     // the background logs as DDMMYYYY_HHMM_debug.log when it holds anything.
-    QString WriteDebugLog(const QDateTime& now);
+    QString writeDebugLog(const QDateTime& now);
 
 private:
     RunModes modes_;

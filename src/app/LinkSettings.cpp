@@ -11,9 +11,9 @@
 
 namespace tervano {
 
-const QString LinkSettings::FileName = QStringLiteral("alsetup.cfg");
+const QString LinkSettings::kFileName = QStringLiteral("alsetup.cfg");
 
-QList<FieldDef> LinkSettings::SetupFields() {
+QList<FieldDef> LinkSettings::setupFields() {
     return {
         {QStringLiteral("InPath"), FieldType::String, 255},
         {QStringLiteral("OutPath"), FieldType::String, 255},
@@ -31,17 +31,17 @@ QList<FieldDef> LinkSettings::SetupFields() {
 }
 
 LinkSettings::LinkSettings(QString linkFolder)
-    : filePath_(pathInFolder(linkFolder, FileName)), table_(SetupFields()), posted_(table_) {}
+    : filePath_(pathInFolder(linkFolder, kFileName)), table_(setupFields()), posted_(table_) {}
 
-void LinkSettings::Load(UserInterface& ui) {
+void LinkSettings::load(UserInterface& ui) {
     table_.clearRows();
     editState_.endEdit();
     if (QFileInfo::exists(filePath_)) {
         try {
-            LoadTableFile(table_, filePath_);
+            loadTableFile(table_, filePath_);
         } catch (const LinkError& error) {
             table_.clearRows();
-            ui.ShowError(QStringLiteral("The settings file %1 could not be read: %2")
+            ui.showError(QStringLiteral("The settings file %1 could not be read: %2")
                              .arg(filePath_, error.message()));
         }
     }
@@ -52,7 +52,7 @@ void LinkSettings::Load(UserInterface& ui) {
     posted_ = table_;
 }
 
-void LinkSettings::BeginEdit() {
+void LinkSettings::beginEdit() {
     if (editState_.editing()) {
         return;
     }
@@ -64,8 +64,8 @@ void LinkSettings::BeginEdit() {
     }
 }
 
-void LinkSettings::SetField(const QString& field, const QVariant& value) {
-    BeginEdit();
+void LinkSettings::setField(const QString& field, const QVariant& value) {
+    beginEdit();
     table_.setValue(0, field, value);
 }
 
@@ -73,7 +73,7 @@ QVariant LinkSettings::value(const QString& field) const {
     return table_.isEmpty() ? QVariant() : table_.value(0, field);
 }
 
-void LinkSettings::BeforePost() {
+void LinkSettings::beforePost() {
     for (const QString& field : {QStringLiteral("InPath"), QStringLiteral("OutPath")}) {
         const QString path = text(field);
         // Folders always end with a separator once saved; either kind is taken as one.
@@ -83,20 +83,20 @@ void LinkSettings::BeforePost() {
         }
     }
     // An unset choice means multi-user, as the radio buttons show an empty table.
-    table_.setValue(0, QStringLiteral("SingleUser"), SingleUser());
-    if (Protocol().trimmed().isEmpty()) {
+    table_.setValue(0, QStringLiteral("SingleUser"), singleUser());
+    if (protocol().trimmed().isEmpty()) {
         table_.setValue(0, QStringLiteral("Protocol"), QStringLiteral("TCP/IP"));
     }
 }
 
-void LinkSettings::Post() {
+void LinkSettings::post() {
     if (!editState_.editing()) {
         return;
     }
-    BeforePost();
-    TakeLastRunFromFile();
+    beforePost();
+    takeLastRunFromFile();
     // The file holds the MYOB password: readable by its owner only.
-    SaveTableFile(table_, filePath_, FileAccess::OwnerOnly);
+    saveTableFile(table_, filePath_, FileAccess::OwnerOnly);
     editState_.endEdit();
     posted_ = table_;
     if (!suppressReconnect_ && afterSave_) {
@@ -104,10 +104,10 @@ void LinkSettings::Post() {
     }
 }
 
-void LinkSettings::PostSuppressingReconnect() {
+void LinkSettings::postSuppressingReconnect() {
     suppressReconnect_ = true;
     try {
-        Post();
+        post();
     } catch (...) {
         suppressReconnect_ = false;
         throw;
@@ -115,12 +115,12 @@ void LinkSettings::PostSuppressingReconnect() {
     suppressReconnect_ = false;
 }
 
-void LinkSettings::Cancel() {
+void LinkSettings::cancel() {
     table_ = posted_;
     editState_.endEdit();
 }
 
-QString LinkSettings::MissingItem() const {
+QString LinkSettings::missingItem() const {
     if (value(QStringLiteral("Cutover")).isNull()) {
         return QStringLiteral("Cutover Date");
     }
@@ -137,21 +137,21 @@ QString LinkSettings::MissingItem() const {
     return {};
 }
 
-bool LinkSettings::CheckSettingsComplete(UserInterface& ui) const {
-    const QString missing = MissingItem();
+bool LinkSettings::checkSettingsComplete(UserInterface& ui) const {
+    const QString missing = missingItem();
     if (missing.isEmpty()) {
         return true;
     }
-    ui.ShowInformation(QStringLiteral("Please complete Configuration Settings (") + missing +
+    ui.showInformation(QStringLiteral("Please complete Configuration Settings (") + missing +
                        QLatin1Char(')'));
     return false;
 }
 
-QString LinkSettings::GetNetworkProtocol() const {
-    return NetworkProtocolFor(SingleUser(), Protocol());
+QString LinkSettings::getNetworkProtocol() const {
+    return networkProtocolFor(singleUser(), protocol());
 }
 
-QString LinkSettings::NetworkProtocolFor(bool singleUser, const QString& protocol) {
+QString LinkSettings::networkProtocolFor(bool singleUser, const QString& protocol) {
     if (singleUser) {
         return QStringLiteral("NONET");
     }
@@ -161,29 +161,29 @@ QString LinkSettings::NetworkProtocolFor(bool singleUser, const QString& protoco
     return QStringLiteral("TCPIP");
 }
 
-MYOBConnectionSettings LinkSettings::ConnectionSettings() const {
-    return {DriverName(), CompanyFile(), MYOBApp(), UserName(), Pwd(), GetNetworkProtocol()};
+MYOBConnectionSettings LinkSettings::connectionSettings() const {
+    return {driverName(), companyFile(), myobApp(), userName(), pwd(), getNetworkProtocol()};
 }
 
-void LinkSettings::SetLastRun(const QDateTime& now) {
-    SetField(QStringLiteral("LastRun"), now);
-    Post();
+void LinkSettings::setLastRun(const QDateTime& now) {
+    setField(QStringLiteral("LastRun"), now);
+    post();
 }
 
-void LinkSettings::TakeLastRunFromFile() {
+void LinkSettings::takeLastRunFromFile() {
     if (table_.isEmpty() || !QFileInfo::exists(filePath_)) {
         return;
     }
-    MemTable stored(SetupFields());
+    MemTable stored(setupFields());
     try {
-        LoadTableFile(stored, filePath_);
+        loadTableFile(stored, filePath_);
     } catch (const LinkError&) {
         return; // a file being replaced right now; the next look finds it whole
     }
     const QString field = QStringLiteral("LastRun");
     const QDateTime storedRun =
         stored.isEmpty() ? QDateTime() : stored.value(0, field).toDateTime();
-    if (!storedRun.isValid() || (LastRun().isValid() && storedRun <= LastRun())) {
+    if (!storedRun.isValid() || (lastRun().isValid() && storedRun <= lastRun())) {
         return;
     }
     table_.setValue(0, field, storedRun);
@@ -192,12 +192,12 @@ void LinkSettings::TakeLastRunFromFile() {
     }
 }
 
-void LinkSettings::SelectOnlyDriver(const QStringList& installedDrivers) {
-    if (!DriverName().trimmed().isEmpty() || installedDrivers.size() != 1) {
+void LinkSettings::selectOnlyDriver(const QStringList& installedDrivers) {
+    if (!driverName().trimmed().isEmpty() || installedDrivers.size() != 1) {
         return;
     }
-    SetField(QStringLiteral("DriverName"), installedDrivers.first());
-    PostSuppressingReconnect();
+    setField(QStringLiteral("DriverName"), installedDrivers.first());
+    postSuppressingReconnect();
 }
 
 } // namespace tervano

@@ -21,8 +21,8 @@ class LinkSettings final : public EditTable {
 public:
     using State = EditMode;
 
-    static const QString FileName; // "alsetup.cfg"
-    static QList<FieldDef> SetupFields();
+    static const QString kFileName; // "alsetup.cfg"
+    static QList<FieldDef> setupFields();
 
     explicit LinkSettings(QString linkFolder);
 
@@ -32,73 +32,73 @@ public:
     const EditState& editState() const override { return editState_; }
     int recordCount() const override { return table_.rowCount(); }
     // The settings tab never adds or deletes: the record exists once it is first edited.
-    void Append() override { BeginEdit(); }
-    void DeleteCurrent() override {}
+    void append() override { beginEdit(); }
+    void deleteCurrent() override {}
 
     // Called after every post that is not suppressed: the owner re-opens the links.
     void setAfterSave(std::function<void()> afterSave) { afterSave_ = std::move(afterSave); }
 
     // Empties the table and reads "alsetup.cfg" when present. A missing file is not an
     // error; a damaged one is reported and leaves the table empty.
-    void Load(UserInterface& ui);
+    void load(UserInterface& ui);
 
     // Puts the table into edit mode; an empty table gets its record (insert).
-    void BeginEdit();
+    void beginEdit();
     // Sets a field, entering edit mode first when needed.
-    void SetField(const QString& field, const QVariant& value);
+    void setField(const QString& field, const QVariant& value);
     // tblSetup_BeforePost, then the save of tblSetup_AfterPost. Throws LinkError when the
     // file cannot be written; the table then stays in edit mode.
-    void Post() override;
+    void post() override;
     // Drops the pending changes.
-    void Cancel() override;
+    void cancel() override;
 
     // The program's own post (driver auto-selection): saved without re-opening the links.
-    void PostSuppressingReconnect();
+    void postSuppressingReconnect();
 
     QVariant value(const QString& field) const;
     QString text(const QString& field) const { return value(field).toString(); }
 
-    QString InPath() const { return text(QStringLiteral("InPath")); }
-    QString OutPath() const { return text(QStringLiteral("OutPath")); }
-    QString CompanyFile() const { return text(QStringLiteral("CompanyFile")); }
-    QString MYOBApp() const { return text(QStringLiteral("MYOBApp")); }
-    QString UserName() const { return text(QStringLiteral("UserName")); }
-    QString Pwd() const { return text(QStringLiteral("Pwd")); }
-    bool SingleUser() const { return value(QStringLiteral("SingleUser")).toBool(); }
-    QString Protocol() const { return text(QStringLiteral("Protocol")); }
-    QDateTime LastRun() const { return value(QStringLiteral("LastRun")).toDateTime(); }
-    QDate Cutover() const { return value(QStringLiteral("Cutover")).toDate(); }
-    bool UseJobNo() const { return value(QStringLiteral("UseJobNo")).toBool(); }
-    QString DriverName() const { return text(QStringLiteral("DriverName")); }
+    QString inPath() const { return text(QStringLiteral("InPath")); }
+    QString outPath() const { return text(QStringLiteral("OutPath")); }
+    QString companyFile() const { return text(QStringLiteral("CompanyFile")); }
+    QString myobApp() const { return text(QStringLiteral("MYOBApp")); }
+    QString userName() const { return text(QStringLiteral("UserName")); }
+    QString pwd() const { return text(QStringLiteral("Pwd")); }
+    bool singleUser() const { return value(QStringLiteral("SingleUser")).toBool(); }
+    QString protocol() const { return text(QStringLiteral("Protocol")); }
+    QDateTime lastRun() const { return value(QStringLiteral("LastRun")).toDateTime(); }
+    QDate cutover() const { return value(QStringLiteral("Cutover")).toDate(); }
+    bool useJobNo() const { return value(QStringLiteral("UseJobNo")).toBool(); }
+    QString driverName() const { return text(QStringLiteral("DriverName")); }
 
     // The item the completeness check names, or empty when the settings are complete.
-    QString MissingItem() const;
+    QString missingItem() const;
     // On a computer without the MYOB program (the stand-in driver needs none) "MYOB
     // Application" may stay empty; elsewhere it is required.
     void setMYOBApplicationOptional(bool optional) { myobAppOptional_ = optional; }
-    bool MYOBApplicationOptional() const { return myobAppOptional_; }
+    bool myobApplicationOptional() const { return myobAppOptional_; }
     // Shows "Please complete Configuration Settings (<item>)" when something is missing.
-    bool CheckSettingsComplete(UserInterface& ui) const;
+    bool checkSettingsComplete(UserInterface& ui) const;
     // "NONET", "NETBIOS" or "TCPIP" for the stored access settings.
-    QString GetNetworkProtocol() const;
+    QString getNetworkProtocol() const;
     // The same for values not stored yet (the connection test on the settings tab).
-    static QString NetworkProtocolFor(bool singleUser, const QString& protocol);
+    static QString networkProtocolFor(bool singleUser, const QString& protocol);
     // The values the MYOB connection is opened with.
-    MYOBConnectionSettings ConnectionSettings() const;
+    MYOBConnectionSettings connectionSettings() const;
     // Stores the current local date and time as LastRun and posts (which re-opens the links).
-    void SetLastRun(const QDateTime& now = QDateTime::currentDateTime());
+    void setLastRun(const QDateTime& now = QDateTime::currentDateTime());
 
     // A later LastRun that another program of the link stored since this one read the file
     // (a background run while the window is open) is taken into the record and its posted
     // copy, so that neither the window nor its next save goes back to an older time.
-    void TakeLastRunFromFile();
+    void takeLastRunFromFile();
 
     // LoadSettings after the file is read: when no driver is stored and exactly one MYOB
     // driver is installed, store that one without re-opening the links.
-    void SelectOnlyDriver(const QStringList& installedDrivers);
+    void selectOnlyDriver(const QStringList& installedDrivers);
 
 private:
-    void BeforePost();
+    void beforePost();
 
     QString filePath_;
     MemTable table_;

@@ -22,7 +22,7 @@ QString quoted(const QString& text) {
 
 } // namespace
 
-QString MYOBEditionText(int edition) {
+QString myobEditionText(int edition) {
     switch (edition) {
     case 0:
         return QStringLiteral("0 (general journals with GST reporting)");
@@ -40,35 +40,35 @@ QString MYOBEditionText(int edition) {
 MYOBConnectionCheck checkMYOBConnection(const MYOBConnectionSettings& settings,
                                         const QString& linkFolder,
                                         const QStringList& installedDrivers) {
-    const QString driver = settings.DriverName.trimmed();
+    const QString driver = settings.driverName.trimmed();
     if (driver.isEmpty()) {
         return refused(QStringLiteral("Choose the MYOB ODBC driver in \"Driver Name\" first."));
     }
-    if (!installedDrivers.contains(settings.DriverName, Qt::CaseInsensitive)) {
+    if (!installedDrivers.contains(settings.driverName, Qt::CaseInsensitive)) {
         return refused(QStringLiteral("No MYOB ODBC driver named %1 is installed on this computer.")
-                           .arg(quoted(settings.DriverName)));
+                           .arg(quoted(settings.driverName)));
     }
-    const QString library = GetDriverLibraryPath(settings.DriverName);
+    const QString library = getDriverLibraryPath(settings.driverName);
     if (library.isEmpty() || !QFileInfo(library).isFile()) {
         return refused(
             QStringLiteral("The driver %1 is registered, but its library %2 is missing. Install "
                            "the MYOB ODBC driver again.")
-                .arg(quoted(settings.DriverName),
+                .arg(quoted(settings.driverName),
                      library.isEmpty() ? QStringLiteral("(none)") : quoted(library)));
     }
-    if (settings.CompanyFile.trimmed().isEmpty()) {
+    if (settings.companyFile.trimmed().isEmpty()) {
         return refused(QStringLiteral("Choose the MYOB company file first."));
     }
-    if (!QFileInfo(settings.CompanyFile).isFile()) {
+    if (!QFileInfo(settings.companyFile).isFile()) {
         MYOBConnectionCheck result = refused(
-            QStringLiteral("The company file %1 was not found.").arg(quoted(settings.CompanyFile)));
+            QStringLiteral("The company file %1 was not found.").arg(quoted(settings.companyFile)));
         result.companyFileRefused = true;
         return result;
     }
-    if (settings.UserName.trimmed().isEmpty()) {
+    if (settings.userName.trimmed().isEmpty()) {
         return refused(QStringLiteral("Enter the MYOB user name first."));
     }
-    const QString database = pathInFolder(linkFolder, StagingDatabase::FileName);
+    const QString database = pathInFolder(linkFolder, StagingDatabase::kFileName);
     if (!QFileInfo(database).isFile()) {
         return refused(
             QStringLiteral("MYOB was not tried: the accounting link database %1 is missing.")
@@ -77,7 +77,7 @@ MYOBConnectionCheck checkMYOBConnection(const MYOBConnectionSettings& settings,
 
     MYOBConnection connection;
     QString errorText;
-    if (!connection.Connect(MYOBConnectionString(settings), errorText)) {
+    if (!connection.connect(myobConnectionString(settings), errorText)) {
         if (errorText.contains(QLatin1String("password"), Qt::CaseInsensitive) ||
             errorText.contains(QLatin1String("user"), Qt::CaseInsensitive)) {
             return refused(
@@ -90,11 +90,11 @@ MYOBConnectionCheck checkMYOBConnection(const MYOBConnectionSettings& settings,
         result.companyFileRefused = true;
         return result;
     }
-    const int edition = connection.MYOBEdition();
-    connection.Close();
+    const int edition = connection.myobEdition();
+    connection.close();
     return {true, edition,
             QStringLiteral("The company file %1 was opened (MYOB edition %2).")
-                .arg(quoted(settings.CompanyFile), MYOBEditionText(edition))};
+                .arg(quoted(settings.companyFile), myobEditionText(edition))};
 }
 
 } // namespace tervano

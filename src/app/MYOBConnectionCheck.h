@@ -24,6 +24,6 @@ MYOBConnectionCheck checkMYOBConnection(const MYOBConnectionSettings& settings,
                                         const QStringList& installedDrivers);
 
 // The edition in words: "0 (general journals with GST reporting)" and so on.
-QString MYOBEditionText(int edition);
+QString myobEditionText(int edition);
 
 } // namespace tervano

@@ -5,14 +5,14 @@
 
 namespace tervano {
 
-QVariant MYOBTermsId(MYOBConnection& connection, const QString& termsOfPaymentId) {
+QVariant myobTermsId(MYOBConnection& connection, const QString& termsOfPaymentId) {
     MYOBQuery query(connection, QStringLiteral("qryTerms"));
-    query.setSQL({lookups::TermsIdStatement()});
-    query.SetParam(QStringLiteral("TermsOfPaymentID"), termsOfPaymentId);
-    query.Open();
+    query.setSQL({lookups::termsIdStatement()});
+    query.setParam(QStringLiteral("TermsOfPaymentID"), termsOfPaymentId);
+    query.open();
     const QVariant termsId =
-        query.Next() ? query.FieldValue(QStringLiteral("TermsID")) : QVariant();
-    query.Close();
+        query.next() ? query.fieldValue(QStringLiteral("TermsID")) : QVariant();
+    query.close();
     return termsId;
 }
 

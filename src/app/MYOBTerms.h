@@ -9,6 +9,6 @@ class MYOBConnection;
 
 // The TermsID of MYOB's Terms record for a terms of payment (the first such record); null when
 // MYOB has none. Throws LinkError with the driver's text when MYOB refuses the read.
-QVariant MYOBTermsId(MYOBConnection& connection, const QString& termsOfPaymentId);
+QVariant myobTermsId(MYOBConnection& connection, const QString& termsOfPaymentId);
 
 } // namespace tervano

@@ -10,37 +10,37 @@ namespace {
 
 QString problemIn(const MYOBCodeCatalogue& catalogue, MappingCodeCheck::CodeKind kind,
                   const QString& field, const QString& value, bool checkJobs) {
-    if (field == MappingTable::MYOBCodeField) {
-        return kind == MappingCodeCheck::CodeKind::Account ? catalogue.AccountProblem(value)
-                                                           : catalogue.TaxCodeProblem(value);
+    if (field == MappingTable::kMYOBCodeField) {
+        return kind == MappingCodeCheck::CodeKind::Account ? catalogue.accountProblem(value)
+                                                           : catalogue.taxCodeProblem(value);
     }
-    if (field == MappingTable::MYOBJobField && checkJobs) {
-        return catalogue.JobProblem(value);
+    if (field == MappingTable::kMYOBJobField && checkJobs) {
+        return catalogue.jobProblem(value);
     }
     return {};
 }
 
 } // namespace
 
-void MappingCodeCheck::Read(MYOBConnection& connection) {
+void MappingCodeCheck::read(MYOBConnection& connection) {
     catalogue_.reset();
     readProblem_.clear();
     if (!connection.isOpen()) {
         return;
     }
     try {
-        catalogue_ = MYOBCodeCatalogue::Read(connection, connection.MYOBEdition());
+        catalogue_ = MYOBCodeCatalogue::read(connection, connection.myobEdition());
     } catch (const LinkError& error) {
         readProblem_ = QStringLiteral("MYOB codes not checked: ") + error.message();
     }
 }
 
-QString MappingCodeCheck::Problem(CodeKind kind, const QString& field, const QString& value,
+QString MappingCodeCheck::problem(CodeKind kind, const QString& field, const QString& value,
                                   bool checkJobs) const {
     return catalogue_ ? problemIn(*catalogue_, kind, field, value, checkJobs) : QString();
 }
 
-MappingImport::CodeCheck MappingCodeCheck::ImportCheck(CodeKind kind) const {
+MappingImport::CodeCheck MappingCodeCheck::importCheck(CodeKind kind) const {
     if (!catalogue_) {
         return {};
     }

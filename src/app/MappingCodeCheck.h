@@ -20,7 +20,7 @@ public:
 
     // Reads MYOB's codes on the connection when it is open; a refused read leaves no catalogue
     // and keeps "MYOB codes not checked: " and the driver's text as readProblem.
-    void Read(MYOBConnection& connection);
+    void read(MYOBConnection& connection);
 
     bool hasCatalogue() const { return catalogue_.has_value(); }
     // Why the last read gave no catalogue; empty when it did, or the connection was closed.
@@ -28,10 +28,10 @@ public:
 
     // Why MYOB would refuse value in field (MYOBCode as a code of that kind, MYOBJob when
     // jobs are checked); empty when it takes it, for other fields, and without a catalogue.
-    QString Problem(CodeKind kind, const QString& field, const QString& value,
+    QString problem(CodeKind kind, const QString& field, const QString& value,
                     bool checkJobs) const;
     // The same for an import, jobs always checked; null without a catalogue.
-    MappingImport::CodeCheck ImportCheck(CodeKind kind) const;
+    MappingImport::CodeCheck importCheck(CodeKind kind) const;
 
 private:
     std::optional<MYOBCodeCatalogue> catalogue_;

@@ -9,16 +9,16 @@
 
 namespace tervano::mappingcsvfile {
 
-void Write(const MappingTable& table, const QString& path) {
-    writeFileAtomically(path, mappingcsv::WriteCsv(table.table()), FileAccess::Shared);
+void write(const MappingTable& table, const QString& path) {
+    writeFileAtomically(path, mappingcsv::writeCsv(table.table()), FileAccess::Shared);
 }
 
-MappingImport Read(const MappingTable& table, const QString& path) {
+MappingImport read(const MappingTable& table, const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         throw LinkError(QStringLiteral("Cannot open %1: %2").arg(path, file.errorString()));
     }
-    return MappingImport(table.table().fields(), mappingcsv::ParseCsv(file.readAll()));
+    return MappingImport(table.table().fields(), mappingcsv::parseCsv(file.readAll()));
 }
 
 } // namespace tervano::mappingcsvfile

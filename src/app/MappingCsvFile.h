@@ -13,11 +13,11 @@ class MappingTable;
 namespace mappingcsvfile {
 
 // Writes the table's rows to path at once. Throws LinkError when the file cannot be written.
-void Write(const MappingTable& table, const QString& path);
+void write(const MappingTable& table, const QString& path);
 
 // Reads the file at path for an import into the table. Throws LinkError when it cannot be
 // opened, is not CSV, or does not fit the table (see MappingImport).
-MappingImport Read(const MappingTable& table, const QString& path);
+MappingImport read(const MappingTable& table, const QString& path);
 
 } // namespace mappingcsvfile
 

@@ -14,21 +14,21 @@ const EditState& MappingEditTable::editState() const {
     return state_;
 }
 
-bool IsUnmapped(const MappingTable& table, int row) {
-    return trimControls(table.text(row, MappingTable::MYOBCodeField)).isEmpty();
+bool isUnmapped(const MappingTable& table, int row) {
+    return trimControls(table.text(row, MappingTable::kMYOBCodeField)).isEmpty();
 }
 
-int UnmappedCount(const MappingTable& table) {
+int unmappedCount(const MappingTable& table) {
     int count = 0;
     for (int row = 0; row < table.rowCount(); ++row) {
-        count += IsUnmapped(table, row) ? 1 : 0;
+        count += isUnmapped(table, row) ? 1 : 0;
     }
     return count;
 }
 
-QString UnmappedSummary(const MappingTable& table, const QString& noun) {
+QString unmappedSummary(const MappingTable& table, const QString& noun) {
     return QStringLiteral("%1 of %2 %3 not mapped")
-        .arg(UnmappedCount(table))
+        .arg(unmappedCount(table))
         .arg(table.rowCount())
         .arg(noun);
 }

@@ -18,10 +18,10 @@ public:
     MappingTable& table() { return table_; }
     const EditState& editState() const override;
     int recordCount() const override { return table_.rowCount(); }
-    void Append() override { table_.Insert(); }
-    void Post() override { table_.Post(); }
-    void Cancel() override { table_.Cancel(); }
-    void DeleteCurrent() override { table_.Delete(); }
+    void append() override { table_.insert(); }
+    void post() override { table_.post(); }
+    void cancel() override { table_.cancel(); }
+    void deleteCurrent() override { table_.removeCurrentRow(); }
 
 private:
     MappingTable& table_;
@@ -29,9 +29,9 @@ private:
 };
 
 // Rows whose MYOB code, trimmed, is empty: codes still waiting for their mapping.
-bool IsUnmapped(const MappingTable& table, int row);
-int UnmappedCount(const MappingTable& table);
+bool isUnmapped(const MappingTable& table, int row);
+int unmappedCount(const MappingTable& table);
 // "12 of 140 cost centres not mapped"; noun is the plural of what the rows are.
-QString UnmappedSummary(const MappingTable& table, const QString& noun);
+QString unmappedSummary(const MappingTable& table, const QString& noun);
 
 } // namespace tervano

@@ -53,7 +53,7 @@ QString batchStatus(const BatchResult& batch, bool preview) {
     if (preview && batch.fate == BatchResult::Fate::Reconciled) {
         return batch.batchFailed ? QStringLiteral("Would fail") : QStringLiteral("Would succeed");
     }
-    return BatchFateText(batch);
+    return batchFateText(batch);
 }
 
 // The batch numbers of the run, in its order: what a bookkeeper files the report by.
@@ -88,7 +88,7 @@ QString endingText(const RunReport& run) {
         break;
     }
     if (!run.error.isEmpty()) {
-        text += QStringLiteral(": ") + OneLine(run.error);
+        text += QStringLiteral(": ") + oneLine(run.error);
     }
     return text;
 }
@@ -151,7 +151,7 @@ QString purchaseTable(const PostingReport& report, const QLocale& locale) {
     };
     const QMap<QString, PurchaseTotals>& accounts = report.run.tally.purchaseAccounts();
     for (auto it = accounts.cbegin(); it != accounts.cend(); ++it) {
-        html += row(MYOBAccountText(it.key()), report.accountNames.value(it.key()), *it);
+        html += row(myobAccountText(it.key()), report.accountNames.value(it.key()), *it);
     }
     if (anyFreight) {
         html += row(QStringLiteral("Freight"), QStringLiteral("(MYOB's linked freight account)"),
@@ -222,7 +222,7 @@ QList<ShownLine> shownLines(const PostingReport& report, const PostedEntry& entr
                           QStringLiteral("(MYOB's linked freight account)"), line});
         } else {
             shown.append(
-                {MYOBAccountText(line.account), report.accountNames.value(line.account), line});
+                {myobAccountText(line.account), report.accountNames.value(line.account), line});
         }
     }
     if (entry.kind == PostedEntry::Kind::Purchase) {
@@ -289,7 +289,7 @@ QString entriesSection(const PostingReport& report, const QLocale& locale) {
             about += QStringLiteral(", committed by the interrupted run");
         }
         // A journal a preview would send has no number yet: MYOB gives it one.
-        const QString number = report.EntryNumber(entry);
+        const QString number = report.entryNumber(entry);
         html += QStringLiteral("<p class=\"entry\">") %
                 (number.isEmpty() ? QString() : escaped(number) + QStringLiteral(" &#183; ")) %
                 escaped(dates.render(entry.date)) % QStringLiteral(" &#183; ") %
@@ -322,12 +322,12 @@ QString csvAmount(double amount) {
 
 } // namespace
 
-QString EntryNumberKey(PostedEntry::Kind kind, const QDate& date, const QString& memo) {
+QString entryNumberKey(PostedEntry::Kind kind, const QDate& date, const QString& memo) {
     return (kind == PostedEntry::Kind::Purchase ? QStringLiteral("P|") : QStringLiteral("J|")) %
            date.toString(Qt::ISODate) % QLatin1Char('|') % memo.trimmed();
 }
 
-std::pair<QDate, QDate> PostingReport::DateRange() const {
+std::pair<QDate, QDate> PostingReport::dateRange() const {
     QDate first;
     QDate last;
     for (const PostedEntry& entry : run.tally.entries()) {
@@ -344,42 +344,42 @@ std::pair<QDate, QDate> PostingReport::DateRange() const {
     return {first, last};
 }
 
-QString PostingReport::EntryNumber(const PostedEntry& entry) const {
-    const QString number = entryNumbers.value(EntryNumberKey(entry.kind, entry.date, entry.memo));
+QString PostingReport::entryNumber(const PostedEntry& entry) const {
+    const QString number = entryNumbers.value(entryNumberKey(entry.kind, entry.date, entry.memo));
     return number.isEmpty() ? entry.number : number;
 }
 
-QString PostingReportCsv(const PostingReport& report) {
+QString postingReportCsv(const PostingReport& report) {
     const DateText dates;
     QStringList lines;
-    lines << JoinCsvLine({QStringLiteral("Journal lines by MYOB account")})
-          << JoinCsvLine({QStringLiteral("Account"), QStringLiteral("Name"),
+    lines << joinCsvLine({QStringLiteral("Journal lines by MYOB account")})
+          << joinCsvLine({QStringLiteral("Account"), QStringLiteral("Name"),
                           QStringLiteral("Debit"), QStringLiteral("Credit"),
                           QStringLiteral("Net")});
-    const QMap<QString, AccountTotals> booked = report.BookedAccounts();
+    const QMap<QString, AccountTotals> booked = report.bookedAccounts();
     for (auto it = booked.cbegin(); it != booked.cend(); ++it) {
-        lines << JoinCsvLine({MYOBAccountText(it.key()), report.accountNames.value(it.key()),
+        lines << joinCsvLine({myobAccountText(it.key()), report.accountNames.value(it.key()),
                               csvAmount(it->debit), csvAmount(it->credit),
                               csvAmount(it->debit - it->credit)});
     }
-    const AccountTotals totals = report.Totals();
-    lines << JoinCsvLine({QStringLiteral("Total"), QString(), csvAmount(totals.debit),
+    const AccountTotals totals = report.accountTotals();
+    lines << joinCsvLine({QStringLiteral("Total"), QString(), csvAmount(totals.debit),
                           csvAmount(totals.credit), csvAmount(totals.debit - totals.credit)})
           << QString()
-          << JoinCsvLine({report.preview ? QStringLiteral("Entries that would be posted")
+          << joinCsvLine({report.preview ? QStringLiteral("Entries that would be posted")
                                          : QStringLiteral("Entries posted")})
-          << JoinCsvLine({QStringLiteral("Batch"), QStringLiteral("Module"), QStringLiteral("Kind"),
+          << joinCsvLine({QStringLiteral("Batch"), QStringLiteral("Module"), QStringLiteral("Kind"),
                           QStringLiteral("Entry"), QStringLiteral("Date"), QStringLiteral("Memo"),
                           QStringLiteral("Account"), QStringLiteral("Name"),
                           QStringLiteral("Debit"), QStringLiteral("Credit"),
                           QStringLiteral("Tax code"), QStringLiteral("Tax")});
     for (const PostedEntry& entry : report.run.tally.entries()) {
         const QStringList head{entry.batchNumber,        entry.module,
-                               entryKindText(entry),     report.EntryNumber(entry),
+                               entryKindText(entry),     report.entryNumber(entry),
                                dates.render(entry.date), entry.memo};
         for (const ShownLine& shown : shownLines(report, entry)) {
             const EntryLine& line = shown.amounts;
-            lines << JoinCsvLine(head + QStringList{shown.account, shown.name,
+            lines << joinCsvLine(head + QStringList{shown.account, shown.name,
                                                     csvAmount(line.debit), csvAmount(line.credit),
                                                     line.taxCode, csvAmount(line.tax)});
         }
@@ -387,7 +387,7 @@ QString PostingReportCsv(const PostingReport& report) {
     return lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
 }
 
-QMap<QString, AccountTotals> PostingReport::BookedAccounts() const {
+QMap<QString, AccountTotals> PostingReport::bookedAccounts() const {
     QMap<QString, AccountTotals> booked;
     const QMap<TaxBookingKey, TaxBooking>& bookings = run.tally.taxBookings();
     for (auto it = bookings.cbegin(); it != bookings.cend(); ++it) {
@@ -407,21 +407,21 @@ QMap<QString, AccountTotals> PostingReport::BookedAccounts() const {
     return booked;
 }
 
-AccountTotals PostingReport::Totals() const {
+AccountTotals PostingReport::accountTotals() const {
     AccountTotals totals;
-    for (const AccountTotals& account : BookedAccounts()) {
+    for (const AccountTotals& account : bookedAccounts()) {
         totals.debit += account.debit;
         totals.credit += account.credit;
     }
     return totals;
 }
 
-bool PostingReport::Balanced() const {
-    const AccountTotals totals = Totals();
+bool PostingReport::balanced() const {
+    const AccountTotals totals = accountTotals();
     return centsOf(totals.debit) == centsOf(totals.credit);
 }
 
-QString PostingReportHtml(const PostingReport& report, const QLocale& locale) {
+QString postingReportHtml(const PostingReport& report, const QLocale& locale) {
     const DateText dates;
     const auto money = [&locale](double amount) { return moneyText(locale, amount); };
     const QString title =
@@ -443,7 +443,7 @@ QString PostingReportHtml(const PostingReport& report, const QLocale& locale) {
                                                     ? QStringLiteral("(MYOB was not reached)")
                                                     : report.companyName);
     html += fieldRow(QStringLiteral("Batches"), batchNumbers(report.run));
-    const auto [first, last] = report.DateRange();
+    const auto [first, last] = report.dateRange();
     html += fieldRow(report.preview ? QStringLiteral("Transactions would be dated")
                                     : QStringLiteral("Transactions dated"),
                      !first.isValid() ? QStringLiteral("(none posted)")
@@ -504,7 +504,7 @@ QString PostingReportHtml(const PostingReport& report, const QLocale& locale) {
                                             "account (would be posted)</h2>\n")
                            : QStringLiteral("<h2><a name=\"accounts\"></a>Journal lines by MYOB "
                                             "account (as MYOB accepted them)</h2>\n");
-    const QMap<QString, AccountTotals> booked = report.BookedAccounts();
+    const QMap<QString, AccountTotals> booked = report.bookedAccounts();
     if (booked.isEmpty()) {
         html += QStringLiteral("<p>No journal line was posted.</p>\n");
     } else {
@@ -523,19 +523,19 @@ QString PostingReportHtml(const PostingReport& report, const QLocale& locale) {
                        QStringLiteral("Credit"), QStringLiteral("Net (debit - credit)")},
                       2);
         for (auto it = booked.cbegin(); it != booked.cend(); ++it) {
-            html += QStringLiteral("<tr>") % cell(MYOBAccountText(it.key())) %
+            html += QStringLiteral("<tr>") % cell(myobAccountText(it.key())) %
                     cell(report.accountNames.value(it.key())) % cell(money(it->debit), true) %
                     cell(money(it->credit), true) % cell(money(it->debit - it->credit), true) %
                     QStringLiteral("</tr>\n");
         }
-        const AccountTotals totals = report.Totals();
+        const AccountTotals totals = report.accountTotals();
         html += QStringLiteral("<tr class=\"total\">") % cell(QStringLiteral("Total")) % cell({}) %
                 cell(money(totals.debit), true) % cell(money(totals.credit), true) %
                 cell(money(totals.debit - totals.credit), true) % QStringLiteral("</tr>\n");
         html += QStringLiteral("</table>\n");
     }
     html +=
-        report.Balanced()
+        report.balanced()
             ? QStringLiteral("<p class=\"ok\">Check: the debits equal the credits.</p>\n")
             : QStringLiteral("<p class=\"bad\">Check: the debits do NOT equal the credits.</p>\n");
 
@@ -555,7 +555,7 @@ QString PostingReportHtml(const PostingReport& report, const QLocale& locale) {
         for (const RefusedTransaction& refused : report.run.tally.refused()) {
             html += QStringLiteral("<tr>") % cell(refused.batchNumber) % cell(refused.module) %
                     cell(refused.key) % cell(refused.date) %
-                    cell(WithAdvice(refused.message, refused.advice)) % QStringLiteral("</tr>\n");
+                    cell(withAdvice(refused.message, refused.advice)) % QStringLiteral("</tr>\n");
         }
         html += QStringLiteral("</table>\n");
     }
@@ -573,7 +573,7 @@ QString PostingReportHtml(const PostingReport& report, const QLocale& locale) {
     if (!report.messages.isEmpty()) {
         html += QStringLiteral("<h2>Messages</h2>\n<ul>\n");
         for (const QString& message : report.messages) {
-            html += QStringLiteral("<li>") % escaped(OneLine(message)) % QStringLiteral("</li>\n");
+            html += QStringLiteral("<li>") % escaped(oneLine(message)) % QStringLiteral("</li>\n");
         }
         html += QStringLiteral("</ul>\n");
     }

@@ -47,28 +47,28 @@ struct PostingReport {
     // The journal lines by account as MYOB books them (see TaxBookingKey), by the digits of
     // the account numbers: a line without a tax code, or whose code has no linked account,
     // whole to its account.
-    QMap<QString, AccountTotals> BookedAccounts() const;
+    QMap<QString, AccountTotals> bookedAccounts() const;
     // The journal amounts of every account together.
-    AccountTotals Totals() const;
+    AccountTotals accountTotals() const;
     // Whether the debits equal the credits to the cent.
-    bool Balanced() const;
+    bool balanced() const;
     // The first and last date of the entries posted; invalid dates when there are none.
-    std::pair<QDate, QDate> DateRange() const;
+    std::pair<QDate, QDate> dateRange() const;
     // The number to show for an entry: MYOB's, else the one it was sent with.
-    QString EntryNumber(const PostedEntry& entry) const;
+    QString entryNumber(const PostedEntry& entry) const;
 };
 
 // What identifies an entry among those MYOB holds: its kind, date and memo (the memo names
 // the source transaction and its batch).
-QString EntryNumberKey(PostedEntry::Kind kind, const QDate& date, const QString& memo);
+QString entryNumberKey(PostedEntry::Kind kind, const QDate& date, const QString& memo);
 
 // The report as one HTML page that needs nothing beside it: no scripts, no images, no outside
 // style sheets; a print style for A4. Amounts in the locale's currency form with two
 // decimals, dates in the program's one date form, every text escaped.
-QString PostingReportHtml(const PostingReport& report, const QLocale& locale = QLocale::system());
+QString postingReportHtml(const PostingReport& report, const QLocale& locale = QLocale::system());
 
 // The journal lines by account and every entry posted, as comma separated lines for a
 // spreadsheet: numbers with a full stop and two decimals, dates in the program's date form.
-QString PostingReportCsv(const PostingReport& report);
+QString postingReportCsv(const PostingReport& report);
 
 } // namespace tervano

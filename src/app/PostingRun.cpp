@@ -36,7 +36,7 @@ namespace {
 
 // MYOB's account names by account number, as the company file holds them; the journal lines
 // carry the number without the separator, so that form is looked up too.
-QHash<QString, QString> ReadAccountNames(MYOBConnection& myob) {
+QHash<QString, QString> readAccountNames(MYOBConnection& myob) {
     QHash<QString, QString> names;
     if (!myob.isOpen()) {
         return names;
@@ -59,7 +59,7 @@ QHash<QString, QString> ReadAccountNames(MYOBConnection& myob) {
 }
 
 // The company's name as MYOB holds it; empty when MYOB is not open or its file keeps none.
-QString ReadCompanyName(MYOBConnection& myob) {
+QString readCompanyName(MYOBConnection& myob) {
     if (!myob.isOpen()) {
         return {};
     }
@@ -72,12 +72,12 @@ QString ReadCompanyName(MYOBConnection& myob) {
 }
 
 // MYOB's tax codes with the digits of their linked accounts' numbers, by code in upper case.
-QHash<QString, PostingReport::LinkedAccounts> ReadTaxAccounts(MYOBConnection& myob) {
+QHash<QString, PostingReport::LinkedAccounts> readTaxAccounts(MYOBConnection& myob) {
     QHash<QString, PostingReport::LinkedAccounts> linked;
     if (!myob.isOpen()) {
         return linked;
     }
-    const bool vat = myob.MYOBEdition() == 2;
+    const bool vat = myob.myobEdition() == 2;
     QSqlQuery query(myob.database());
     const QString sql =
         vat ? QStringLiteral("select t.VATCode, c.AccountNumber, p.AccountNumber from VATCodes t "
@@ -100,10 +100,10 @@ QHash<QString, PostingReport::LinkedAccounts> ReadTaxAccounts(MYOBConnection& my
 // MYOB's numbers of the entries a run posted, by EntryNumberKey: the journals and purchases
 // MYOB holds dated within the entries' dates. Empty when MYOB is not open or cannot say; the
 // report then shows the purchase numbers as sent.
-QHash<QString, QString> ReadEntryNumbers(MYOBConnection& myob, const PostingReport& report) {
+QHash<QString, QString> readEntryNumbers(MYOBConnection& myob, const PostingReport& report) {
     QHash<QString, QString> numbers;
     // Plain variables, not a structured binding: the lambda below captures them.
-    const std::pair<QDate, QDate> range = report.DateRange();
+    const std::pair<QDate, QDate> range = report.dateRange();
     const QDate first = range.first;
     const QDate last = range.second;
     if (!myob.isOpen() || !first.isValid()) {
@@ -121,7 +121,7 @@ QHash<QString, QString> ReadEntryNumbers(MYOBConnection& myob, const PostingRepo
             return;
         }
         while (query.next()) {
-            numbers.insert(EntryNumberKey(kind, query.value(1).toDate(), query.value(2).toString()),
+            numbers.insert(entryNumberKey(kind, query.value(1).toDate(), query.value(2).toString()),
                            query.value(0).toString().trimmed());
         }
     };
@@ -138,28 +138,28 @@ QHash<QString, QString> ReadEntryNumbers(MYOBConnection& myob, const PostingRepo
 
 PostingRun::PostingRun(LinkSession& session) : session_(session) {}
 
-bool PostingRun::StartRun(Kind kind, UserInterface& ui) {
-    if (!session_.OpenLinks() || !session_.stagingDatabase().isOpen()) {
+bool PostingRun::startRun(Kind kind, UserInterface& ui) {
+    if (!session_.openLinks() || !session_.stagingDatabase().isOpen()) {
         return false; // reported by the opening; a database that failed to open ends the run
     }
     processEnabled_ = false;
     if (ui.isBackground()) {
         QDir(session_.linkFolder()).mkpath(QStringLiteral("Background_Logs"));
-        ui.AddToBackgroundLog(QStringLiteral("Started processing at: ") +
+        ui.addToBackgroundLog(QStringLiteral("Started processing at: ") +
                               DateText().renderDateTime(QDateTime::currentDateTime()));
     }
-    if (kind == Kind::Posting && !CheckRunFolders(ui)) {
+    if (kind == Kind::Posting && !checkRunFolders(ui)) {
         return false;
     }
-    if (CheckTaxCodeAccounts(session_.myob().connection(), ui)) {
+    if (checkTaxCodeAccounts(session_.myob().connection(), ui)) {
         return false;
     }
     // A damaged mapping file has been reported by the opening, by name; the run must not
     // post with its codes missing, nor call the tax codes unmapped when they were unread.
-    if (!session_.mapping().DamagedMappingFiles().isEmpty()) {
+    if (!session_.mapping().damagedMappingFiles().isEmpty()) {
         return false;
     }
-    if (CheckTaxCodeMapping(session_.mapping().taxCodes(), ui)) {
+    if (checkTaxCodeMapping(session_.mapping().taxCodes(), ui)) {
         // Shown in the window; a background run only logs it, so the run keeps the reason.
         notStartedBecause_ = kMapTaxCodesFirst;
         return false;
@@ -167,31 +167,31 @@ bool PostingRun::StartRun(Kind kind, UserInterface& ui) {
     return true;
 }
 
-bool PostingRun::CheckRunFolders(UserInterface& ui) {
-    const QString pendingFolder = session_.settings().InPath();
+bool PostingRun::checkRunFolders(UserInterface& ui) {
+    const QString pendingFolder = session_.settings().inPath();
     if (pendingFolder.isEmpty() || !QFileInfo(pendingFolder).isDir()) {
-        ui.ShowError(QStringLiteral("The pending folder %1 does not exist; no batch file can be "
+        ui.showError(QStringLiteral("The pending folder %1 does not exist; no batch file can be "
                                     "taken up")
                          .arg(pendingFolder));
         return false;
     }
-    const QString history = PendingQueue(pendingFolder).HistoryFolder();
+    const QString history = PendingQueue(pendingFolder).historyFolder();
     if (!QFileInfo(history).isDir()) {
         if (!QDir().mkpath(history)) {
-            ui.ShowError(
+            ui.showError(
                 QStringLiteral("The history folder %1 does not exist and cannot be created")
                     .arg(history));
             return false;
         }
-        ui.AddToBackgroundLog(
+        ui.addToBackgroundLog(
             QStringLiteral("The history folder %1 did not exist and was created").arg(history));
     }
     // A probe file, not the permission bits: they do not tell what an administrator, a network
     // share or a read-only mount allows.
-    const QString processed = session_.settings().OutPath();
+    const QString processed = session_.settings().outPath();
     QTemporaryFile probe(QDir(processed).filePath(QStringLiteral("tervano-probe-XXXXXX")));
     if (processed.isEmpty() || !QFileInfo(processed).isDir() || !probe.open()) {
-        ui.ShowError(QStringLiteral("The processed folder %1 does not exist or cannot be written; "
+        ui.showError(QStringLiteral("The processed folder %1 does not exist or cannot be written; "
                                     "no batch is posted until the ERP's acknowledgements can be "
                                     "written there")
                          .arg(processed));
@@ -200,19 +200,19 @@ bool PostingRun::CheckRunFolders(UserInterface& ui) {
     return true;
 }
 
-void PostingRun::Post() {
-    Run(Kind::Posting, QString(), nullptr);
+void PostingRun::post() {
+    run(Kind::Posting, QString(), nullptr);
 }
 
-void PostingRun::Reconcile(const QString& batchPath, MatchRecorder& matchLines) {
-    Run(Kind::Reconciliation, batchPath, &matchLines);
+void PostingRun::reconcile(const QString& batchPath, MatchRecorder& matchLines) {
+    run(Kind::Reconciliation, batchPath, &matchLines);
 }
 
-void PostingRun::Preview() {
-    Run(Kind::Preview, QString(), nullptr);
+void PostingRun::preview() {
+    run(Kind::Preview, QString(), nullptr);
 }
 
-void PostingRun::Run(Kind kind, const QString& filePath, MatchRecorder* matchLines) {
+void PostingRun::run(Kind kind, const QString& filePath, MatchRecorder* matchLines) {
     if (running_) {
         return; // one run at a time: a second start from inside the first does nothing
     }
@@ -225,7 +225,7 @@ void PostingRun::Run(Kind kind, const QString& filePath, MatchRecorder* matchLin
     const LinkFolderLockHold hold(session_.runLock());
     if (!hold.held()) {
         report_.ending = RunReport::Ending::Refused;
-        session_.ui().ShowError(session_.runLock().RefusalText()); // said even by a preview
+        session_.ui().showError(session_.runLock().refusalText()); // said even by a preview
         return;
     }
     if (kind != Kind::Reconciliation) {
@@ -235,30 +235,30 @@ void PostingRun::Run(Kind kind, const QString& filePath, MatchRecorder* matchLin
     bool runStarted = false;
     notStartedBecause_.clear();
     try {
-        runStarted = StartRun(kind, ui);
+        runStarted = startRun(kind, ui);
     } catch (const LinkError& error) {
-        ui.ShowError(error.message());
+        ui.showError(error.message());
     }
     bool completed = false;
     if (!runStarted) {
         // Re-enabled at once: a stopped run leaves nothing that "Process" must wait for.
-        session_.UpdatePendingCount();
+        session_.updatePendingCount();
         processEnabled_ = session_.pendingCount().processEnabled;
-        NoteWhyNotStarted(ui);
+        noteWhyNotStarted(ui);
     } else {
-        completed = PostBatches(kind, filePath, matchLines, ui);
+        completed = postBatches(kind, filePath, matchLines, ui);
     }
     if (kind != Kind::Reconciliation) {
         // Before "Processing Completed" is shown: the report ends when the run does, not when
         // the user dismisses the message.
-        MakeReport(kind == Kind::Preview, started, ui);
+        makeReport(kind == Kind::Preview, started, ui);
     }
     if (runStarted) {
-        EndRun(kind, completed);
+        endRun(kind, completed);
     }
 }
 
-void PostingRun::NoteWhyNotStarted(const RunMessages& messages) {
+void PostingRun::noteWhyNotStarted(const RunMessages& messages) {
     // The run's own checks said why; when the opening of the links stopped it, the opening
     // did, which a background run says only once and so not again here.
     QStringList told = messages.shown();
@@ -270,18 +270,18 @@ void PostingRun::NoteWhyNotStarted(const RunMessages& messages) {
     }
     QStringList reasons;
     for (const QString& text : told) {
-        const QString line = OneLine(text);
+        const QString line = oneLine(text);
         if (!line.isEmpty() && !reasons.contains(line)) {
             reasons.append(line);
         }
     }
     report_.error = reasons.join(QStringLiteral("; "));
-    const QString pendingFolder = session_.settings().InPath();
+    const QString pendingFolder = session_.settings().inPath();
     if (pendingFolder.isEmpty() || !QFileInfo(pendingFolder).isDir()) {
         return;
     }
-    for (const QString& fileName : PendingQueue(pendingFolder).PendingFiles()) {
-        const Batch waiting = Batch::InFolder(pendingFolder, fileName);
+    for (const QString& fileName : PendingQueue(pendingFolder).pendingFiles()) {
+        const Batch waiting = Batch::inFolder(pendingFolder, fileName);
         BatchResult batch;
         batch.number = waiting.number;
         batch.fileName = waiting.fileName;
@@ -291,7 +291,7 @@ void PostingRun::NoteWhyNotStarted(const RunMessages& messages) {
     }
 }
 
-void PostingRun::MakeReport(bool preview, const QDateTime& started, const RunMessages& messages) {
+void PostingRun::makeReport(bool preview, const QDateTime& started, const RunMessages& messages) {
     const LinkSettings& settings = session_.settings();
     MYOBConnection& myob = session_.myob().connection();
     PostingReport report;
@@ -301,20 +301,20 @@ void PostingRun::MakeReport(bool preview, const QDateTime& started, const RunMes
     report.mode = session_.ui().isBackground() ? QStringLiteral("background (unattended)")
                                                : QStringLiteral("window");
     report.linkFolder = QDir::toNativeSeparators(session_.linkFolder());
-    report.companyFile = settings.CompanyFile();
-    report.companyName = ReadCompanyName(myob);
+    report.companyFile = settings.companyFile();
+    report.companyName = readCompanyName(myob);
     report.myobEdition =
-        myob.isOpen() ? MYOBEditionText(myob.MYOBEdition()) : QStringLiteral("(not connected)");
-    report.driverName = settings.DriverName();
-    report.driverVersion = ShowDriverVersion(settings.DriverName(), QString());
-    report.programVersion = GetFileVersionText(QString());
-    report.cutover = settings.Cutover();
+        myob.isOpen() ? myobEditionText(myob.myobEdition()) : QStringLiteral("(not connected)");
+    report.driverName = settings.driverName();
+    report.driverVersion = driverVersionText(settings.driverName(), QString());
+    report.programVersion = getFileVersionText(QString());
+    report.cutover = settings.cutover();
     report.run = report_;
-    report.accountNames = ReadAccountNames(myob);
-    report.taxAccounts = ReadTaxAccounts(myob);
+    report.accountNames = readAccountNames(myob);
+    report.taxAccounts = readTaxAccounts(myob);
     report.messages = messages.errors();
     if (!preview) {
-        report.entryNumbers = ReadEntryNumbers(myob, report);
+        report.entryNumbers = readEntryNumbers(myob, report);
     }
     lastReport_ = report;
     lastReportPath_.clear();
@@ -324,28 +324,28 @@ void PostingRun::MakeReport(bool preview, const QDateTime& started, const RunMes
     QString problem;
     lastReportPath_ =
         ReportArchive(QDir(session_.linkFolder()).filePath(QStringLiteral("Reports")))
-            .Write(PostingReportHtml(report), started, &problem, PostingReportCsv(report));
+            .write(postingReportHtml(report), started, &problem, postingReportCsv(report));
     report_.reportFile = lastReportPath_;
     if (lastReportPath_.isEmpty()) {
         // The run itself is done; a report that cannot be written does not undo it.
-        session_.ui().AddToBackgroundLog(problem);
+        session_.ui().addToBackgroundLog(problem);
         if (!session_.ui().isBackground()) {
-            session_.ui().ShowError(problem);
+            session_.ui().showError(problem);
         }
     }
 }
 
-std::unique_ptr<PostingDestination> PostingRun::MakeDestination(Kind kind, UserInterface& ui,
+std::unique_ptr<PostingDestination> PostingRun::makeDestination(Kind kind, UserInterface& ui,
                                                                 MatchRecorder* matchLines) {
     const LinkSettings& settings = session_.settings();
     const QString runRecords = QDir(session_.linkFolder()).filePath(QStringLiteral("Runs"));
     switch (kind) {
     case Kind::Posting:
         // A run ended between archiving a batch and removing its record left the record.
-        RemoveRecordsOfArchivedBatches(runRecords, settings.InPath());
+        removeRecordsOfArchivedBatches(runRecords, settings.inPath());
         return std::make_unique<PostingIntoMYOB>(session_.stagingDatabase(), session_.myob(), ui,
-                                                 control_, settings.InPath(), settings.OutPath(),
-                                                 runRecords, session_.modes().DebugLogMode);
+                                                 control_, settings.inPath(), settings.outPath(),
+                                                 runRecords, session_.modes().debugLogMode);
     case Kind::Reconciliation:
         return std::make_unique<ReconcilingWithExport>(*matchLines);
     case Kind::Preview:
@@ -354,7 +354,7 @@ std::unique_ptr<PostingDestination> PostingRun::MakeDestination(Kind kind, UserI
     return std::make_unique<PreviewingRun>(runRecords);
 }
 
-bool PostingRun::PostBatches(Kind kind, const QString& filePath, MatchRecorder* matchLines,
+bool PostingRun::postBatches(Kind kind, const QString& filePath, MatchRecorder* matchLines,
                              UserInterface& ui) {
     std::unique_ptr<PostingDestination> destination;
     std::optional<BatchPosting> posting;
@@ -367,19 +367,19 @@ bool PostingRun::PostBatches(Kind kind, const QString& filePath, MatchRecorder* 
         }
     };
     try {
-        control_.StopIfRequested(); // asked for while the links were opened
+        control_.stopIfRequested(); // asked for while the links were opened
         grid_.clear();
         // Each pending entry with what it is: only a batch file is posted, anything else
         // named like one is reported once and left where it is.
         QList<std::pair<Batch, PendingEntry>> batches;
         if (kind == Kind::Reconciliation) {
-            const Batch batch = Batch::AtPath(filePath);
-            batches.append({batch, InspectPendingEntry(batch.folder, batch.fileName)});
+            const Batch batch = Batch::atPath(filePath);
+            batches.append({batch, inspectPendingEntry(batch.folder, batch.fileName)});
         } else {
-            const QString pendingFolder = session_.settings().InPath();
-            for (const QString& fileName : PendingQueue(pendingFolder).PendingFiles()) {
-                batches.append({Batch::InFolder(pendingFolder, fileName),
-                                InspectPendingEntry(pendingFolder, fileName)});
+            const QString pendingFolder = session_.settings().inPath();
+            for (const QString& fileName : PendingQueue(pendingFolder).pendingFiles()) {
+                batches.append({Batch::inFolder(pendingFolder, fileName),
+                                inspectPendingEntry(pendingFolder, fileName)});
             }
         }
         const LinkSettings& settings = session_.settings();
@@ -389,11 +389,11 @@ bool PostingRun::PostBatches(Kind kind, const QString& filePath, MatchRecorder* 
         if (kind == Kind::Posting) {
             progress.emplace(ui, progressOptions_);
         }
-        destination = MakeDestination(kind, ui, matchLines);
+        destination = makeDestination(kind, ui, matchLines);
         posting.emplace(BatchPostingContext{session_.stagingDatabase(), session_.myob(),
                                             session_.supplierIndexes(),
-                                            session_.mapping().resolver(settings.UseJobNo()), ui,
-                                            settings.Cutover(), *destination, report_.tally,
+                                            session_.mapping().resolver(settings.useJobNo()), ui,
+                                            settings.cutover(), *destination, report_.tally,
                                             control_, progress ? &*progress : nullptr},
                         grid_);
         const auto batchFiles = static_cast<int>(
@@ -402,14 +402,14 @@ bool PostingRun::PostBatches(Kind kind, const QString& filePath, MatchRecorder* 
         int batchPlace = 0;
         for (const auto& [batch, entry] : std::as_const(batches)) {
             if (!entry.isBatchFile()) {
-                ui.ShowError(entry.notABatchMessage());
-                report_.batches.append(NotABatchFile(batch, entry.describe()));
+                ui.showError(entry.notABatchMessage());
+                report_.batches.append(notABatchFile(batch, entry.describe()));
                 continue;
             }
             if (progress) {
-                progress->SetBatchPlace(++batchPlace, batchFiles);
+                progress->setBatchPlace(++batchPlace, batchFiles);
             }
-            const BatchPosting::Outcome outcome = posting->Post(batch);
+            const BatchPosting::Outcome outcome = posting->post(batch);
             report_.batches.append(posting->result());
             if (outcome == BatchPosting::Outcome::StopRun) {
                 report_.ending = RunReport::Ending::EndedByError;
@@ -421,7 +421,7 @@ bool PostingRun::PostBatches(Kind kind, const QString& filePath, MatchRecorder* 
     } catch (const RunStopRequested&) {
         endedIn(QString());
         report_.ending = RunReport::Ending::Stopped;
-        ui.AddToBackgroundLog(QStringLiteral("Processing stopped on request at: ") +
+        ui.addToBackgroundLog(QStringLiteral("Processing stopped on request at: ") +
                               DateText().renderDateTime(QDateTime::currentDateTime()));
     } catch (const BatchLoadAbandoned&) {
         endedIn(QStringLiteral("abandoned while "));
@@ -431,37 +431,37 @@ bool PostingRun::PostBatches(Kind kind, const QString& filePath, MatchRecorder* 
         endedIn(QStringLiteral("ended by an error while "));
         report_.ending = RunReport::Ending::EndedByError;
         report_.error = error.message();
-        ui.ShowError(error.message());
+        ui.showError(error.message());
     }
     return false;
 }
 
-void PostingRun::EndRun(Kind kind, bool completed) {
+void PostingRun::endRun(Kind kind, bool completed) {
     UserInterface& ui = session_.ui();
     if (kind == Kind::Posting && completed) {
         if (ui.isBackground()) {
             if (report_.batches.isEmpty()) {
-                ui.AddToBackgroundLog(QStringLiteral("No accounting batch files were processed"));
+                ui.addToBackgroundLog(QStringLiteral("No accounting batch files were processed"));
             }
-            ui.AddToBackgroundLog(QStringLiteral("Processing Completed at: ") +
+            ui.addToBackgroundLog(QStringLiteral("Processing Completed at: ") +
                                   DateText().renderDateTime(QDateTime::currentDateTime()));
         } else {
-            ui.ShowInformation(QStringLiteral("Processing Completed"));
+            ui.showInformation(QStringLiteral("Processing Completed"));
         }
     }
-    session_.UpdatePendingCount();
+    session_.updatePendingCount();
     processEnabled_ = session_.pendingCount().processEnabled;
     if (kind == Kind::Preview) {
         return; // a preview is no run
     }
     try {
-        session_.settings().SetLastRun();
+        session_.settings().setLastRun();
     } catch (const LinkError& error) {
-        ui.ShowError(error.message());
+        ui.showError(error.message());
     }
 }
 
-SilentRunResult SilentRun(LinkSession& session, const std::function<void()>& processPendingBatches,
+SilentRunResult silentRun(LinkSession& session, const std::function<void()>& processPendingBatches,
                           const QDateTime& closingTime) {
     UserInterface& ui = session.ui();
     SilentRunResult result;
@@ -469,24 +469,24 @@ SilentRunResult SilentRun(LinkSession& session, const std::function<void()>& pro
         const LinkFolderLockHold hold(session.runLock());
         if (!hold.held()) {
             result.refused = true;
-            ui.AddToBackgroundLog(session.runLock().RefusalText());
+            ui.addToBackgroundLog(session.runLock().refusalText());
         } else {
             try {
-                session.FormShow();
+                session.startAfterFirstShow();
                 processPendingBatches();
             } catch (const LinkError& error) {
                 result.errorEscaped = true;
                 result.error = error.message();
-                ui.ShowError(error.message());
+                ui.showError(error.message());
             } catch (const std::exception& error) {
                 result.errorEscaped = true;
                 result.error = QString::fromLocal8Bit(error.what());
-                ui.ShowError(result.error);
+                ui.showError(result.error);
             }
-            session.myob().connection().Close();
+            session.myob().connection().close();
         }
     }
-    result.logFile = session.WriteBackgroundLog(
+    result.logFile = session.writeBackgroundLog(
         closingTime.isValid() ? closingTime : QDateTime::currentDateTime());
     return result;
 }

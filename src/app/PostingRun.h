@@ -25,7 +25,7 @@ class UserInterface;
 // code mapping before the first batch; at its end it logs its completion, refreshes the
 // pending count and stores the time of the run.
 //
-// Every posting run writes its report into the link folder's Reports folder; a preview
+// Every posting run writes its report into the link folder's reportFiles folder; a preview
 // composes and checks the pending batches as a run would, writes nothing anywhere and keeps
 // its report for the window to show.
 class PostingRun {
@@ -33,15 +33,15 @@ public:
     explicit PostingRun(LinkSession& session);
 
     // The posting run over every pending batch.
-    void Post();
+    void post();
     // A reconciliation of the one batch file at batchPath: composed as a posting would
     // compose it, without record tags, its lines going to matchLines; nothing is written to
     // MYOB and no file is touched.
-    void Reconcile(const QString& batchPath, MatchRecorder& matchLines);
+    void reconcile(const QString& batchPath, MatchRecorder& matchLines);
     // Every pending batch checked as a posting run checks it: nothing is written to MYOB, no
     // acknowledgement is written and no file is moved. Its report is lastReport(), marked as
     // a preview.
-    void Preview();
+    void preview();
 
     const ProgressGrid& grid() const { return grid_; }
     // Whether "Process" may be clicked: false while a run is on; after a run as the pending
@@ -64,25 +64,25 @@ public:
 private:
     enum class Kind { Posting, Reconciliation, Preview };
 
-    void Run(Kind kind, const QString& filePath, MatchRecorder* matchLines);
+    void run(Kind kind, const QString& filePath, MatchRecorder* matchLines);
     // Opens the links, logs the start and checks the tax codes; false stops the run.
-    bool StartRun(Kind kind, UserInterface& ui);
-    void EndRun(Kind kind, bool completed);
+    bool startRun(Kind kind, UserInterface& ui);
+    void endRun(Kind kind, bool completed);
     // Where the run's transactions go, by its kind.
-    std::unique_ptr<PostingDestination> MakeDestination(Kind kind, UserInterface& ui,
+    std::unique_ptr<PostingDestination> makeDestination(Kind kind, UserInterface& ui,
                                                         MatchRecorder* matchLines);
     // A run that could not start: why, in the words it showed, and the batches that were
     // waiting and stay pending.
-    void NoteWhyNotStarted(const RunMessages& messages);
+    void noteWhyNotStarted(const RunMessages& messages);
     // The batches themselves; false when the run ended before the last one.
-    bool PostBatches(Kind kind, const QString& filePath, MatchRecorder* matchLines,
+    bool postBatches(Kind kind, const QString& filePath, MatchRecorder* matchLines,
                      UserInterface& ui);
-    // The report of the run just ended; written into the Reports folder unless a preview.
-    void MakeReport(bool preview, const QDateTime& started, const RunMessages& messages);
+    // The report of the run just ended; written into the reportFiles folder unless a preview.
+    void makeReport(bool preview, const QDateTime& started, const RunMessages& messages);
     // The folders a posting run needs before anything is posted: the pending folder, its
     // history folder (created when missing) and a processed folder that can be written.
-    // Reports what is wrong and returns false.
-    bool CheckRunFolders(UserInterface& ui);
+    // reportFiles what is wrong and returns false.
+    bool checkRunFolders(UserInterface& ui);
 
     LinkSession& session_;
     ProgressGrid grid_;
@@ -107,7 +107,7 @@ struct SilentRunResult {
 // every pending batch, then the close, which writes the background log. The link folder is
 // held from before the show to the close, so that a second program opens nothing of it. An
 // error that escapes is logged and the program still ends.
-SilentRunResult SilentRun(LinkSession& session, const std::function<void()>& processPendingBatches,
+SilentRunResult silentRun(LinkSession& session, const std::function<void()>& processPendingBatches,
                           const QDateTime& closingTime = {});
 
 } // namespace tervano

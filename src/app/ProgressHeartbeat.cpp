@@ -4,7 +4,7 @@
 
 namespace tervano {
 
-std::optional<QString> ProgressHeartbeat::EntryFor(const RunProgress& progress) {
+std::optional<QString> ProgressHeartbeat::entryFor(const RunProgress& progress) {
     if (progress.batchIndex != batchIndex_ || progress.batchNumber != batchNumber_) {
         batchIndex_ = progress.batchIndex;
         batchNumber_ = progress.batchNumber;

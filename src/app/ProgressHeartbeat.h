@@ -21,7 +21,7 @@ public:
         : interval_(interval) {}
 
     // The entry to write for this progress, if one is due.
-    std::optional<QString> EntryFor(const RunProgress& progress);
+    std::optional<QString> entryFor(const RunProgress& progress);
 
 private:
     std::chrono::milliseconds interval_;

@@ -17,18 +17,18 @@ constexpr int kMaxPerSecond = 100;
 
 ReportArchive::ReportArchive(QString folder, int keep) : folder_(std::move(folder)), keep_(keep) {}
 
-QStringList ReportArchive::Reports() const {
+QStringList ReportArchive::reportFiles() const {
     // The names sort by start time, and within one second the plain name ('.') before _01.
     return QDir(folder_).entryList({kPrefix + QStringLiteral("*") + kSuffix}, QDir::Files,
                                    QDir::Name);
 }
 
-QString ReportArchive::CsvBeside(const QString& reportPath) {
+QString ReportArchive::csvBeside(const QString& reportPath) {
     const QFileInfo report(reportPath);
     return report.dir().filePath(report.completeBaseName() + QStringLiteral(".csv"));
 }
 
-QByteArray ReportArchive::CsvFileBytes(const QString& csv) {
+QByteArray ReportArchive::csvFileBytes(const QString& csv) {
     return QByteArrayLiteral("\xEF\xBB\xBF") + csv.toUtf8();
 }
 
@@ -48,7 +48,7 @@ QString writeWhole(QFile& file, const QByteArray& bytes) {
 
 } // namespace
 
-QString ReportArchive::Write(const QString& html, const QDateTime& started, QString* problem,
+QString ReportArchive::write(const QString& html, const QDateTime& started, QString* problem,
                              const QString& csv) {
     const auto fail = [problem](const QString& why) {
         if (problem != nullptr) {
@@ -81,28 +81,28 @@ QString ReportArchive::Write(const QString& html, const QDateTime& started, QStr
         }
         if (!csv.isEmpty()) {
             // The report's name is ours, and so is the name beside it.
-            QFile figures(CsvBeside(file.fileName()));
+            QFile figures(csvBeside(file.fileName()));
             const bool opened = figures.open(QIODevice::WriteOnly | QIODevice::Truncate);
             const QString why =
-                opened ? writeWhole(figures, CsvFileBytes(csv)) : figures.errorString();
+                opened ? writeWhole(figures, csvFileBytes(csv)) : figures.errorString();
             if (!why.isEmpty()) {
                 QFile::remove(file.fileName());
                 return fail(QStringLiteral("The report %1 cannot be written: %2")
                                 .arg(figures.fileName(), why));
             }
         }
-        RemoveOldest();
+        removeOldest();
         return file.fileName();
     }
     return fail(QStringLiteral("Too many reports were started in the same second"));
 }
 
-void ReportArchive::RemoveOldest() {
-    const QStringList reports = Reports();
+void ReportArchive::removeOldest() {
+    const QStringList reports = reportFiles();
     const QDir dir(folder_);
     for (qsizetype i = 0; i + keep_ < reports.size(); ++i) {
         QFile::remove(dir.filePath(reports.at(i)));
-        QFile::remove(CsvBeside(dir.filePath(reports.at(i))));
+        QFile::remove(csvBeside(dir.filePath(reports.at(i))));
     }
 }
 

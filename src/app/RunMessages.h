@@ -18,34 +18,34 @@ public:
     // Every message the run showed (or, quiet, would have), information too.
     const QStringList& shown() const { return shown_; }
 
-    void ShowInformation(const QString& text) override {
+    void showInformation(const QString& text) override {
         shown_.append(text);
         if (!quiet_) {
-            next().ShowInformation(text);
+            next().showInformation(text);
         }
     }
-    void ShowError(const QString& text) override {
+    void showError(const QString& text) override {
         errors_.append(text);
         shown_.append(text);
         if (!quiet_) {
-            next().ShowError(text);
+            next().showError(text);
         }
     }
-    bool AskYesNo(const QString& question, const QString& backgroundText) override {
+    bool askYesNo(const QString& question, const QString& backgroundText) override {
         if (quiet_) {
             errors_.append(backgroundText.isEmpty() ? question : backgroundText);
             return false;
         }
-        return next().AskYesNo(question, backgroundText);
+        return next().askYesNo(question, backgroundText);
     }
-    void ShowSettingsTab() override {
+    void showSettingsTab() override {
         if (!quiet_) {
-            next().ShowSettingsTab();
+            next().showSettingsTab();
         }
     }
-    void RequestQuit() override {
+    void requestQuit() override {
         if (!quiet_) {
-            next().RequestQuit();
+            next().requestQuit();
         }
     }
 

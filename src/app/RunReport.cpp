@@ -8,7 +8,7 @@ namespace tervano {
 
 namespace {
 
-bool Succeeded(const BatchResult& batch) {
+bool succeeded(const BatchResult& batch) {
     using Fate = BatchResult::Fate;
     switch (batch.fate) {
     case Fate::Acknowledged:
@@ -24,7 +24,7 @@ bool Succeeded(const BatchResult& batch) {
     return false;
 }
 
-QString Counts(const BatchCounts& counts) {
+QString countsText(const BatchCounts& counts) {
     return QStringLiteral("%1 posted, %2 already in MYOB, %3 refused")
         .arg(counts.posted)
         .arg(counts.alreadyInMYOB)
@@ -33,7 +33,7 @@ QString Counts(const BatchCounts& counts) {
 
 } // namespace
 
-QString BatchFateText(const BatchResult& batch) {
+QString batchFateText(const BatchResult& batch) {
     using Fate = BatchResult::Fate;
     switch (batch.fate) {
     case Fate::Acknowledged:
@@ -46,7 +46,7 @@ QString BatchFateText(const BatchResult& batch) {
     case Fate::LeftPending:
         return QStringLiteral("Not acknowledged, left pending") +
                (batch.step.isEmpty() ? QString()
-                                     : QStringLiteral(" (") + OneLine(batch.step) + u')');
+                                     : QStringLiteral(" (") + oneLine(batch.step) + u')');
     case Fate::Deleted:
         return QStringLiteral("Unreadable, deleted");
     case Fate::Reconciled:
@@ -55,7 +55,7 @@ QString BatchFateText(const BatchResult& batch) {
     return {};
 }
 
-int RunReport::ExitStatus() const {
+int RunReport::exitStatus() const {
     switch (ending) {
     case Ending::Escaped:
         return 3;
@@ -69,20 +69,20 @@ int RunReport::ExitStatus() const {
         break;
     }
     for (const BatchResult& batch : batches) {
-        if (!Succeeded(batch)) {
+        if (!succeeded(batch)) {
             return 1;
         }
     }
     return 0;
 }
 
-QStringList RunReport::SummaryLines(const QString& logFile) const {
+QStringList RunReport::summaryLines(const QString& logFile) const {
     QStringList lines;
     BatchCounts total;
     for (const BatchResult& batch : batches) {
         const BatchCounts counts = tally.batch(batch.number);
         QString line = QStringLiteral("Batch ") + batch.number + QStringLiteral(": ") +
-                       BatchFateText(batch) + QStringLiteral("; ") + Counts(counts);
+                       batchFateText(batch) + QStringLiteral("; ") + countsText(counts);
         if (!batch.acknowledgement.isEmpty()) {
             line += QStringLiteral("; acknowledgement ") + batch.acknowledgement;
         }
@@ -111,12 +111,12 @@ QStringList RunReport::SummaryLines(const QString& logFile) const {
         break;
     }
     if (!error.isEmpty()) {
-        ended += QStringLiteral(": ") + OneLine(error);
+        ended += QStringLiteral(": ") + oneLine(error);
     }
     lines << QStringLiteral("Total: ") +
-                 CountText(batches.size(), QStringLiteral("batch"), QStringLiteral("batches")) +
-                 QStringLiteral("; ") + Counts(total) + QStringLiteral("; run ") + ended +
-                 QStringLiteral("; exit status %1; log ").arg(ExitStatus()) +
+                 countText(batches.size(), QStringLiteral("batch"), QStringLiteral("batches")) +
+                 QStringLiteral("; ") + countsText(total) + QStringLiteral("; run ") + ended +
+                 QStringLiteral("; exit status %1; log ").arg(exitStatus()) +
                  (logFile.isEmpty() ? QStringLiteral("(none)") : logFile) +
                  (reportFile.isEmpty() ? QString() : QStringLiteral("; report ") + reportFile);
     return lines;

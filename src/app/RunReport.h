@@ -28,12 +28,12 @@ struct RunReport {
 
     // 0 every batch acknowledged "Batch Succeeded" (or none pending); 1 a batch failed or
     // stayed pending; 2 the run could not start or stopped early; 3 an error escaped the run.
-    int ExitStatus() const;
+    int exitStatus() const;
     // One line per batch and a total line naming the log file (and the report).
-    QStringList SummaryLines(const QString& logFile) const;
+    QStringList summaryLines(const QString& logFile) const;
 };
 
 // What became of a batch, in words: its acknowledgement status, or why it has none.
-QString BatchFateText(const BatchResult& batch);
+QString batchFateText(const BatchResult& batch);
 
 } // namespace tervano

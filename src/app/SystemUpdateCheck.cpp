@@ -10,11 +10,11 @@ namespace {
 
 UpdateCheckSources systemSources(std::function<QString()> driverName) {
     UpdateCheckSources sources;
-    sources.RunningVersion = [] { return GetFileVersionText(QString()); };
-    sources.DriverVersion = [driverName = std::move(driverName)] {
-        return driverName ? ShowDriverVersion(driverName(), QString()) : QString();
+    sources.runningVersion = [] { return getFileVersionText(QString()); };
+    sources.driverVersion = [driverName = std::move(driverName)] {
+        return driverName ? driverVersionText(driverName(), QString()) : QString();
     };
-    sources.IsConnectedToInternet = [] { return IsConnectedToInternet(); };
+    sources.isConnectedToInternet = [] { return isConnectedToInternet(); };
     return sources;
 }
 
@@ -22,7 +22,7 @@ UpdateCheckSources systemSources(std::function<QString()> driverName) {
 
 SystemUpdateCheck::SystemUpdateCheck(UserInterface& ui, UpdatePrompts& prompts, bool fullDebug,
                                      bool background, std::function<QString()> driverName)
-    : schedule_(store_), site_(UpdateSite::FromEnvironment()),
+    : schedule_(store_), site_(UpdateSite::fromEnvironment()),
       check_(schedule_, fetcher_, site_, systemSources(std::move(driverName)), ui, prompts,
              fullDebug),
       runner_(check_, prompts, background) {}

@@ -13,31 +13,31 @@ namespace tervano {
 UpdateCheckRunner::UpdateCheckRunner(UpdateCheck& check, UpdatePrompts& prompts, bool background)
     : check_(check), prompts_(prompts), background_(background) {}
 
-void UpdateCheckRunner::tmrUpdateTimer(QTimer& tmrUpdate) {
-    tmrUpdate.stop();
-    Run(false);
+void UpdateCheckRunner::updateTimerFired(QTimer& updateTimer) {
+    updateTimer.stop();
+    run(false);
 }
 
-void UpdateCheckRunner::btnUpdatesClick() {
-    Run(true);
+void UpdateCheckRunner::checkForUpdates() {
+    run(true);
 }
 
-void UpdateCheckRunner::Abandon() {
+void UpdateCheckRunner::abandon() {
     if (checking_) {
-        check_.Abandon();
+        check_.abandon();
     }
 }
 
-void UpdateCheckRunner::Run(bool manual) {
+void UpdateCheckRunner::run(bool manual) {
     // The page request waits in a local event loop, where the button can be pressed again.
     if (background_ || checking_) {
         return;
     }
     const ScopedFlag checking(checking_);
     QString updatePath;
-    if (check_.CheckForUpdates(updatePath, manual)) {
-        UpdateOffer offer = check_.OfferFor(updatePath);
-        prompts_.ShowUpdateDialog(offer);
+    if (check_.checkForUpdates(updatePath, manual)) {
+        UpdateOffer offer = check_.offerFor(updatePath);
+        prompts_.showUpdateDialog(offer);
     }
 }
 

@@ -15,17 +15,17 @@ class UpdateCheckRunner {
 public:
     UpdateCheckRunner(UpdateCheck& check, UpdatePrompts& prompts, bool background);
 
-    // The tick of tmrUpdate: stops the timer, then the automatic check.
-    void tmrUpdateTimer(QTimer& tmrUpdate);
+    // The tick of updateTimer: stops the timer, then the automatic check.
+    void updateTimerFired(QTimer& updateTimer);
     // The "Check for Updates" button.
-    void btnUpdatesClick();
+    void checkForUpdates();
 
     bool isChecking() const { return checking_; }
     // Gives up a check that waits for the site (see UpdateCheck::Abandon).
-    void Abandon();
+    void abandon();
 
 private:
-    void Run(bool manual);
+    void run(bool manual);
 
     UpdateCheck& check_;
     UpdatePrompts& prompts_;

@@ -10,7 +10,7 @@
 
 namespace tervano {
 
-void RunOnWorkerThread(LinkSession& session, const std::function<void()>& work) {
+void runOnWorkerThread(LinkSession& session, const std::function<void()>& work) {
     QThread* const caller = QThread::currentThread();
     std::exception_ptr escaped;
     std::unique_ptr<QThread> worker(QThread::create([&session, &work, &escaped, caller] {

@@ -13,6 +13,6 @@ class LinkSession;
 //
 // The work must reach the caller's thread only through the session's user interface (which
 // hands each call over) and must not touch objects of that thread directly.
-void RunOnWorkerThread(LinkSession& session, const std::function<void()>& work);
+void runOnWorkerThread(LinkSession& session, const std::function<void()>& work);
 
 } // namespace tervano

@@ -38,7 +38,7 @@ constexpr const char* kOrderCustomerGrouping =
     " group by ORDERNUMBER,CUSTOMER,TRANSACTIONDATE,DEBITCOSTCENTRECODE";
 
 // The catalogue, one record per module in module-number order.
-constexpr std::array<ModuleInfo, module::Count> kModules{{
+constexpr std::array<ModuleInfo, module::kCount> kModules{{
     {0, "FINANCIALAPPLYDEPOSIT", "Apply Deposits", "DEPOSITNUMBER", TransactionJournal,
      "Deposit No: ", "CUSTOMER", " Deposit Batch No: ", "FINANCIALVALUE", false, Row,
      kDepositSelect, kDepositGrouping, nullptr, nullptr, true},
@@ -149,83 +149,83 @@ QString onCreditSide(const char* debitFragment) {
 }
 
 template <typename Pick> QString lookUp(const QString& tableName, Pick pick) {
-    const ModuleInfo* module = FindModule(tableName);
+    const ModuleInfo* module = findModule(tableName);
     return module ? pick(*module) : QString();
 }
 
 } // namespace
 
-const QStringList& ModuleTables() {
-    static const QStringList tables = [] {
+const QStringList& moduleTables() {
+    static const QStringList kTables = [] {
         QStringList names;
         for (const ModuleInfo& module : kModules) {
             names.append(QLatin1String(module.table));
         }
         return names;
     }();
-    return tables;
+    return kTables;
 }
 
-int ModuleNumber(const QString& tableName) {
+int moduleNumber(const QString& tableName) {
     // Asked several times for every line posted, mostly with the catalogue's own spelling:
     // compared whole first (a name of another length is passed over at once, cheaper than
     // hashing it), then without regard to letter case.
-    const QStringList& tables = ModuleTables();
+    const QStringList& tables = moduleTables();
     for (qsizetype i = 0; i < tables.size(); ++i) {
         if (tables.at(i) == tableName) {
             return static_cast<int>(i);
         }
     }
-    return IndexOfText(tableName, tables);
+    return indexOfText(tableName, tables);
 }
 
-const ModuleInfo* FindModule(const QString& tableName) {
-    const int number = ModuleNumber(tableName);
+const ModuleInfo* findModule(const QString& tableName) {
+    const int number = moduleNumber(tableName);
     return number < 0 ? nullptr : &kModules.at(static_cast<std::size_t>(number));
 }
 
-const ModuleInfo& ModuleAt(int number) {
+const ModuleInfo& moduleAt(int number) {
     return kModules.at(static_cast<std::size_t>(number));
 }
 
-QString GetKeyField(const QString& tableName) {
+QString getKeyField(const QString& tableName) {
     return lookUp(tableName, [](const ModuleInfo& m) { return m.keyFieldName(); });
 }
 
-QString GetModuleCaption(const QString& tableName) {
+QString getModuleCaption(const QString& tableName) {
     return lookUp(tableName, [](const ModuleInfo& m) { return QString::fromLatin1(m.caption); });
 }
 
-QString GetDebitSelect(const QString& tableName) {
+QString getDebitSelect(const QString& tableName) {
     return lookUp(tableName,
                   [](const ModuleInfo& m) { return QString::fromLatin1(m.debitSelect); });
 }
 
-QString GetDebitGrouping(const QString& tableName) {
+QString getDebitGrouping(const QString& tableName) {
     return lookUp(tableName,
                   [](const ModuleInfo& m) { return QString::fromLatin1(m.debitGrouping); });
 }
 
-QString GetCreditSelect(const QString& tableName) {
+QString getCreditSelect(const QString& tableName) {
     return lookUp(tableName, [](const ModuleInfo& m) {
         return m.creditSelect ? QString::fromLatin1(m.creditSelect) : onCreditSide(m.debitSelect);
     });
 }
 
-QString GetCreditGrouping(const QString& tableName) {
+QString getCreditGrouping(const QString& tableName) {
     return lookUp(tableName, [](const ModuleInfo& m) {
         return m.creditGrouping ? QString::fromLatin1(m.creditGrouping)
                                 : onCreditSide(m.debitGrouping);
     });
 }
 
-QString GetRecordIdSelect(const QString& tableName) {
+QString getRecordIdSelect(const QString& tableName) {
     return lookUp(tableName, [](const ModuleInfo& m) {
         return m.hasRecordId ? QString::fromLatin1(kRecordIdSelect) : QString();
     });
 }
 
-bool TakesCurrencyFromRow(const ModuleInfo& module, StreamRead streamRetried) {
+bool takesCurrencyFromRow(const ModuleInfo& module, StreamRead streamRetried) {
     switch (module.currency) {
     case CurrencySource::None:
         return false;

@@ -8,26 +8,26 @@ namespace tervano {
 // Module numbers the composition chooses by. A module is always named by its staging table;
 // its number is the table's position in ModuleTables().
 namespace module {
-inline constexpr int ApplyDeposit = 0;
-inline constexpr int ApplyPayment = 1;
-inline constexpr int AssemblyIssues = 2;
-inline constexpr int AssemblyReceipts = 3;
-inline constexpr int AssemblyWipVariance = 4;
-inline constexpr int BankDeposits = 5;
-inline constexpr int CustomerDeposits = 6;
-inline constexpr int CustomerPayments = 7;
-inline constexpr int Inventory = 8;
-inline constexpr int JobIssues = 9;
-inline constexpr int JobWipVariance = 10;
-inline constexpr int PurchaseInvoices = 11;
-inline constexpr int PurchaseReceipts = 12;
-inline constexpr int PurchaseVariance = 13;
-inline constexpr int SalesCosts = 14;
-inline constexpr int SalesFreight = 15;
-inline constexpr int SalesInvoices = 16;
-inline constexpr int SalesIssues = 17;
-inline constexpr int Suppliers = 18;
-inline constexpr int Count = 19;
+inline constexpr int kApplyDeposit = 0;
+inline constexpr int kApplyPayment = 1;
+inline constexpr int kAssemblyIssues = 2;
+inline constexpr int kAssemblyReceipts = 3;
+inline constexpr int kAssemblyWipVariance = 4;
+inline constexpr int kBankDeposits = 5;
+inline constexpr int kCustomerDeposits = 6;
+inline constexpr int kCustomerPayments = 7;
+inline constexpr int kInventory = 8;
+inline constexpr int kJobIssues = 9;
+inline constexpr int kJobWipVariance = 10;
+inline constexpr int kPurchaseInvoices = 11;
+inline constexpr int kPurchaseReceipts = 12;
+inline constexpr int kPurchaseVariance = 13;
+inline constexpr int kSalesCosts = 14;
+inline constexpr int kSalesFreight = 15;
+inline constexpr int kSalesInvoices = 16;
+inline constexpr int kSalesIssues = 17;
+inline constexpr int kSuppliers = 18;
+inline constexpr int kCount = 19;
 } // namespace module
 
 // What a module's staged rows become in MYOB.
@@ -83,22 +83,22 @@ struct ModuleInfo {
 };
 
 // The nineteen staging table names by module number.
-const QStringList& ModuleTables();
+const QStringList& moduleTables();
 // The module number of a staging table name (letter case ignored, whole name), or -1.
-int ModuleNumber(const QString& tableName);
+int moduleNumber(const QString& tableName);
 // The module of a staging table name, or null when the name is no module.
-const ModuleInfo* FindModule(const QString& tableName);
+const ModuleInfo* findModule(const QString& tableName);
 // The module of a number 0 to 18.
-const ModuleInfo& ModuleAt(int number);
+const ModuleInfo& moduleAt(int number);
 
 // Per-module lookups by staging table name; empty text for a name that is no module.
-QString GetKeyField(const QString& tableName);
-QString GetModuleCaption(const QString& tableName);
-QString GetDebitSelect(const QString& tableName);
-QString GetDebitGrouping(const QString& tableName);
-QString GetCreditSelect(const QString& tableName);
-QString GetCreditGrouping(const QString& tableName);
-QString GetRecordIdSelect(const QString& tableName);
+QString getKeyField(const QString& tableName);
+QString getModuleCaption(const QString& tableName);
+QString getDebitSelect(const QString& tableName);
+QString getDebitGrouping(const QString& tableName);
+QString getCreditSelect(const QString& tableName);
+QString getCreditGrouping(const QString& tableName);
+QString getRecordIdSelect(const QString& tableName);
 
 // How the batch's last table stream was read (the loader's StreamRetried flag, 0 or 1). A
 // stream that needed a second read is taken for the older batch layout, whose currency
@@ -107,6 +107,6 @@ enum class StreamRead { FirstAttempt = 0, Retried = 1 };
 
 // Whether a line of the module takes CURRENCYCODE (and, unless the module carries the code
 // only, EXCHANGERATE) from its row.
-bool TakesCurrencyFromRow(const ModuleInfo& module, StreamRead streamRetried);
+bool takesCurrencyFromRow(const ModuleInfo& module, StreamRead streamRetried);
 
 } // namespace tervano

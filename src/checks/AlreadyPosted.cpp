@@ -16,7 +16,7 @@
 
 namespace tervano {
 
-const QDate AlreadyPostedDetection::DateZero(1899, 12, 30);
+const QDate AlreadyPostedDetection::kDateZero(1899, 12, 30);
 
 namespace {
 
@@ -42,20 +42,20 @@ constexpr std::array<DocumentPrefix, 6> kDocumentPrefixes{{
 QDate earliestDate(const StagingDatabase& staging, const QString& sql) {
     QSqlQuery query = staging.select(sql);
     if (!query.next()) {
-        return AlreadyPostedDetection::DateZero;
+        return AlreadyPostedDetection::kDateZero;
     }
     const QVariant value = query.value(0);
     if (value.isNull() || !value.isValid()) {
-        return AlreadyPostedDetection::DateZero;
+        return AlreadyPostedDetection::kDateZero;
     }
     const QDate date =
         value.typeId() == QMetaType::QDateTime ? value.toDateTime().date() : value.toDate();
-    return date.isValid() ? date : AlreadyPostedDetection::DateZero;
+    return date.isValid() ? date : AlreadyPostedDetection::kDateZero;
 }
 
 } // namespace
 
-QString GetMemoDocumentNumber(const QString& memo) {
+QString getMemoDocumentNumber(const QString& memo) {
     for (const DocumentPrefix& prefix : kDocumentPrefixes) {
         if (!memo.contains(QLatin1String(prefix.text))) {
             continue;
@@ -70,7 +70,7 @@ QString GetMemoDocumentNumber(const QString& memo) {
     return {};
 }
 
-QString MemoRecordTag(const QString& memo) {
+QString memoRecordTag(const QString& memo) {
     const qsizetype start = memo.indexOf(kTagStart);
     if (start < 0) {
         return {};
@@ -99,38 +99,38 @@ AlreadyPostedDetection::AlreadyPostedDetection(const StagingDatabase& staging, M
     : staging_(staging), myob_(myob), dates_(dates), cutover_(cutover), suppliers_(suppliers) {}
 
 QString AlreadyPostedDetection::valueText(const QVariant& value) const {
-    return StagedValueText(value, dates_);
+    return stagedValueText(value, dates_);
 }
 
-void AlreadyPostedDetection::ReadSupplierIndexes(UserInterface& ui) {
-    suppliers_.ReadSupplierIndexes(myob_, staging_, ui);
+void AlreadyPostedDetection::readSupplierIndexes(UserInterface& ui) {
+    suppliers_.readSupplierIndexes(myob_, staging_, ui);
 }
 
-bool AlreadyPostedDetection::SupplierCardExists(const QString& name) const {
-    return suppliers_.SupplierCardExists(name);
+bool AlreadyPostedDetection::supplierCardExists(const QString& name) const {
+    return suppliers_.supplierCardExists(name);
 }
 
-QString AlreadyPostedDetection::GetSupplierCardID(const QString& name) const {
-    return suppliers_.GetSupplierCardID(name);
+QString AlreadyPostedDetection::getSupplierCardId(const QString& name) const {
+    return suppliers_.getSupplierCardId(name);
 }
 
-QString AlreadyPostedDetection::GetSupplierRecordID(const QString& name) const {
-    return suppliers_.GetSupplierRecordID(name);
+QString AlreadyPostedDetection::getSupplierRecordId(const QString& name) const {
+    return suppliers_.getSupplierRecordId(name);
 }
 
-bool AlreadyPostedDetection::IsOnOrAfterCutover(const QString& table, const QSqlRecord& row) const {
-    return tervano::IsOnOrAfterCutover(table, row, cutover_);
+bool AlreadyPostedDetection::isOnOrAfterCutover(const QString& table, const QSqlRecord& row) const {
+    return tervano::isOnOrAfterCutover(table, row, cutover_);
 }
 
-void AlreadyPostedDetection::FindEarliestDates(const QStringList& loadedModules) {
+void AlreadyPostedDetection::findEarliestDates(const QStringList& loadedModules) {
     purchasesFrom_ = earliestDate(
         staging_,
         QStringLiteral("select min(TRANSACTIONDATE) as MinDate from FINANCIALPURCHASEINVOICES"));
 
     bool found = false;
-    QDate journalsFrom = DateZero;
+    QDate journalsFrom = kDateZero;
     for (const QString& table : loadedModules) {
-        const ModuleInfo* module = FindModule(table);
+        const ModuleInfo* module = findModule(table);
         if (!module || !module->isJournal()) {
             continue;
         }
@@ -145,73 +145,73 @@ void AlreadyPostedDetection::FindEarliestDates(const QStringList& loadedModules)
     journalsFrom_ = journalsFrom;
 }
 
-void AlreadyPostedDetection::ReadPostedPurchases() {
+void AlreadyPostedDetection::readPostedPurchases() {
     postedPurchases_.clear();
     MYOBQuery query(myob_, QStringLiteral("qryPostedPurchases_"));
     query.setSQL({QStringLiteral("Select PurchaseNumber,PurchaseDate, CardRecordID from Purchases"),
                   QStringLiteral("where PurchaseDate>=:PurchaseDate")});
-    query.SetParam(QStringLiteral("PurchaseDate"), purchasesFrom_);
-    query.Open();
-    while (query.Next()) {
+    query.setParam(QStringLiteral("PurchaseDate"), purchasesFrom_);
+    query.open();
+    while (query.next()) {
         postedPurchases_.append(
-            query.FieldValue(QStringLiteral("PurchaseNumber")).toString() + QLatin1Char(';') +
-            valueText(query.FieldValue(QStringLiteral("PurchaseDate"))) + QLatin1Char(';') +
-            valueText(query.FieldValue(QStringLiteral("CardRecordID"))));
+            query.fieldValue(QStringLiteral("PurchaseNumber")).toString() + QLatin1Char(';') +
+            valueText(query.fieldValue(QStringLiteral("PurchaseDate"))) + QLatin1Char(';') +
+            valueText(query.fieldValue(QStringLiteral("CardRecordID"))));
     }
 }
 
-void AlreadyPostedDetection::ReadPostedJournals() {
+void AlreadyPostedDetection::readPostedJournals() {
     postedJournals_.clear();
     postedJournalsByKey_.clear();
     MYOBQuery query(myob_, QStringLiteral("qryPostedJournals_"));
     query.setSQL({QStringLiteral("Select Date,Memo from GeneralJournals where Date>=:JourDate")});
-    query.SetParam(QStringLiteral("JourDate"), journalsFrom_);
-    query.Open();
-    while (query.Next()) {
-        const QString memo = query.FieldValue(QStringLiteral("Memo")).toString();
-        const QString tag = MemoRecordTag(memo);
+    query.setParam(QStringLiteral("JourDate"), journalsFrom_);
+    query.open();
+    while (query.next()) {
+        const QString memo = query.fieldValue(QStringLiteral("Memo")).toString();
+        const QString tag = memoRecordTag(memo);
         if (tag.isEmpty()) {
             continue;
         }
-        const QString byKey = tag + QLatin1Char(';') + GetMemoDocumentNumber(memo);
+        const QString byKey = tag + QLatin1Char(';') + getMemoDocumentNumber(memo);
         postedJournals_.append(byKey + QLatin1Char(';') +
-                               valueText(query.FieldValue(QStringLiteral("Date"))));
+                               valueText(query.fieldValue(QStringLiteral("Date"))));
         postedJournalsByKey_.append(byKey);
     }
 }
 
-QString AlreadyPostedDetection::PostedPurchaseKey(const QSqlRecord& row) const {
-    return PadPurchaseNumber(MYOBStoredText(row.value(column::InvoiceBatchNo).toString())) +
-           QLatin1Char(';') + valueText(row.value(column::TransactionDate)) + QLatin1Char(';') +
-           suppliers_.GetSupplierRecordID(row.value(column::Supplier).toString());
+QString AlreadyPostedDetection::postedPurchaseKey(const QSqlRecord& row) const {
+    return padPurchaseNumber(myobStoredText(row.value(column::kInvoiceBatchNo).toString())) +
+           QLatin1Char(';') + valueText(row.value(column::kTransactionDate)) + QLatin1Char(';') +
+           suppliers_.getSupplierRecordId(row.value(column::kSupplier).toString());
 }
 
-QString AlreadyPostedDetection::PostedJournalKey(const QString& table, const QSqlRecord& row,
+QString AlreadyPostedDetection::postedJournalKey(const QString& table, const QSqlRecord& row,
                                                  const QString& recordTag, bool current) const {
-    const ModuleInfo* module = FindModule(table);
+    const ModuleInfo* module = findModule(table);
     if (!module || !module->isJournal()) {
         return recordTag;
     }
     const QString number =
-        module->number == module::Inventory
+        module->number == module::kInventory
             ? QString()
-            : trimControls(MYOBStoredText(valueText(row.value(module->keyFieldName()))));
+            : trimControls(myobStoredText(valueText(row.value(module->keyFieldName()))));
     QString key = recordTag + QLatin1Char(';') + number;
     if (current) {
-        key += QLatin1Char(';') + valueText(row.value(column::TransactionDate));
+        key += QLatin1Char(';') + valueText(row.value(column::kTransactionDate));
     }
     return key;
 }
 
-bool AlreadyPostedDetection::IsAlreadyPosted(const QString& table, const QSqlRecord& row,
+bool AlreadyPostedDetection::isAlreadyPosted(const QString& table, const QSqlRecord& row,
                                              const QString& recordTag, bool current) const {
-    if (ModuleNumber(table) == module::PurchaseInvoices) {
-        return postedPurchases_.contains(PostedPurchaseKey(row));
+    if (moduleNumber(table) == module::kPurchaseInvoices) {
+        return postedPurchases_.contains(postedPurchaseKey(row));
     }
     const TextList& journals = current ? postedJournals_ : postedJournalsByKey_;
     // Most batches are new to MYOB: no key to build when nothing can match it.
     return !journals.entries.isEmpty() &&
-           journals.contains(PostedJournalKey(table, row, recordTag, current));
+           journals.contains(postedJournalKey(table, row, recordTag, current));
 }
 
 } // namespace tervano

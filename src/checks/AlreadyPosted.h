@@ -19,11 +19,11 @@ class UserInterface;
 // The document number a journal memo written by the link carries after its prefix
 // ("Payment No: 4711 (Smith Ltd) ..." gives "4711"); empty for memos without one of the
 // known prefixes (inventory memos among them) or without " (" after the number's start.
-QString GetMemoDocumentNumber(const QString& memo);
+QString getMemoDocumentNumber(const QString& memo);
 
 // The record tag of a memo: from the first "[ID_" through the first "]" after it, or to the
 // end when none follows; empty when the memo holds no tag.
-QString MemoRecordTag(const QString& memo);
+QString memoRecordTag(const QString& memo);
 
 // What MYOB already holds of the batch in hand, read once per batch so that the question
 // "is this transaction posted already?" is answered from memory, never by a query per
@@ -36,7 +36,7 @@ QString MemoRecordTag(const QString& memo);
 class AlreadyPostedDetection {
 public:
     // The date value 0: everything MYOB holds is on or after it.
-    static const QDate DateZero; // 30 December 1899
+    static const QDate kDateZero; // 30 December 1899
 
     AlreadyPostedDetection(const StagingDatabase& staging, MYOBConnection& myob,
                            const DateText& dates, const QDate& cutover, SupplierIndexes& suppliers);
@@ -44,43 +44,43 @@ public:
     // PurchasesFrom: the earliest staged purchase invoice date; JournalsFrom: the earliest
     // date over the loaded journal modules (neither purchase invoices nor suppliers). Each is
     // DateZero when there is none, so that everything is read.
-    void FindEarliestDates(const QStringList& loadedModules);
-    QDate PurchasesFrom() const { return purchasesFrom_; }
-    QDate JournalsFrom() const { return journalsFrom_; }
+    void findEarliestDates(const QStringList& loadedModules);
+    QDate purchasesFrom() const { return purchasesFrom_; }
+    QDate journalsFrom() const { return journalsFrom_; }
 
     // Rebuild the lists from MYOB. Driver errors reach the caller.
-    void ReadPostedPurchases();
-    void ReadPostedJournals();
+    void readPostedPurchases();
+    void readPostedJournals();
     // Adds what MYOB and the staged suppliers hold to the supplier indexes.
-    void ReadSupplierIndexes(UserInterface& ui);
+    void readSupplierIndexes(UserInterface& ui);
 
     // "PurchaseNumber;date;CardRecordID" per MYOB purchase.
-    const QStringList& PostedPurchases() const { return postedPurchases_.entries; }
+    const QStringList& postedPurchases() const { return postedPurchases_.entries; }
     // "tag;document number;date" and "tag;document number" per tagged MYOB journal.
-    const QStringList& PostedJournals() const { return postedJournals_.entries; }
-    const QStringList& PostedJournalsByKey() const { return postedJournalsByKey_.entries; }
+    const QStringList& postedJournals() const { return postedJournals_.entries; }
+    const QStringList& postedJournalsByKey() const { return postedJournalsByKey_.entries; }
     // Whether MYOB holds any tagged journal that IsAlreadyPosted could find for a journal row.
-    bool HoldsTaggedJournals() const { return !postedJournals_.entries.isEmpty(); }
+    bool holdsTaggedJournals() const { return !postedJournals_.entries.isEmpty(); }
 
     // Whether MYOB holds the transaction of a loader row of the table: a staging row of
     // purchase invoices, a summed debit row of a journal module. recordTag is the current
     // record tag (with date) when current is true, the older one (without date) otherwise;
     // purchase invoices use neither.
-    bool IsAlreadyPosted(const QString& table, const QSqlRecord& row, const QString& recordTag,
+    bool isAlreadyPosted(const QString& table, const QSqlRecord& row, const QString& recordTag,
                          bool current) const;
     // The entries IsAlreadyPosted looks for.
-    QString PostedPurchaseKey(const QSqlRecord& row) const;
-    QString PostedJournalKey(const QString& table, const QSqlRecord& row, const QString& recordTag,
+    QString postedPurchaseKey(const QSqlRecord& row) const;
+    QString postedJournalKey(const QString& table, const QSqlRecord& row, const QString& recordTag,
                              bool current) const;
 
     // Whether the row is posted under the cutover date of the run.
-    bool IsOnOrAfterCutover(const QString& table, const QSqlRecord& row) const;
-    const QDate& Cutover() const { return cutover_; }
+    bool isOnOrAfterCutover(const QString& table, const QSqlRecord& row) const;
+    const QDate& cutover() const { return cutover_; }
 
     // The supplier indexes, for purchases and supplier cards.
-    bool SupplierCardExists(const QString& name) const;
-    QString GetSupplierCardID(const QString& name) const;
-    QString GetSupplierRecordID(const QString& name) const;
+    bool supplierCardExists(const QString& name) const;
+    QString getSupplierCardId(const QString& name) const;
+    QString getSupplierRecordId(const QString& name) const;
     SupplierIndexes& supplierIndexes() const { return suppliers_; }
 
     const StagingDatabase& staging() const { return staging_; }
@@ -104,8 +104,8 @@ private:
     DateText dates_;
     QDate cutover_;
     SupplierIndexes& suppliers_;
-    QDate purchasesFrom_ = DateZero;
-    QDate journalsFrom_ = DateZero;
+    QDate purchasesFrom_ = kDateZero;
+    QDate journalsFrom_ = kDateZero;
     TextList postedPurchases_;
     TextList postedJournals_;
     TextList postedJournalsByKey_;

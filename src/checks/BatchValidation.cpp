@@ -21,7 +21,7 @@
 
 namespace tervano {
 
-const QString BatchValidation::RecordNotFound = QStringLiteral("Record not found in MYOB");
+const QString BatchValidation::kRecordNotFound = QStringLiteral("Record not found in MYOB");
 
 namespace {
 
@@ -33,8 +33,8 @@ class ReportOnlyUserInterface final : public ForwardingUserInterface {
 public:
     using ForwardingUserInterface::ForwardingUserInterface;
 
-    bool AskYesNo(const QString& question, const QString& backgroundText) override {
-        next().ShowError(backgroundText.isEmpty() ? question : backgroundText);
+    bool askYesNo(const QString& question, const QString& backgroundText) override {
+        next().showError(backgroundText.isEmpty() ? question : backgroundText);
         return false;
     }
 };
@@ -64,12 +64,12 @@ void BatchValidation::loadBatch(const Batch& batchFile, StagedBatch& batch) {
     BatchLoader loader(staging_, reportOnly);
     // A batch file that cannot be read has been reported; the load then empties the staging
     // tables and the validation finds nothing to test.
-    loader.LoadBatchFile(batchFile);
-    batch.loadedModules = loader.LoadBatchTables(batchFile);
-    batch.streamRetried = loader.StreamRetried();
+    loader.loadBatchFile(batchFile);
+    batch.loadedModules = loader.loadBatchTables(batchFile);
+    batch.streamRetried = loader.streamRetried();
 }
 
-void BatchValidation::ValidateBatch(const Batch& batchFile, bool standalone, StagedBatch& batch) {
+void BatchValidation::validateBatch(const Batch& batchFile, bool standalone, StagedBatch& batch) {
     batchNumber_ = batchFile.number;
     if (standalone) {
         loadBatch(batchFile, batch);
@@ -79,25 +79,25 @@ void BatchValidation::ValidateBatch(const Batch& batchFile, bool standalone, Sta
     {
         const ScopedProgress progress(ui_, QStringLiteral("Loading post validation data..."));
         if (standalone) {
-            posted_.FindEarliestDates(batch.loadedModules);
+            posted_.findEarliestDates(batch.loadedModules);
         }
-        posted_.ReadPostedPurchases();
-        posted_.ReadPostedJournals();
+        posted_.readPostedPurchases();
+        posted_.readPostedJournals();
     }
-    posted_.ReadSupplierIndexes(ui_);
+    posted_.readSupplierIndexes(ui_);
 
     if (batch.loadedModules.isEmpty()) {
         return;
     }
     const ScopedProgress progress(ui_, QStringLiteral("Validating : ") +
-                                           GetModuleCaption(batch.loadedModules.first()));
+                                           getModuleCaption(batch.loadedModules.first()));
     for (const QString& table : std::as_const(batch.loadedModules)) {
-        ui_.SetProgressCaption(QStringLiteral("Validating : ") + GetModuleCaption(table), true);
+        ui_.setProgressCaption(QStringLiteral("Validating : ") + getModuleCaption(table), true);
         moduleMarked_ = false;
         // A key in hand names a transaction of its own module only.
         currentKey_.clear();
         try {
-            if (ModuleNumber(table) == module::PurchaseInvoices) {
+            if (moduleNumber(table) == module::kPurchaseInvoices) {
                 validatePurchases(table);
             } else {
                 validateTransactions(table);
@@ -115,12 +115,12 @@ void BatchValidation::ValidateBatch(const Batch& batchFile, bool standalone, Sta
             }
         }
     }
-    composer_.DiscardPurchase();
+    composer_.discardPurchase();
 }
 
 void BatchValidation::mark(const QString& table, const QString& message) {
     try {
-        status_.WriteTransactionStatus(table, currentKey_, true, message);
+        status_.writeTransactionStatus(table, currentKey_, true, message);
     } catch (const LinkError& error) {
         throw MarkNotWritten(error.message());
     }
@@ -130,24 +130,24 @@ void BatchValidation::mark(const QString& table, const QString& message) {
 void BatchValidation::validatePurchases(const QString& table) {
     TransactionWalk walk(composer_, posted_);
     const TransactionWalk::ModuleSession session(walk);
-    const QList<QSqlRecord> rows = walk.PurchaseRows(table);
-    composer_.DiscardPurchase();
+    const QList<QSqlRecord> rows = walk.purchaseRows(table);
+    composer_.discardPurchase();
     QString purchase;
     for (const QSqlRecord& row : rows) {
-        if (!posted_.IsOnOrAfterCutover(table, row)) {
+        if (!posted_.isOnOrAfterCutover(table, row)) {
             continue;
         }
-        currentKey_ = row.value(column::InvoiceBatchNo).toString();
+        currentKey_ = row.value(column::kInvoiceBatchNo).toString();
         if (currentKey_ != purchase) {
             // Each purchase is composed from an empty statement, as posting does.
-            composer_.DiscardPurchase();
+            composer_.discardPurchase();
             purchase = currentKey_;
         }
         try {
-            composer_.ComposeImportLine(row, JournalSide::Debit, batchNumber_, table,
+            composer_.composeImportLine(row, JournalSide::Debit, batchNumber_, table,
                                         streamRetried_);
-            if (!posted_.IsAlreadyPosted(table, row, QString(), true)) {
-                throw LinkError(RecordNotFound);
+            if (!posted_.isAlreadyPosted(table, row, QString(), true)) {
+                throw LinkError(kRecordNotFound);
             }
         } catch (const MarkNotWritten&) {
             throw;
@@ -155,31 +155,31 @@ void BatchValidation::validatePurchases(const QString& table) {
             mark(table, errorText(error));
         }
     }
-    composer_.DiscardPurchase();
+    composer_.discardPurchase();
 }
 
 void BatchValidation::validateTransactions(const QString& table) {
-    if (!FindModule(table)) {
+    if (!findModule(table)) {
         return;
     }
-    const bool suppliers = ModuleNumber(table) == module::Suppliers;
+    const bool suppliers = moduleNumber(table) == module::kSuppliers;
     TransactionWalk walk(composer_, posted_);
     // The module's reads and marks in one staging transaction (see ModulePoster::PostModule).
     const TransactionWalk::ModuleSession session(walk);
-    for (const QString& item : walk.Transactions(table)) {
+    for (const QString& item : walk.transactions(table)) {
         currentKey_ = item;
         try {
             // Opening the transaction reads the same record tags that posting wrote.
-            const SummedTransaction transaction = walk.Open(table, item);
-            for (const QSqlRecord& row : walk.Lines(table, JournalSide::Debit, transaction)) {
-                composer_.ComposeImportLine(row, JournalSide::Debit, batchNumber_, table,
+            const SummedTransaction transaction = walk.open(table, item);
+            for (const QSqlRecord& row : walk.sideRows(table, JournalSide::Debit, transaction)) {
+                composer_.composeImportLine(row, JournalSide::Debit, batchNumber_, table,
                                             streamRetried_);
-                if (!suppliers && !walk.IsPosted(table, row)) {
-                    throw LinkError(RecordNotFound);
+                if (!suppliers && !walk.isPosted(table, row)) {
+                    throw LinkError(kRecordNotFound);
                 }
             }
-            for (const QSqlRecord& row : walk.Lines(table, JournalSide::Credit, transaction)) {
-                composer_.ComposeImportLine(row, JournalSide::Credit, batchNumber_, table,
+            for (const QSqlRecord& row : walk.sideRows(table, JournalSide::Credit, transaction)) {
+                composer_.composeImportLine(row, JournalSide::Credit, batchNumber_, table,
                                             streamRetried_);
             }
         } catch (const MarkNotWritten&) {

@@ -37,9 +37,9 @@ public:
     // first and batch rebuilt, and the earliest dates are found again; otherwise batch is the
     // posted batch as the run loaded it. Errors while MYOB is read or a mark is written
     // reach the caller; an error while a transaction is tested becomes its mark.
-    void ValidateBatch(const Batch& batchFile, bool standalone, StagedBatch& batch);
+    void validateBatch(const Batch& batchFile, bool standalone, StagedBatch& batch);
 
-    static const QString RecordNotFound; // "Record not found in MYOB"
+    static const QString kRecordNotFound; // "Record not found in MYOB"
 
 private:
     void validatePurchases(const QString& table);

@@ -24,17 +24,17 @@ QStringList stagedSuppliers(const StagingDatabase& staging, const QString& sql) 
 
 } // namespace
 
-QString SuppliersAreCustomersHeading() {
+QString suppliersAreCustomersHeading() {
     return QStringLiteral("The following Suppliers are also Customers in MYOB, please correct "
                           "this.\r");
 }
 
-QString DuplicateSupplierMessage(const QString& supplier) {
+QString duplicateSupplierMessage(const QString& supplier) {
     return QStringLiteral("The Supplier (") + supplier +
            QStringLiteral(") is duplicated with the same Card ID in MYOB, please correct this");
 }
 
-bool CheckSuppliersAreCustomers(const StagingDatabase& staging, MYOBConnection& myob,
+bool checkSuppliersAreCustomers(const StagingDatabase& staging, MYOBConnection& myob,
                                 UserInterface& ui) {
     const QStringList suppliers = stagedSuppliers(
         staging, QStringLiteral("Select Distinct Supplier from FINANCIALPURCHASEINVOICES"));
@@ -45,10 +45,10 @@ bool CheckSuppliersAreCustomers(const StagingDatabase& staging, MYOBConnection& 
     query.setSQL({QStringLiteral("Select count(Name) as cnt from Customers where Name=:CN")});
     QString found;
     for (const QString& supplier : suppliers) {
-        query.SetParam(QStringLiteral("CN"), supplier);
-        query.Open();
+        query.setParam(QStringLiteral("CN"), supplier);
+        query.open();
         const bool customer =
-            query.Next() && query.FieldValue(QStringLiteral("cnt")).toLongLong() > 0;
+            query.next() && query.fieldValue(QStringLiteral("cnt")).toLongLong() > 0;
         if (customer) {
             found += supplier + kCr;
         }
@@ -56,11 +56,11 @@ bool CheckSuppliersAreCustomers(const StagingDatabase& staging, MYOBConnection& 
     if (found.trimmed().isEmpty()) {
         return false;
     }
-    ui.ShowInformation(SuppliersAreCustomersHeading() + found);
+    ui.showInformation(suppliersAreCustomersHeading() + found);
     return true;
 }
 
-bool CheckDuplicateSuppliers(const StagingDatabase& staging, MYOBConnection& myob,
+bool checkDuplicateSuppliers(const StagingDatabase& staging, MYOBConnection& myob,
                              UserInterface& ui) {
     QStringList suppliers =
         stagedSuppliers(staging, QStringLiteral("select SUPPLIER from FINANCIALPURCHASEINVOICES"));
@@ -73,18 +73,18 @@ bool CheckDuplicateSuppliers(const StagingDatabase& staging, MYOBConnection& myo
     query.setSQL(
         {QStringLiteral("Select Name,CardIdentification from Suppliers where Name=:SupplierName")});
     for (const QString& supplier : suppliers) {
-        query.SetParam(QStringLiteral("SupplierName"), supplier);
-        query.Open();
+        query.setParam(QStringLiteral("SupplierName"), supplier);
+        query.open();
         QStringList cards;
         bool duplicated = false;
-        while (!duplicated && query.Next()) {
-            const QString card = query.FieldValue(QStringLiteral("Name")).toString() +
-                                 query.FieldValue(QStringLiteral("CardIdentification")).toString();
+        while (!duplicated && query.next()) {
+            const QString card = query.fieldValue(QStringLiteral("Name")).toString() +
+                                 query.fieldValue(QStringLiteral("CardIdentification")).toString();
             duplicated = cards.contains(card, Qt::CaseInsensitive);
             cards.append(card);
         }
         if (duplicated) {
-            ui.ShowInformation(DuplicateSupplierMessage(supplier));
+            ui.showInformation(duplicateSupplierMessage(supplier));
             return true;
         }
     }

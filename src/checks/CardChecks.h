@@ -14,15 +14,15 @@ class UserInterface;
 
 // Suppliers of the staged purchase invoices that MYOB also holds as customers, all of them
 // in one message; one MYOB query per distinct supplier.
-bool CheckSuppliersAreCustomers(const StagingDatabase& staging, MYOBConnection& myob,
+bool checkSuppliersAreCustomers(const StagingDatabase& staging, MYOBConnection& myob,
                                 UserInterface& ui);
 
 // The first supplier of the staged purchase invoices or receipts (every row, in the order
 // returned) that MYOB holds twice with the same name and card id.
-bool CheckDuplicateSuppliers(const StagingDatabase& staging, MYOBConnection& myob,
+bool checkDuplicateSuppliers(const StagingDatabase& staging, MYOBConnection& myob,
                              UserInterface& ui);
 
-QString SuppliersAreCustomersHeading();
-QString DuplicateSupplierMessage(const QString& supplier);
+QString suppliersAreCustomersHeading();
+QString duplicateSupplierMessage(const QString& supplier);
 
 } // namespace tervano

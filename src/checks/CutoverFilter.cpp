@@ -9,18 +9,18 @@
 
 namespace tervano {
 
-bool IsOnOrAfterCutover(const QString& table, const QDate& rowDate, const QDate& cutover) {
-    if (const ModuleInfo* module = FindModule(table)) {
-        return !SkippedByCutover(*module, rowDate, cutover);
+bool isOnOrAfterCutover(const QString& table, const QDate& rowDate, const QDate& cutover) {
+    if (const ModuleInfo* module = findModule(table)) {
+        return !skippedByCutover(*module, rowDate, cutover);
     }
     return !cutover.isValid() || (rowDate.isValid() && rowDate >= cutover);
 }
 
-bool IsOnOrAfterCutover(const QString& table, const QSqlRecord& row, const QDate& cutover) {
-    const QVariant value = row.value(column::TransactionDate);
+bool isOnOrAfterCutover(const QString& table, const QSqlRecord& row, const QDate& cutover) {
+    const QVariant value = row.value(column::kTransactionDate);
     const QDate date =
         value.typeId() == QMetaType::QDateTime ? value.toDateTime().date() : value.toDate();
-    return IsOnOrAfterCutover(table, date, cutover);
+    return isOnOrAfterCutover(table, date, cutover);
 }
 
 } // namespace tervano

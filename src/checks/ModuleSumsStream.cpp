@@ -23,14 +23,14 @@ ModuleSumsStream::ModuleSumsStream(const StagingDatabase& staging, const QString
                                    JournalSide side, const QStringList& walkedKeys,
                                    qsizetype keysPerRange, qsizetype keysKept)
     : staging_(staging), table_(table), side_(side), keysKept_(std::max<qsizetype>(keysKept, 1)) {
-    const ModuleInfo* module = FindModule(table);
-    if (module == nullptr || sums::OrderedSumsStatement(table, side).isEmpty()) {
+    const ModuleInfo* module = findModule(table);
+    if (module == nullptr || sums::orderedSumsStatement(table, side).isEmpty()) {
         throw LinkError(QStringLiteral("No ordered sums for %1").arg(table));
     }
     keyField_ = module->keyFieldName();
     qsizetype inRange = 0;
     for (const QString& key : walkedKeys) {
-        const QString compared = ComparedKey(key);
+        const QString compared = comparedKey(key);
         if (compared.isEmpty() || !decodable(compared) || walked_.contains(compared)) {
             continue;
         }
@@ -48,13 +48,13 @@ void ModuleSumsStream::openRange(qsizetype range) {
     range_ = range;
     const QString from = range > 0 ? rangeStarts_.at(range - 1) : QString();
     const QString below = range < rangeStarts_.size() ? rangeStarts_.at(range) : QString();
-    const StagingSelect ordered = sums::OrderedSumsStatement(table_, side_, from, below);
+    const StagingSelect ordered = sums::orderedSumsStatement(table_, side_, from, below);
     cursor_.reset();
     cursor_.emplace(staging_, ordered.text(), ordered.parameters);
     const QSqlRecord& columns = cursor_->columns();
     keyColumn_ = columns.indexOf(keyField_);
-    recordIdColumn_ = columns.indexOf(column::RecordId);
-    dateColumn_ = columns.indexOf(column::TransactionDate);
+    recordIdColumn_ = columns.indexOf(column::kRecordId);
+    dateColumn_ = columns.indexOf(column::kTransactionDate);
     rowColumns_ = columns;
     if (recordIdColumn_ >= 0) {
         rowColumns_.remove(recordIdColumn_);
@@ -62,7 +62,7 @@ void ModuleSumsStream::openRange(qsizetype range) {
     usable_ = usable_ && keyColumn_ >= 0 && dateColumn_ >= 0;
 }
 
-QString ModuleSumsStream::ComparedKey(const QString& key) {
+QString ModuleSumsStream::comparedKey(const QString& key) {
     qsizetype end = key.size();
     while (end > 0 && key.at(end - 1) == QLatin1Char(' ')) {
         --end;
@@ -77,7 +77,7 @@ std::optional<QString> ModuleSumsStream::keyOf(const QVariant& value) const {
     if (value.typeId() != QMetaType::QString) {
         return std::nullopt;
     }
-    return ComparedKey(value.toString());
+    return comparedKey(value.toString());
 }
 
 bool ModuleSumsStream::fetch() {
@@ -115,8 +115,8 @@ const QList<KeyedSumsRow>& ModuleSumsStream::keep(const QString& key, QList<Keye
     return kept_.insert_or_assign(key, std::move(group)).first->second;
 }
 
-const QList<KeyedSumsRow>* ModuleSumsStream::RowsOfKey(const QString& key) {
-    const QString wanted = ComparedKey(key);
+const QList<KeyedSumsRow>* ModuleSumsStream::rowsOfKey(const QString& key) {
+    const QString wanted = comparedKey(key);
     if (!usable_ || wanted.isEmpty() || !decodable(wanted)) {
         return nullptr;
     }

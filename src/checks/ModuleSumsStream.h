@@ -47,10 +47,10 @@ public:
 
     // The rows of key on every date, in the order of the select; nullptr when the stream
     // cannot give them. Valid until the next call.
-    const QList<KeyedSumsRow>* RowsOfKey(const QString& key);
+    const QList<KeyedSumsRow>* rowsOfKey(const QString& key);
 
     // The key as the database compares it: trailing blanks do not count.
-    static QString ComparedKey(const QString& key);
+    static QString comparedKey(const QString& key);
 
 private:
     // A row read ahead, with the compared key of its key value; nullopt when the key cannot be

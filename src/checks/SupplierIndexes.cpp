@@ -11,14 +11,14 @@
 
 namespace tervano {
 
-const QString SupplierIndexes::NoCardId = QStringLiteral("*None");
+const QString SupplierIndexes::kNoCardId = QStringLiteral("*None");
 
 namespace {
 
 // Names as MYOB holds them: a staged name with a character MYOB stores as "?" is the card
 // MYOB made of it.
 QString folded(const QString& name) {
-    return MYOBStoredText(name).toCaseFolded();
+    return myobStoredText(name).toCaseFolded();
 }
 
 // A card record id as text: a whole number without a decimal part, whichever numeric type
@@ -62,23 +62,23 @@ bool SupplierIndexes::addRecordEntry(const QString& name, const QString& recordI
     return add(recordIndex_, name, recordId);
 }
 
-bool SupplierIndexes::SupplierCardExists(const QString& name) const {
+bool SupplierIndexes::supplierCardExists(const QString& name) const {
     return cardIndex_.values.contains(folded(name));
 }
 
-QString SupplierIndexes::GetSupplierCardID(const QString& name) const {
+QString SupplierIndexes::getSupplierCardId(const QString& name) const {
     const auto found = cardIndex_.values.constFind(folded(name));
     if (found == cardIndex_.values.cend() || found->trimmed().isEmpty()) {
-        return NoCardId;
+        return kNoCardId;
     }
     return *found;
 }
 
-QString SupplierIndexes::GetSupplierRecordID(const QString& name) const {
+QString SupplierIndexes::getSupplierRecordId(const QString& name) const {
     return recordIndex_.values.value(folded(name));
 }
 
-void SupplierIndexes::ReadSupplierIndexes(MYOBConnection& myob, const StagingDatabase& staging,
+void SupplierIndexes::readSupplierIndexes(MYOBConnection& myob, const StagingDatabase& staging,
                                           UserInterface& ui) {
     struct Supplier {
         QString name;
@@ -90,11 +90,11 @@ void SupplierIndexes::ReadSupplierIndexes(MYOBConnection& myob, const StagingDat
         MYOBQuery query(myob, QStringLiteral("qrySupp_"));
         query.setSQL(
             {QStringLiteral("Select Name,CardIdentification,CardRecordID from Suppliers")});
-        query.Open();
-        while (query.Next()) {
-            suppliers.append({query.FieldValue(QStringLiteral("Name")).toString(),
-                              query.FieldValue(QStringLiteral("CardIdentification")).toString(),
-                              recordIdText(query.FieldValue(QStringLiteral("CardRecordID")))});
+        query.open();
+        while (query.next()) {
+            suppliers.append({query.fieldValue(QStringLiteral("Name")).toString(),
+                              query.fieldValue(QStringLiteral("CardIdentification")).toString(),
+                              recordIdText(query.fieldValue(QStringLiteral("CardRecordID")))});
         }
     }
 
@@ -106,12 +106,12 @@ void SupplierIndexes::ReadSupplierIndexes(MYOBConnection& myob, const StagingDat
     for (const Supplier& supplier : suppliers) {
         addCardEntry(supplier.name, supplier.cardId);
         addRecordEntry(supplier.name, supplier.recordId);
-        ui.StepProgress(++position);
+        ui.stepProgress(++position);
     }
 
     QSqlQuery staged = staging.select(QStringLiteral("select SUPPLIER from FINANCIALSUPPLIERS"));
     while (staged.next()) {
-        addCardEntry(staged.value(0).toString(), NoCardId);
+        addCardEntry(staged.value(0).toString(), kNoCardId);
     }
 }
 

@@ -17,26 +17,26 @@ class UserInterface;
 // identification after the batch has created its card.
 class SupplierIndexes {
 public:
-    static const QString NoCardId; // "*None"
+    static const QString kNoCardId; // "*None"
 
     // Adds every MYOB supplier not yet indexed (the first card of a name wins), then every
     // supplier of the staged FINANCIALSUPPLIERS that MYOB did not list, with "*None". Shows
     // "Reading Supplier ID's..." with one step per MYOB supplier. Driver and database errors
     // reach the caller.
-    void ReadSupplierIndexes(MYOBConnection& myob, const StagingDatabase& staging,
+    void readSupplierIndexes(MYOBConnection& myob, const StagingDatabase& staging,
                              UserInterface& ui);
 
     // Whether the card index holds the name.
-    bool SupplierCardExists(const QString& name) const;
+    bool supplierCardExists(const QString& name) const;
     // The card identification held for the name; "*None" when it is empty or blank, or the
     // name is not indexed.
-    QString GetSupplierCardID(const QString& name) const;
+    QString getSupplierCardId(const QString& name) const;
     // The card record id held for the name, or empty text.
-    QString GetSupplierRecordID(const QString& name) const;
+    QString getSupplierRecordId(const QString& name) const;
 
     // The entries as "name=value", in the order they were made.
-    QStringList SupplierCardIndex() const { return entries(cardIndex_); }
-    QStringList SupplierRecordIndex() const { return entries(recordIndex_); }
+    QStringList supplierCardIndex() const { return entries(cardIndex_); }
+    QStringList supplierRecordIndex() const { return entries(recordIndex_); }
 
     // Adds name=value unless the name is indexed already; true when it was added.
     bool addCardEntry(const QString& name, const QString& cardId);

@@ -50,7 +50,7 @@ bool noAccount(const QVariant& accountId) {
 
 } // namespace
 
-QString TaxCodeAccountsHeading(int edition) {
+QString taxCodeAccountsHeading(int edition) {
     if (edition == 2) {
         return QStringLiteral("The following VAT Codes in MYOB that have either no \"VAT "
                               "Collected Account\" or \"VAT Paid Account\". Please correct "
@@ -60,33 +60,33 @@ QString TaxCodeAccountsHeading(int edition) {
                           "Account\" or \"Tax Paid Account\". Please correct this in MYOB\r");
 }
 
-bool CheckTaxCodeAccounts(MYOBConnection& myob, UserInterface& ui) {
-    const int edition = myob.MYOBEdition();
+bool checkTaxCodeAccounts(MYOBConnection& myob, UserInterface& ui) {
+    const int edition = myob.myobEdition();
     if (edition != 0 && edition != 1 && edition != 2) {
         return false;
     }
     const TaxCodeNames& names = edition == 2 ? kVatNames : kGstNames;
     MYOBQuery query(myob, QStringLiteral("TempADO"));
     query.setSQL({QLatin1String(names.select)});
-    query.SetParam(QStringLiteral("TT"), QLatin1String(names.type));
-    query.Open();
+    query.setParam(QStringLiteral("TT"), QLatin1String(names.type));
+    query.open();
     QString lines;
-    while (query.Next()) {
+    while (query.next()) {
         const QString code = QStringLiteral("(") +
-                             query.FieldValue(QLatin1String(names.codeField)).toString() +
+                             query.fieldValue(QLatin1String(names.codeField)).toString() +
                              QStringLiteral(" - ") +
-                             query.FieldValue(QLatin1String(names.descriptionField)).toString();
-        if (noAccount(query.FieldValue(QLatin1String(names.collectedField)))) {
+                             query.fieldValue(QLatin1String(names.descriptionField)).toString();
+        if (noAccount(query.fieldValue(QLatin1String(names.collectedField)))) {
             lines += code + QLatin1String(names.noCollected) + kCr;
         }
-        if (noAccount(query.FieldValue(QLatin1String(names.paidField)))) {
+        if (noAccount(query.fieldValue(QLatin1String(names.paidField)))) {
             lines += code + QLatin1String(names.noPaid) + kCr;
         }
     }
     if (lines.isEmpty()) {
         return false;
     }
-    ui.ShowInformation(TaxCodeAccountsHeading(edition) + lines);
+    ui.showInformation(taxCodeAccountsHeading(edition) + lines);
     return true;
 }
 

@@ -23,7 +23,7 @@ QVariant firstValue(const QList<QSqlRecord>& rows) {
 }
 
 bool isSuppliers(const QString& table) {
-    return ModuleNumber(table) == module::Suppliers;
+    return moduleNumber(table) == module::kSuppliers;
 }
 
 } // namespace
@@ -52,7 +52,7 @@ void TransactionWalk::ModuleSession::listed(const QString& table, const QStringL
     keys.clear();
     keys.reserve(items.size());
     for (const QString& item : items) {
-        keys.append(SplitTransactionItem(item).key);
+        keys.append(splitTransactionItem(item).key);
     }
     std::erase_if(streams_, [&table](const auto& entry) { return entry.first.first == table; });
 }
@@ -67,13 +67,13 @@ const QList<KeyedSumsRow>* TransactionWalk::ModuleSession::keyRows(const QString
     auto found = streams_.find({table, side});
     if (found == streams_.end()) {
         std::unique_ptr<ModuleSumsStream> stream;
-        if (!sums::OrderedSumsStatement(table, side).isEmpty()) {
+        if (!sums::orderedSumsStatement(table, side).isEmpty()) {
             stream = std::make_unique<ModuleSumsStream>(walk_.posted_.staging(), table, side,
                                                         keys->second, keysPerRange_, keysKept_);
         }
         found = streams_.emplace(std::make_pair(table, side), std::move(stream)).first;
     }
-    return found->second ? found->second->RowsOfKey(key) : nullptr;
+    return found->second ? found->second->rowsOfKey(key) : nullptr;
 }
 
 QList<QSqlRecord> TransactionWalk::ModuleSession::rows(const StagingSelect& statement) {
@@ -97,12 +97,12 @@ QList<QSqlRecord> TransactionWalk::read(const StagingSelect& statement) const {
     return posted_.staging().selectRows(statement.text(), statement.parameters);
 }
 
-QStringList TransactionWalk::Transactions(const QString& table) const {
-    QStringList items = GetTransactionKeys(posted_.staging(), table, posted_.dates());
+QStringList TransactionWalk::transactions(const QString& table) const {
+    QStringList items = getTransactionKeys(posted_.staging(), table, posted_.dates());
     // Rows without the key or date a transaction is grouped by form none; the poster marks
     // them invalid, and neither posting nor validation walks them.
     items.removeIf([&table](const QString& item) {
-        const TransactionKey key = SplitTransactionItem(item);
+        const TransactionKey key = splitTransactionItem(item);
         return key.key.isEmpty() || (!isSuppliers(table) && key.dateText.isEmpty());
     });
     if (session_ != nullptr) {
@@ -112,7 +112,7 @@ QStringList TransactionWalk::Transactions(const QString& table) const {
 }
 
 SummedTransaction TransactionWalk::transactionOf(const QString& item) const {
-    const TransactionKey key = SplitTransactionItem(item);
+    const TransactionKey key = splitTransactionItem(item);
     return {item, key.key, parsedDate(key.dateText)};
 }
 
@@ -139,12 +139,12 @@ RecordIdSums TransactionWalk::recordIdSums(const QString& table,
         return sums;
     }
     sums.current =
-        firstValue(read(sums::RecordIdStatement(table, transaction.key, transaction.date)));
-    sums.older = firstValue(read(sums::OlderRecordIdStatement(table, transaction.key)));
+        firstValue(read(sums::recordIdStatement(table, transaction.key, transaction.date)));
+    sums.older = firstValue(read(sums::olderRecordIdStatement(table, transaction.key)));
     return sums;
 }
 
-SummedTransaction TransactionWalk::Open(const QString& table, const QString& item) const {
+SummedTransaction TransactionWalk::open(const QString& table, const QString& item) const {
     const SummedTransaction transaction = transactionOf(item);
     if (!isSuppliers(table)) {
         composer_.setRecordIdSums(recordIdSums(table, transaction));
@@ -169,12 +169,12 @@ const QList<KeyedSumsRow>* TransactionWalk::keyedRows(const QString& table, Jour
     return session_->keyRows(table, side, transaction.key);
 }
 
-QList<QSqlRecord> TransactionWalk::Lines(const QString& table, JournalSide side,
-                                         const SummedTransaction& transaction) const {
+QList<QSqlRecord> TransactionWalk::sideRows(const QString& table, JournalSide side,
+                                            const SummedTransaction& transaction) const {
     if (const QList<KeyedSumsRow>* keyed = keyedRows(table, side, transaction)) {
         QList<QSqlRecord> lines;
         for (const KeyedSumsRow& row : *keyed) {
-            if (row.date == transaction.date && posted_.IsOnOrAfterCutover(table, row.row)) {
+            if (row.date == transaction.date && posted_.isOnOrAfterCutover(table, row.row)) {
                 lines.append(row.row);
             }
         }
@@ -182,45 +182,45 @@ QList<QSqlRecord> TransactionWalk::Lines(const QString& table, JournalSide side,
     }
     const StagingSelect select =
         side == JournalSide::Debit
-            ? sums::DebitSumsStatement(table, transaction.key, transaction.date)
-            : sums::CreditSumsStatement(table, transaction.key, transaction.date);
+            ? sums::debitSumsStatement(table, transaction.key, transaction.date)
+            : sums::creditSumsStatement(table, transaction.key, transaction.date);
     QList<QSqlRecord> lines;
     for (const QSqlRecord& row : read(select)) {
-        if (posted_.IsOnOrAfterCutover(table, row)) {
+        if (posted_.isOnOrAfterCutover(table, row)) {
             lines.append(row);
         }
     }
     return lines;
 }
 
-QList<QSqlRecord> TransactionWalk::PurchaseRows(const QString& table) const {
-    QList<QSqlRecord> rows = read(sums::TransactionListStatement(table));
+QList<QSqlRecord> TransactionWalk::purchaseRows(const QString& table) const {
+    QList<QSqlRecord> rows = read(sums::transactionListStatement(table));
     rows.removeIf([](const QSqlRecord& row) {
-        return row.value(column::InvoiceBatchNo).toString().trimmed().isEmpty() ||
-               row.value(column::TransactionDate).isNull();
+        return row.value(column::kInvoiceBatchNo).toString().trimmed().isEmpty() ||
+               row.value(column::kTransactionDate).isNull();
     });
     return rows;
 }
 
-bool TransactionWalk::IsPosted(const QString& table, const QSqlRecord& row) const {
-    return isPostedUnder(table, row, composer_.GetRecordTag(true), composer_.GetRecordTag(false));
+bool TransactionWalk::isPosted(const QString& table, const QSqlRecord& row) const {
+    return isPostedUnder(table, row, composer_.getRecordTag(true), composer_.getRecordTag(false));
 }
 
 bool TransactionWalk::isPostedUnder(const QString& table, const QSqlRecord& row,
                                     const QString& currentTag, const QString& olderTag) const {
-    return posted_.IsAlreadyPosted(table, row, currentTag, true) ||
-           posted_.IsAlreadyPosted(table, row, olderTag, false);
+    return posted_.isAlreadyPosted(table, row, currentTag, true) ||
+           posted_.isAlreadyPosted(table, row, olderTag, false);
 }
 
-bool TransactionWalk::FoundInMYOB(const QString& table, const QString& item) const {
-    if (isSuppliers(table) || !posted_.HoldsTaggedJournals()) {
+bool TransactionWalk::foundInMYOB(const QString& table, const QString& item) const {
+    if (isSuppliers(table) || !posted_.holdsTaggedJournals()) {
         return false;
     }
     const SummedTransaction transaction = transactionOf(item);
     const RecordIdSums sums = recordIdSums(table, transaction);
-    const QString currentTag = GetRecordTag(sums, true, composer_.recordTags());
-    const QString olderTag = GetRecordTag(sums, false, composer_.recordTags());
-    const QList<QSqlRecord> lines = Lines(table, JournalSide::Debit, transaction);
+    const QString currentTag = getRecordTag(sums, true, composer_.recordTags());
+    const QString olderTag = getRecordTag(sums, false, composer_.recordTags());
+    const QList<QSqlRecord> lines = sideRows(table, JournalSide::Debit, transaction);
     return std::any_of(lines.cbegin(), lines.cend(), [&](const QSqlRecord& row) {
         return isPostedUnder(table, row, currentTag, olderTag);
     });

@@ -47,27 +47,27 @@ public:
     // when it goes.
     class ModuleSession;
     // How many listed keys one ordered sums select of a session reads at a time.
-    static constexpr qsizetype KeysPerRange = 2000;
+    static constexpr qsizetype kKeysPerRange = 2000;
 
     // The module's transactions, one item per key value and date.
-    QStringList Transactions(const QString& table) const;
+    QStringList transactions(const QString& table) const;
     // Takes an item apart and, except for supplier records, reads the record-id sums behind
     // the transaction's record tag into the composer.
-    SummedTransaction Open(const QString& table, const QString& item) const;
+    SummedTransaction open(const QString& table, const QString& item) const;
     // The summed rows of one side of the transaction that the cutover date lets through.
     // Supplier records and purchase invoices have no credit side.
-    QList<QSqlRecord> Lines(const QString& table, JournalSide side,
-                            const SummedTransaction& transaction) const;
+    QList<QSqlRecord> sideRows(const QString& table, JournalSide side,
+                               const SummedTransaction& transaction) const;
     // The purchase invoice rows in posting order (the cutover is the caller's to apply: it
     // decides per row what a row before the cutover means).
-    QList<QSqlRecord> PurchaseRows(const QString& table) const;
+    QList<QSqlRecord> purchaseRows(const QString& table) const;
     // Whether MYOB holds the line just composed from row, under the transaction's current
     // record tag or under its older one.
-    bool IsPosted(const QString& table, const QSqlRecord& row) const;
+    bool isPosted(const QString& table, const QSqlRecord& row) const;
     // Whether IsPosted will find one of the transaction's debit lines once it is opened: what
     // MYOB held when the batch's posting began. Reads ahead without touching the composer, so
     // the transaction in hand stays as it is opened. Supplier records: never.
-    bool FoundInMYOB(const QString& table, const QString& item) const;
+    bool foundInMYOB(const QString& table, const QString& item) const;
 
 private:
     SummedTransaction transactionOf(const QString& item) const;
@@ -94,7 +94,7 @@ public:
     // keysPerRange: how many listed keys one ordered sums select reads at a time; keysKept:
     // how many keys' sums stay at hand once read, for a caller that reads ahead of the
     // transaction it posts (FoundInMYOB).
-    explicit ModuleSession(TransactionWalk& walk, qsizetype keysPerRange = KeysPerRange,
+    explicit ModuleSession(TransactionWalk& walk, qsizetype keysPerRange = kKeysPerRange,
                            qsizetype keysKept = 1);
     ~ModuleSession();
     ModuleSession(const ModuleSession&) = delete;

@@ -10,7 +10,7 @@
 
 namespace tervano {
 
-bool SameBoundValue(const QVariant& bound, const QVariant& value) {
+bool sameBoundValue(const QVariant& bound, const QVariant& value) {
     if (bound.typeId() != value.typeId() || bound.isNull() != value.isNull()) {
         return false;
     }
@@ -52,7 +52,7 @@ void BoundValues::bind(QSqlQuery& query, int position, QVariant value) {
         held_.resize(index + 1);
     }
     std::optional<QVariant>& held = held_[index];
-    if (held && SameBoundValue(*held, value)) {
+    if (held && sameBoundValue(*held, value)) {
         return;
     }
     query.bindValue(position, value);

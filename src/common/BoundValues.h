@@ -17,7 +17,7 @@ namespace tervano {
 // Qt keeps a prepared query's bound values from one execution to the next, and each
 // QSqlResult::bindValue call builds a placeholder name and searches a hash, so a loop that
 // executes one statement many times binds again only what this says has changed.
-bool SameBoundValue(const QVariant& bound, const QVariant& value);
+bool sameBoundValue(const QVariant& bound, const QVariant& value);
 
 // What one prepared query holds bound at each position, so that a loop executing it many times
 // binds again only the values SameBoundValue says have changed.

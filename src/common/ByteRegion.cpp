@@ -8,7 +8,7 @@
 
 namespace tervano {
 
-void OpenFileForReading(QFile& file, const QString& path) {
+void openFileForReading(QFile& file, const QString& path) {
     const QFileInfo info(path);
     if (info.exists() && !info.isFile()) {
         throw LinkError(QStringLiteral("Cannot read %1: it is not a file").arg(path));
@@ -24,9 +24,9 @@ ByteRegion::ByteRegion(QByteArray bytes) : bytes_(std::move(bytes)), size_(bytes
 ByteRegion::ByteRegion(QString path, qint64 offset, qint64 size)
     : path_(std::move(path)), offset_(offset), size_(size) {}
 
-ByteRegion ByteRegion::WholeFile(const QString& path) {
+ByteRegion ByteRegion::wholeFile(const QString& path) {
     QFile file;
-    OpenFileForReading(file, path);
+    openFileForReading(file, path);
     return {path, 0, file.size()};
 }
 
@@ -35,7 +35,7 @@ QByteArray ByteRegion::readAll() const {
         return bytes_;
     }
     QFile file;
-    OpenFileForReading(file, path_);
+    openFileForReading(file, path_);
     QByteArray bytes = file.seek(offset_) ? file.read(size_) : QByteArray();
     if (bytes.size() != size_) {
         throw LinkError(QStringLiteral("Cannot read %1: %2")
@@ -51,7 +51,7 @@ ByteRegionReader::ByteRegionReader(ByteRegion region, qsizetype pieceSize)
     : region_(std::move(region)), inMemory_(region_.path_.isEmpty()),
       pieceSize_(std::max<qsizetype>(pieceSize, 1)) {
     if (!inMemory_) {
-        OpenFileForReading(file_, region_.path_);
+        openFileForReading(file_, region_.path_);
     }
 }
 

@@ -9,7 +9,7 @@ namespace tervano {
 // Opens path for reading, refusing anything that is not a file: a named pipe or a device would
 // block or never end, and only a file has an end to read to. Throws LinkError ("Cannot read
 // path: it is not a file", "Cannot open path: why").
-void OpenFileForReading(QFile& file, const QString& path);
+void openFileForReading(QFile& file, const QString& path);
 
 // Bytes that lie either in memory or in a span of a file. A table stream inside a batch file
 // is named by its span and read from the file in pieces (ByteRegionReader), so that a batch
@@ -21,7 +21,7 @@ public:
     ByteRegion(QString path, qint64 offset, qint64 size);
 
     // The whole file at path, as it is now (OpenFileForReading's refusals and errors).
-    static ByteRegion WholeFile(const QString& path);
+    static ByteRegion wholeFile(const QString& path);
 
     qint64 size() const { return size_; }
     bool isEmpty() const { return size_ == 0; }

@@ -2,7 +2,7 @@
 
 namespace tervano {
 
-QStringList SplitCsvLine(const QString& line) {
+QStringList splitCsvLine(const QString& line) {
     QStringList fields;
     QString field;
     bool quoted = false;
@@ -38,7 +38,7 @@ QStringList SplitCsvLine(const QString& line) {
     return fields;
 }
 
-QString QuoteCsvField(const QString& field) {
+QString quoteCsvField(const QString& field) {
     if (!field.contains(QLatin1Char(',')) && !field.contains(QLatin1Char('"')) &&
         !field.contains(QLatin1Char('\n')) && !field.contains(QLatin1Char('\r'))) {
         return field;
@@ -48,16 +48,16 @@ QString QuoteCsvField(const QString& field) {
     return QLatin1Char('"') + doubled + QLatin1Char('"');
 }
 
-QString JoinCsvLine(const QStringList& fields) {
+QString joinCsvLine(const QStringList& fields) {
     QStringList written;
     written.reserve(fields.size());
     for (const QString& field : fields) {
-        written.append(QuoteCsvField(field));
+        written.append(quoteCsvField(field));
     }
     return written.join(QLatin1Char(','));
 }
 
-QString CsvItem(const QStringList& fields, int n) {
+QString csvItem(const QStringList& fields, int n) {
     if (fields.isEmpty() || n < 1) {
         return {};
     }

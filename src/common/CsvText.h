@@ -10,16 +10,16 @@ namespace tervano {
 
 // The fields of one line. Quotes only count at the start of a field; an unclosed quote runs
 // to the end of the line. An empty line has one empty field.
-QStringList SplitCsvLine(const QString& line);
+QStringList splitCsvLine(const QString& line);
 
 // A field as it is written: quoted when it holds a comma, a quote or a line break.
-QString QuoteCsvField(const QString& field);
+QString quoteCsvField(const QString& field);
 
 // The fields quoted as needed and joined with commas.
-QString JoinCsvLine(const QStringList& fields);
+QString joinCsvLine(const QStringList& fields);
 
 // The N-th field of the fields (counted from 1); with fewer fields the last one, and an empty
 // text when there are none, the way comma lists are read elsewhere in the link.
-QString CsvItem(const QStringList& fields, int n);
+QString csvItem(const QStringList& fields, int n);
 
 } // namespace tervano

@@ -10,25 +10,25 @@ class ForwardingUserInterface : public UserInterface {
 public:
     explicit ForwardingUserInterface(UserInterface& next) : next_(next) {}
 
-    void ShowInformation(const QString& text) override { next_.ShowInformation(text); }
-    void ShowError(const QString& text) override { next_.ShowError(text); }
-    bool AskYesNo(const QString& question, const QString& backgroundText) override {
-        return next_.AskYesNo(question, backgroundText);
+    void showInformation(const QString& text) override { next_.showInformation(text); }
+    void showError(const QString& text) override { next_.showError(text); }
+    bool askYesNo(const QString& question, const QString& backgroundText) override {
+        return next_.askYesNo(question, backgroundText);
     }
-    void AddToBackgroundLog(const QString& text) override { next_.AddToBackgroundLog(text); }
-    void ShowProgress(const QString& caption, int maximum, bool cancellable) override {
-        next_.ShowProgress(caption, maximum, cancellable);
+    void addToBackgroundLog(const QString& text) override { next_.addToBackgroundLog(text); }
+    void showProgress(const QString& caption, int maximum, bool cancellable) override {
+        next_.showProgress(caption, maximum, cancellable);
     }
-    void ShowWait(const QString& caption) override { next_.ShowWait(caption); }
-    bool StepProgress(int position) override { return next_.StepProgress(position); }
-    void SetProgressCaption(const QString& caption, bool withHint) override {
-        next_.SetProgressCaption(caption, withHint);
+    void showWait(const QString& caption) override { next_.showWait(caption); }
+    bool stepProgress(int position) override { return next_.stepProgress(position); }
+    void setProgressCaption(const QString& caption, bool withHint) override {
+        next_.setProgressCaption(caption, withHint);
     }
-    void HideProgress() override { next_.HideProgress(); }
-    void ShowRunProgress(const RunProgress& progress) override { next_.ShowRunProgress(progress); }
-    void PumpEvents() override { next_.PumpEvents(); }
-    void ShowSettingsTab() override { next_.ShowSettingsTab(); }
-    void RequestQuit() override { next_.RequestQuit(); }
+    void hideProgress() override { next_.hideProgress(); }
+    void showRunProgress(const RunProgress& progress) override { next_.showRunProgress(progress); }
+    void pumpEvents() override { next_.pumpEvents(); }
+    void showSettingsTab() override { next_.showSettingsTab(); }
+    void requestQuit() override { next_.requestQuit(); }
     bool isBackground() const override { return next_.isBackground(); }
 
 protected:

@@ -15,7 +15,7 @@ bool isControl(char16_t c) {
 
 } // namespace
 
-QString MYOBStoredText(const QString& text) {
+QString myobStoredText(const QString& text) {
     QString stored;
     stored.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -34,7 +34,7 @@ QString MYOBStoredText(const QString& text) {
     return stored;
 }
 
-bool HasControlCharacter(const QString& text) {
+bool hasControlCharacter(const QString& text) {
     for (const QChar c : text) {
         if (isControl(c.unicode())) {
             return true;
@@ -43,7 +43,7 @@ bool HasControlCharacter(const QString& text) {
     return false;
 }
 
-bool HasCharacterOutsideCodePage1252(const QString& text) {
+bool hasCharacterOutsideCodePage1252(const QString& text) {
     for (const QChar c : text) {
         if (!isControl(c.unicode()) && !isAnsiCharacter(c.unicode())) {
             return true;
@@ -52,7 +52,7 @@ bool HasCharacterOutsideCodePage1252(const QString& text) {
     return false;
 }
 
-qsizetype MYOBLength(const QString& text) {
+qsizetype myobLength(const QString& text) {
     qsizetype length = text.size();
     for (qsizetype i = 0; i + 1 < text.size(); ++i) {
         if (text.at(i).isHighSurrogate() && text.at(i + 1).isLowSurrogate()) {
@@ -63,22 +63,22 @@ qsizetype MYOBLength(const QString& text) {
     return length;
 }
 
-QString MYOBFieldTooLongMessage(const MYOBField& field, const QString& value) {
+QString myobFieldTooLongMessage(const MYOBField& field, const QString& value) {
     return QStringLiteral("%1 \"%2\" is longer than the %3 characters MYOB holds; shorten it "
                           "in the ERP and send it again")
         .arg(QLatin1String(field.name), value)
         .arg(field.limit);
 }
 
-QString MYOBFieldText(const MYOBField& field, const QString& text) {
-    QString stored = MYOBStoredText(text);
-    if (MYOBLength(stored) > field.limit) {
-        throw LinkError(MYOBFieldTooLongMessage(field, text));
+QString myobFieldText(const MYOBField& field, const QString& text) {
+    QString stored = myobStoredText(text);
+    if (myobLength(stored) > field.limit) {
+        throw LinkError(myobFieldTooLongMessage(field, text));
     }
     return stored;
 }
 
-QString MYOBAccountText(const QString& number) {
+QString myobAccountText(const QString& number) {
     QString digits = number.trimmed();
     digits.remove(QLatin1Char('-'));
     if (digits.size() != 5 || !std::all_of(digits.cbegin(), digits.cend(),

@@ -5,7 +5,7 @@
 
 namespace tervano {
 
-void NotePhase(const QString& phase) {
+void notePhase(const QString& phase) {
     const QString path = qEnvironmentVariable("TERVANOMYOB_PHASE_TIMES");
     if (path.isEmpty()) {
         return;

@@ -9,6 +9,6 @@ namespace tervano {
 // tab, and the seconds of the system's monotonic clock (the clock every process shares, so
 // that the benchmark can set the lines against the start and end it saw). Without the
 // variable nothing happens; nothing of it reaches the user.
-void NotePhase(const QString& phase);
+void notePhase(const QString& phase);
 
 } // namespace tervano

@@ -15,8 +15,8 @@ long long roundedTo(long long minutes, long long step) {
 } // namespace
 
 QString groupedCount(int count) {
-    static const QLocale english(QLocale::English, QLocale::UnitedStates);
-    return english.toString(count);
+    static const QLocale kEnglish(QLocale::English, QLocale::UnitedStates);
+    return kEnglish.toString(count);
 }
 
 QString transactionsText(int count) {
@@ -51,8 +51,8 @@ QString timeLeftText(std::chrono::milliseconds left) {
 
 QString rateText(double perMinute) {
     if (perMinute < 9.95) {
-        static const QLocale english(QLocale::English, QLocale::UnitedStates);
-        return english.toString(perMinute, 'f', 1) + QStringLiteral(" a minute");
+        static const QLocale kEnglish(QLocale::English, QLocale::UnitedStates);
+        return kEnglish.toString(perMinute, 'f', 1) + QStringLiteral(" a minute");
     }
     return groupedCount(static_cast<int>(std::lround(perMinute))) + QStringLiteral(" a minute");
 }

@@ -12,14 +12,14 @@ class ScopedProgress {
 public:
     // A wait message without a bar.
     ScopedProgress(UserInterface& ui, const QString& waitCaption) : ui_(ui) {
-        ui_.ShowWait(waitCaption);
+        ui_.showWait(waitCaption);
     }
     // A bar from 0 to maximum.
     ScopedProgress(UserInterface& ui, const QString& caption, int maximum, bool cancellable)
         : ui_(ui) {
-        ui_.ShowProgress(caption, maximum, cancellable);
+        ui_.showProgress(caption, maximum, cancellable);
     }
-    ~ScopedProgress() { ui_.HideProgress(); }
+    ~ScopedProgress() { ui_.hideProgress(); }
     ScopedProgress(const ScopedProgress&) = delete;
     ScopedProgress& operator=(const ScopedProgress&) = delete;
 

@@ -16,7 +16,7 @@ QString trimControls(const QString& text) {
     return text.mid(begin, end - begin);
 }
 
-QString GetListItem(const QString& list, int n, bool trim) {
+QString getListItem(const QString& list, int n, bool trim) {
     QString item;
     qsizetype start = 0;
     for (int index = 1; start < list.size(); ++index) {
@@ -33,11 +33,11 @@ QString GetListItem(const QString& list, int n, bool trim) {
     return trim ? trimControls(item) : item;
 }
 
-QString PadPurchaseNumber(const QString& number) {
+QString padPurchaseNumber(const QString& number) {
     return number.size() >= 8 ? number : number.rightJustified(8, QLatin1Char('0'));
 }
 
-int IndexOfText(const QString& text, const QStringList& list) {
+int indexOfText(const QString& text, const QStringList& list) {
     for (qsizetype i = 0; i < list.size(); ++i) {
         if (list.at(i).compare(text, Qt::CaseInsensitive) == 0) {
             return static_cast<int>(i);
@@ -46,10 +46,10 @@ int IndexOfText(const QString& text, const QStringList& list) {
     return -1;
 }
 
-QString OneLine(const QString& text) {
-    static const QRegularExpression lineBreaks(QStringLiteral("[\r\n]+"));
+QString oneLine(const QString& text) {
+    static const QRegularExpression kLineBreaks(QStringLiteral("[\r\n]+"));
     QStringList lines;
-    for (const QString& line : text.split(lineBreaks)) {
+    for (const QString& line : text.split(kLineBreaks)) {
         const QString trimmed = line.trimmed();
         if (!trimmed.isEmpty()) {
             lines.append(trimmed);
@@ -58,14 +58,14 @@ QString OneLine(const QString& text) {
     return lines.join(kLineSeparator);
 }
 
-QString WithAdvice(const QString& message, const QStringList& advice) {
-    QStringList parts{OneLine(message)};
+QString withAdvice(const QString& message, const QStringList& advice) {
+    QStringList parts{oneLine(message)};
     parts.append(advice);
     parts.removeAll(QString());
     return parts.join(kLineSeparator);
 }
 
-QString CountText(qsizetype count, const QString& singular, const QString& plural) {
+QString countText(qsizetype count, const QString& singular, const QString& plural) {
     return QString::number(count) + QLatin1Char(' ') + (count == 1 ? singular : plural);
 }
 

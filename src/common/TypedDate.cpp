@@ -13,7 +13,7 @@ struct NumericOrder {
     bool dayFirst = true;
 };
 
-NumericOrder OrderOf(const QLocale& locale) {
+NumericOrder orderOf(const QLocale& locale) {
     const QString pattern = locale.dateFormat(QLocale::ShortFormat);
     const qsizetype day = pattern.indexOf(QLatin1Char('d'));
     const qsizetype month = pattern.indexOf(QLatin1Char('M'));
@@ -25,7 +25,7 @@ NumericOrder OrderOf(const QLocale& locale) {
 }
 
 // The month named by text (full or abbreviated, the locale's or English), 0 when none.
-int MonthNamed(const QString& text, const QLocale& locale) {
+int monthNamed(const QString& text, const QLocale& locale) {
     const QLocale english(QLocale::English);
     for (int month = 1; month <= 12; ++month) {
         for (const QLocale* names : {&locale, &english}) {
@@ -43,13 +43,13 @@ int MonthNamed(const QString& text, const QLocale& locale) {
 
 } // namespace
 
-QDate ParseTypedDate(const QString& text, const QLocale& locale) {
+QDate parseTypedDate(const QString& text, const QLocale& locale) {
     const QString trimmed = text.trimmed();
-    static const QRegularExpression numeric(
+    static const QRegularExpression kNumeric(
         QStringLiteral("^(\\d{1,4})\\s*[/.-]\\s*(\\d{1,2})\\s*[/.-]\\s*(\\d{1,4})$"));
-    static const QRegularExpression named(
+    static const QRegularExpression kNamed(
         QStringLiteral("^(\\d{1,2})[\\s/.-]+([^\\d\\s/.-]+)\\.?[\\s/.,-]+(\\d{4})$"));
-    if (const QRegularExpressionMatch match = numeric.match(trimmed); match.hasMatch()) {
+    if (const QRegularExpressionMatch match = kNumeric.match(trimmed); match.hasMatch()) {
         const QString first = match.captured(1);
         const QString last = match.captured(3);
         const int a = first.toInt();
@@ -58,13 +58,13 @@ QDate ParseTypedDate(const QString& text, const QLocale& locale) {
         if (first.size() == 4) { // 2026-03-01, whatever the locale
             return QDate(a, b, c);
         }
-        if (last.size() != 4 || first.size() > 2 || OrderOf(locale).yearFirst) {
+        if (last.size() != 4 || first.size() > 2 || orderOf(locale).yearFirst) {
             return {};
         }
-        return OrderOf(locale).dayFirst ? QDate(c, b, a) : QDate(c, a, b);
+        return orderOf(locale).dayFirst ? QDate(c, b, a) : QDate(c, a, b);
     }
-    if (const QRegularExpressionMatch match = named.match(trimmed); match.hasMatch()) {
-        const int month = MonthNamed(match.captured(2), locale);
+    if (const QRegularExpressionMatch match = kNamed.match(trimmed); match.hasMatch()) {
+        const int month = monthNamed(match.captured(2), locale);
         if (month == 0) {
             return {};
         }

@@ -11,6 +11,6 @@ namespace tervano {
 // "/", the month by name ("1 Mar 2026", "1 March 2026", "1-Mar-2026") and the ISO form
 // (2026-03-01). The year always has four digits. An invalid QDate for anything else, for a
 // day that does not exist (31 Feb 2026) and for an empty text.
-QDate ParseTypedDate(const QString& text, const QLocale& locale = QLocale::system());
+QDate parseTypedDate(const QString& text, const QLocale& locale = QLocale::system());
 
 } // namespace tervano

@@ -33,9 +33,9 @@ void loadTables(BatchLoader& loader, const Batch& batch, UserInterface& ui, Visi
     const QStringList tables = batchContainerTables();
     for (int field = 0; field < tables.size(); ++field) {
         const QString& table = tables.at(field);
-        loader.EmptyStagingTable(table);
-        if (loader.LoadStagingTable(table, field, batch).streamSize >= 1) {
-            loader.CopyRowsToStaging(table);
+        loader.emptyStagingTable(table);
+        if (loader.loadStagingTable(table, field, batch).streamSize >= 1) {
+            loader.copyRowsToStaging(table);
             visit(table);
         }
     }
@@ -43,7 +43,7 @@ void loadTables(BatchLoader& loader, const Batch& batch, UserInterface& ui, Visi
 
 } // namespace
 
-void WriteTextLines(const QString& path, const QStringList& lines) {
+void writeTextLines(const QString& path, const QStringList& lines) {
     QByteArray bytes;
     for (const QString& line : lines) {
         bytes += encodeAnsi(line) + "\r\n";
@@ -58,11 +58,11 @@ void WriteTextLines(const QString& path, const QStringList& lines) {
 BatchInspection::BatchInspection(StagingDatabase& staging, UserInterface& ui, QString outputFolder)
     : staging_(staging), ui_(ui), outputFolder_(std::move(outputFolder)) {}
 
-QString BatchInspection::ReadBatch(const QString& batchPath) {
-    const Batch batch = Batch::AtPath(batchPath);
+QString BatchInspection::readBatch(const QString& batchPath) {
+    const Batch batch = Batch::atPath(batchPath);
     // Reported with its error text alone: a tool run offers no deletion of the file.
     BatchLoader loader(staging_, ui_, BatchLoader::UnreadableBatch::Reported);
-    loader.LoadBatchFile(batch);
+    loader.loadBatchFile(batch);
     QStringList counts;
     loadTables(loader, batch, ui_, [&](const QString& table) {
         if (isCreditTerms(table)) {
@@ -73,17 +73,17 @@ QString BatchInspection::ReadBatch(const QString& batchPath) {
                       QString::number(rows.next() ? rows.value(0).toLongLong() : 0));
     });
     const QString path = QDir(outputFolder_).filePath(batch.fileName + QStringLiteral(".log"));
-    WriteTextLines(path, counts);
+    writeTextLines(path, counts);
     return path;
 }
 
-QStringList BatchInspection::FillTempDb(const QString& pendingFolder) {
+QStringList BatchInspection::fillTempDb(const QString& pendingFolder) {
     QStringList written;
-    for (const QString& fileName : PendingQueue(pendingFolder).PendingFiles()) {
-        const Batch batch = Batch::InFolder(pendingFolder, fileName);
+    for (const QString& fileName : PendingQueue(pendingFolder).pendingFiles()) {
+        const Batch batch = Batch::inFolder(pendingFolder, fileName);
         // An unreadable file is offered for deletion as in a posting run.
         BatchLoader loader(staging_, ui_, BatchLoader::UnreadableBatch::OfferToDelete);
-        loader.LoadBatchFile(batch);
+        loader.loadBatchFile(batch);
         QStringList dump;
         loadTables(loader, batch, ui_, [&](const QString& table) {
             if (isCreditTerms(table)) {
@@ -106,16 +106,16 @@ QStringList BatchInspection::FillTempDb(const QString& pendingFolder) {
             }
         });
         const QString path = QDir(outputFolder_).filePath(fileName + QStringLiteral(".csv"));
-        WriteTextLines(path, dump);
+        writeTextLines(path, dump);
         written.append(path);
     }
     return written;
 }
 
-void BatchInspection::LoadJournals(const QString& batchPath, MYOBConnection& myob) {
-    const Batch batch = Batch::AtPath(batchPath);
+void BatchInspection::loadJournals(const QString& batchPath, MYOBConnection& myob) {
+    const Batch batch = Batch::atPath(batchPath);
     BatchLoader loader(staging_, ui_, BatchLoader::UnreadableBatch::Reported);
-    loader.LoadBatchFile(batch);
+    loader.loadBatchFile(batch);
     QStringList loaded;
     loadTables(loader, batch, ui_, [&](const QString& table) {
         if (!isCreditTerms(table)) {
@@ -125,20 +125,20 @@ void BatchInspection::LoadJournals(const QString& batchPath, MYOBConnection& myo
     const ScopedProgress progress(ui_, QStringLiteral("Loading pre validation data..."));
     const DateText dates;
     SupplierIndexes suppliers;
-    AlreadyPostedDetection posted(staging_, myob, dates, AlreadyPostedDetection::DateZero,
+    AlreadyPostedDetection posted(staging_, myob, dates, AlreadyPostedDetection::kDateZero,
                                   suppliers);
-    posted.FindEarliestDates(loaded);
-    posted.ReadPostedPurchases();
-    posted.ReadPostedJournals();
-    journals_ = posted.PostedJournals();
-    journalsByKey_ = posted.PostedJournalsByKey();
+    posted.findEarliestDates(loaded);
+    posted.readPostedPurchases();
+    posted.readPostedJournals();
+    journals_ = posted.postedJournals();
+    journalsByKey_ = posted.postedJournalsByKey();
 }
 
-QStringList BatchInspection::SaveJournals() const {
+QStringList BatchInspection::saveJournals() const {
     const QString current = QDir(outputFolder_).filePath(QStringLiteral("Journals.txt"));
     const QString older = QDir(outputFolder_).filePath(QStringLiteral("Journals_old.txt"));
-    WriteTextLines(current, journals_);
-    WriteTextLines(older, journalsByKey_);
+    writeTextLines(current, journals_);
+    writeTextLines(older, journalsByKey_);
     return {current, older};
 }
 

@@ -18,19 +18,19 @@ public:
 
     // "Read Batch": loads the batch and writes "TABLE RC: rows" per loaded module table (the
     // credit terms left out) to the batch file's name + ".log". Returns the file written.
-    QString ReadBatch(const QString& batchPath);
+    QString readBatch(const QString& batchPath);
 
     // "Fill Temp DB": loads every pending batch file and writes per batch the file's name +
     // ".csv" with a section per module table that held rows: "[TABLE]", the column names, one
     // line per row (values as text, nothing quoted). Returns the files written.
-    QStringList FillTempDb(const QString& pendingFolder);
+    QStringList fillTempDb(const QString& pendingFolder);
 
     // "load Jou": loads the batch and reads, as the already-posted detection does, what MYOB
     // holds from the batch's earliest dates on; the journal lists are kept for SaveJournals.
-    void LoadJournals(const QString& batchPath, MYOBConnection& myob);
+    void loadJournals(const QString& batchPath, MYOBConnection& myob);
     // "Save Journals": writes Journals.txt (tag, document number and date per journal) and
     // Journals_old.txt (tag and document number). Returns the two files.
-    QStringList SaveJournals() const;
+    QStringList saveJournals() const;
 
     const QStringList& journals() const { return journals_; }
     const QStringList& journalsByKey() const { return journalsByKey_; }
@@ -44,6 +44,6 @@ private:
 };
 
 // Writes lines into a text file (CR LF, the Windows code page), replacing it. Throws LinkError.
-void WriteTextLines(const QString& path, const QStringList& lines);
+void writeTextLines(const QString& path, const QStringList& lines);
 
 } // namespace tervano

@@ -10,18 +10,18 @@
 
 namespace tervano {
 
-void ValidateBatchFile(const QString& batchPath, StagingDatabase& staging, MYOBLink& myob,
+void validateBatchFile(const QString& batchPath, StagingDatabase& staging, MYOBLink& myob,
                        SupplierIndexes& suppliers, const MappingResolver& resolver,
                        const QDate& cutover, UserInterface& ui) {
     const DateText dates;
     AlreadyPostedDetection posted(staging, myob.connection(), dates, cutover, suppliers);
     JournalComposer composer(
-        staging, myob.importQuery(), resolver, myob.MYOBEdition(), RecordTags::Written,
-        [&posted](const QString& supplier) { return posted.GetSupplierCardID(supplier); }, dates);
+        staging, myob.importQuery(), resolver, myob.myobEdition(), RecordTags::Written,
+        [&posted](const QString& supplier) { return posted.getSupplierCardId(supplier); }, dates);
     TransactionStatus status(staging, dates);
     StagedBatch staged;
     BatchValidation(staging, posted, composer, status, ui)
-        .ValidateBatch(Batch::AtPath(batchPath), true, staged);
+        .validateBatch(Batch::atPath(batchPath), true, staged);
 }
 
 } // namespace tervano

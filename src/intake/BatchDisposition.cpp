@@ -32,11 +32,11 @@ QList<FieldDef> makeAcknowledgementFields() {
         QStringLiteral("FINANCIALAPPLYDEPOSIT"), QStringLiteral("FINANCIALAPPLYPAYMENT"),
         QStringLiteral("FINANCIALBANKDEPOSITS"), QStringLiteral("FINANCIALCUSTPAYMENT")};
     QList<FieldDef> fields;
-    for (const QString& table : ModuleTables()) {
+    for (const QString& table : moduleTables()) {
         fields.append(
             FieldDef{table, memoFields.contains(table) ? FieldType::Memo : FieldType::Blob, 0});
     }
-    fields.append(FieldDef{column::BatchStatus, FieldType::String, 20});
+    fields.append(FieldDef{column::kBatchStatus, FieldType::String, 20});
     return fields;
 }
 
@@ -69,32 +69,32 @@ bool syncFolder(const QString& folder) {
 
 } // namespace
 
-const QList<FieldDef>& AcknowledgementFields() {
-    static const QList<FieldDef> fields = makeAcknowledgementFields();
-    return fields;
+const QList<FieldDef>& acknowledgementFields() {
+    static const QList<FieldDef> kFields = makeAcknowledgementFields();
+    return kFields;
 }
 
-const QList<FieldDef>& ReceivedTemplateFields() {
-    static const QList<FieldDef> fields{
-        {column::BatchFileNo, FieldType::Float, 8},
-        {column::SysUniqueId, FieldType::Float, 8},
-        {column::TransactionStatus, FieldType::String, 20},
-        {column::TransactionMessage, FieldType::String, status::MessageLength},
+const QList<FieldDef>& receivedTemplateFields() {
+    static const QList<FieldDef> kFields{
+        {column::kBatchFileNo, FieldType::Float, 8},
+        {column::kSysUniqueId, FieldType::Float, 8},
+        {column::kTransactionStatus, FieldType::String, 20},
+        {column::kTransactionMessage, FieldType::String, status::kMessageLength},
     };
-    return fields;
+    return kFields;
 }
 
-QString RebuiltBatchName(const QString& batchNumber, const QString& prefix) {
+QString rebuiltBatchName(const QString& batchNumber, const QString& prefix) {
     return prefix + QLatin1Char('_') + batchNumber + QStringLiteral(".dat");
 }
 
 BatchDisposition::BatchDisposition(const StagingDatabase& database, const QString& inPath,
                                    const QString& outPath)
-    : database_(database), inPath_(WithTrailingSeparator(inPath)),
-      outPath_(WithTrailingSeparator(outPath)) {}
+    : database_(database), inPath_(withTrailingSeparator(inPath)),
+      outPath_(withTrailingSeparator(outPath)) {}
 
-MemTable BatchDisposition::InvalidRows(const QString& table) const {
-    MemTable rows(ReceivedTemplateFields());
+MemTable BatchDisposition::invalidRows(const QString& table) const {
+    MemTable rows(receivedTemplateFields());
     QStringList columns;
     for (const FieldDef& field : rows.fields()) {
         columns.append(field.name);
@@ -102,7 +102,7 @@ MemTable BatchDisposition::InvalidRows(const QString& table) const {
     QSqlQuery query = database_.select(
         QStringLiteral("select ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" from ") +
             table + QLatin1Char('\n') + QStringLiteral("where TRANSACTIONSTATUS=:STATUS"),
-        {{QStringLiteral("STATUS"), status::TransactionInvalid}});
+        {{QStringLiteral("STATUS"), status::kTransactionInvalid}});
     while (query.next()) {
         const int row = rows.appendRow();
         for (int field = 0; field < rows.fieldCount(); ++field) {
@@ -112,33 +112,33 @@ MemTable BatchDisposition::InvalidRows(const QString& table) const {
     return rows;
 }
 
-MemTable BatchDisposition::BuildAcknowledgement(bool batchFailed,
+MemTable BatchDisposition::buildAcknowledgement(bool batchFailed,
                                                 const QString& statusMessage) const {
-    QList<FieldDef> fields = AcknowledgementFields();
+    QList<FieldDef> fields = acknowledgementFields();
     if (!statusMessage.isEmpty()) {
-        fields.append(FieldDef{kBatchMessageField, FieldType::String, status::MessageLength});
+        fields.append(FieldDef{kBatchMessageField, FieldType::String, status::kMessageLength});
     }
     MemTable acknowledgement(fields);
     const int record = acknowledgement.appendRow();
     if (!statusMessage.isEmpty()) {
         acknowledgement.setValue(record, kBatchMessageField, statusMessage);
     }
-    acknowledgement.setValue(record, column::BatchStatus,
+    acknowledgement.setValue(record, column::kBatchStatus,
                              batchFailed ? kBatchFailed : kBatchSucceeded);
     // Table names come from the catalogue alone, never from the batch.
-    for (const QString& table : ModuleTables()) {
-        acknowledgement.setValue(record, table, SaveTableFile(InvalidRows(table)));
+    for (const QString& table : moduleTables()) {
+        acknowledgement.setValue(record, table, saveTableFile(invalidRows(table)));
     }
     return acknowledgement;
 }
 
-bool BatchDisposition::DisposeBatch(const Batch& batch, bool batchFailed,
+bool BatchDisposition::disposeBatch(const Batch& batch, bool batchFailed,
                                     const QString& statusMessage) const {
-    const QString name = RebuiltBatchName(batch.number, batch.prefix);
+    const QString name = rebuiltBatchName(batch.number, batch.prefix);
     if (name.contains(QLatin1Char('/')) || name.contains(QDir::separator())) {
         throw LinkError(QStringLiteral("%1 is not a batch file name").arg(name));
     }
-    const MemTable acknowledgement = BuildAcknowledgement(batchFailed, statusMessage);
+    const MemTable acknowledgement = buildAcknowledgement(batchFailed, statusMessage);
 
     // The acknowledgement goes first: a crash before the move leaves the batch pending, to be
     // posted again (and found in MYOB) and acknowledged again, while the reverse order could
@@ -148,17 +148,17 @@ bool BatchDisposition::DisposeBatch(const Batch& batch, bool batchFailed,
                                        "acknowledgement of Batch No: %2 cannot be written")
                             .arg(outPath_, batch.number));
     }
-    SaveTableFile(acknowledgement, outPath_ + name);
+    saveTableFile(acknowledgement, outPath_ + name);
     if (!syncFolder(outPath_)) {
         throw LinkError(QStringLiteral("Cannot write %1: the folder did not reach the disk")
                             .arg(outPath_ + name));
     }
-    return MoveToHistory(name);
+    return moveToHistory(name);
 }
 
-bool BatchDisposition::MoveToHistory(const QString& name) const {
-    const QString source = FindBatchFile(inPath_, name);
-    const QString historyFolder = PendingQueue(inPath_).HistoryFolder();
+bool BatchDisposition::moveToHistory(const QString& name) const {
+    const QString source = findBatchFile(inPath_, name);
+    const QString historyFolder = PendingQueue(inPath_).historyFolder();
     // Nothing to move (a name without underscore rebuilds to a file that is not there; the
     // user may have deleted an unreadable batch), or nowhere to move it: the older copy in
     // the history folder stays, and the batch file stays pending.
@@ -166,7 +166,7 @@ bool BatchDisposition::MoveToHistory(const QString& name) const {
         return false;
     }
     const QString target = historyFolder + name;
-    const QString older = FindBatchFile(historyFolder, name);
+    const QString older = findBatchFile(historyFolder, name);
     if (!older.isEmpty() && older != target) {
         QFile::remove(older);
     }

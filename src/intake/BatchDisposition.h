@@ -19,12 +19,12 @@ inline const QString kBatchMessageField = QStringLiteral("BATCHMESSAGE");
 
 // The fields of the acknowledgement record (tblOut_): one table-file field per module, in
 // the catalogue's order, memo or blob as the ERP declares it, then BATCHSTATUS.
-const QList<FieldDef>& AcknowledgementFields();
+const QList<FieldDef>& acknowledgementFields();
 // The fields of each module's list of invalid rows (tblReceivedTemplate_).
-const QList<FieldDef>& ReceivedTemplateFields();
+const QList<FieldDef>& receivedTemplateFields();
 
 // The name a batch is known by once posted: prefix + "_" + batch number + ".dat".
-QString RebuiltBatchName(const QString& batchNumber, const QString& prefix);
+QString rebuiltBatchName(const QString& batchNumber, const QString& prefix);
 
 // Tells the ERP how a posted batch went and archives the batch file.
 class BatchDisposition {
@@ -40,7 +40,7 @@ public:
     // database error raises LinkError. A status message (why the batch failed beyond its
     // rows) goes into a BATCHMESSAGE field after BATCHSTATUS, which only such an
     // acknowledgement has; the ERP finds fields by name.
-    MemTable BuildAcknowledgement(bool batchFailed, const QString& statusMessage = {}) const;
+    MemTable buildAcknowledgement(bool batchFailed, const QString& statusMessage = {}) const;
 
     // Writes the acknowledgement file to the processed folder under the rebuilt name, then
     // moves the batch file of that name from the pending folder into the history folder,
@@ -49,12 +49,12 @@ public:
     // batch pending, to be taken up again. A processed folder that is missing, errors reading
     // the staging tables or writing the acknowledgement raise LinkError, and then nothing is
     // moved: a batch is never archived without its acknowledgement.
-    bool DisposeBatch(const Batch& batch, bool batchFailed,
+    bool disposeBatch(const Batch& batch, bool batchFailed,
                       const QString& statusMessage = {}) const;
 
 private:
-    MemTable InvalidRows(const QString& table) const;
-    bool MoveToHistory(const QString& name) const;
+    MemTable invalidRows(const QString& table) const;
+    bool moveToHistory(const QString& name) const;
 
     const StagingDatabase& database_;
     QString inPath_;

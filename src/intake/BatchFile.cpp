@@ -18,7 +18,7 @@ QList<FieldDef> makeContainerFields() {
         FieldType type;
     };
     // Memo or blob as the ERP declares each field; both carry the stream's bytes.
-    constexpr Entry entries[] = {
+    constexpr Entry kEntries[] = {
         {"FINANCIALSUPPLIERS", FieldType::Blob},
         {"FINANCIALAPPLYDEPOSIT", FieldType::Memo},
         {"FINANCIALAPPLYPAYMENT", FieldType::Memo},
@@ -41,7 +41,7 @@ QList<FieldDef> makeContainerFields() {
         {"CREDITTERMS", FieldType::Blob},
     };
     QList<FieldDef> fields;
-    for (const auto& entry : entries) {
+    for (const auto& entry : kEntries) {
         fields.append(FieldDef{QString::fromLatin1(entry.name), entry.type, 0});
     }
     return fields;
@@ -49,21 +49,21 @@ QList<FieldDef> makeContainerFields() {
 
 } // namespace
 
-Batch Batch::InFolder(const QString& folder, const QString& fileName) {
+Batch Batch::inFolder(const QString& folder, const QString& fileName) {
     QString withSeparator = folder;
     if (!withSeparator.isEmpty() && !withSeparator.endsWith(QLatin1Char('/')) &&
         !withSeparator.endsWith(QDir::separator())) {
         withSeparator += QDir::separator();
     }
-    return {withSeparator, fileName, GetBatchNumber(fileName), GetBatchPrefix(fileName)};
+    return {withSeparator, fileName, getBatchNumber(fileName), getBatchPrefix(fileName)};
 }
 
-Batch Batch::AtPath(const QString& path) {
+Batch Batch::atPath(const QString& path) {
     const QFileInfo file(path);
-    return InFolder(QDir::toNativeSeparators(file.absolutePath()), file.fileName());
+    return inFolder(QDir::toNativeSeparators(file.absolutePath()), file.fileName());
 }
 
-QString GetBatchNumber(const QString& fileName) {
+QString getBatchNumber(const QString& fileName) {
     const QString base = withoutExtension(fileName);
     const qsizetype underscore = base.indexOf(QLatin1Char('_'));
     if (underscore >= 0) {
@@ -74,14 +74,14 @@ QString GetBatchNumber(const QString& fileName) {
     return inName >= 0 ? QString() : base;
 }
 
-QString GetBatchPrefix(const QString& fileName) {
+QString getBatchPrefix(const QString& fileName) {
     const qsizetype underscore = fileName.indexOf(QLatin1Char('_'));
     return underscore < 0 ? QString() : fileName.left(underscore);
 }
 
 const QList<FieldDef>& batchContainerFields() {
-    static const QList<FieldDef> fields = makeContainerFields();
-    return fields;
+    static const QList<FieldDef> kFields = makeContainerFields();
+    return kFields;
 }
 
 QStringList batchContainerTables() {
@@ -92,7 +92,7 @@ QStringList batchContainerTables() {
     return names;
 }
 
-MemTable NewBatchContainer() {
+MemTable newBatchContainer() {
     return MemTable(batchContainerFields());
 }
 

@@ -11,9 +11,9 @@ namespace tervano {
 
 // The characters after the first underscore up to the extension (everything from the last
 // point on); the whole name without its extension when there is no underscore.
-QString GetBatchNumber(const QString& fileName);
+QString getBatchNumber(const QString& fileName);
 // The characters before the first underscore; empty when there is none.
-QString GetBatchPrefix(const QString& fileName);
+QString getBatchPrefix(const QString& fileName);
 
 // One batch file as a run takes it up: the folder it lies in and its name, with the number and
 // prefix that the name gives, worked out once when the run takes the file up.
@@ -25,8 +25,8 @@ struct Batch {
 
     QString path() const { return folder + fileName; }
 
-    static Batch InFolder(const QString& folder, const QString& fileName);
-    static Batch AtPath(const QString& path);
+    static Batch inFolder(const QString& folder, const QString& fileName);
+    static Batch atPath(const QString& path);
 };
 
 // The staging table of the credit terms: carried by every batch, but not a module.
@@ -39,6 +39,6 @@ const QList<FieldDef>& batchContainerFields();
 QStringList batchContainerTables();
 
 // An empty container with those fields.
-MemTable NewBatchContainer();
+MemTable newBatchContainer();
 
 } // namespace tervano

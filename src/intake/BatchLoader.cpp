@@ -41,7 +41,7 @@ bool BatchLoader::holdsRows(const ByteRegion& stream) {
     }
 }
 
-QString BatchLoader::UnreadFieldsMessage(const QString& batchNumber) const {
+QString BatchLoader::unreadFieldsMessage(const QString& batchNumber) const {
     QStringList described;
     for (const UnreadField& field : unreadFields_) {
         described.append(field.name + (field.holdsRows ? QStringLiteral(" (holds rows)")
@@ -52,7 +52,7 @@ QString BatchLoader::UnreadFieldsMessage(const QString& batchNumber) const {
            described.join(QStringLiteral(", "));
 }
 
-QString BatchLoader::UnreadRowsStatus() const {
+QString BatchLoader::unreadRowsStatus() const {
     QStringList names;
     for (const UnreadField& field : unreadFields_) {
         if (field.holdsRows) {
@@ -70,18 +70,18 @@ BatchLoader::BatchLoader(StagingDatabase& database, UserInterface& ui, Unreadabl
     : database_(database), ui_(ui), unreadable_(unreadable),
       streams_(batchContainerFields().size()) {}
 
-QString BatchLoader::UnusableBatchLogLine(const QString& error, const QString& batchNumber) {
+QString BatchLoader::unusableBatchLogLine(const QString& error, const QString& batchNumber) {
     return error + QLatin1Char('\r') + QStringLiteral("error with Batch No: ") + batchNumber;
 }
 
-QString BatchLoader::UnusableBatchQuestion(const QString& error, const QString& batchNumber) {
-    return UnusableBatchLogLine(error, batchNumber) +
+QString BatchLoader::unusableBatchQuestion(const QString& error, const QString& batchNumber) {
+    return unusableBatchLogLine(error, batchNumber) +
            QStringLiteral(", the batch file is not useable and should be deleted. The Batch can "
                           "be reposted within Tervano") +
            QStringLiteral(", do you wish to delete this batch file");
 }
 
-void BatchLoader::RecordBatchFile(const Batch& batch) {
+void BatchLoader::recordBatchFile(const Batch& batch) {
     database_.execute(
         QStringLiteral("Insert into FINANCIALMASTER (BATCHFILENO) values(:BATCHFILENO)"),
         {{QStringLiteral("BATCHFILENO"), batch.fileName}});
@@ -92,7 +92,7 @@ void BatchLoader::forgetBatchFile() {
     recordRead_ = false;
 }
 
-bool BatchLoader::LoadBatchFile(const Batch& batch) {
+bool BatchLoader::loadBatchFile(const Batch& batch) {
     forgetBatchFile();
     notABatch_.clear();
     unreadFields_.clear();
@@ -101,8 +101,8 @@ bool BatchLoader::LoadBatchFile(const Batch& batch) {
         // The file as it is, every field it stores, so that fields the link does not know
         // are seen rather than skipped. The table streams stay in the file, each noted by
         // where it lies, and are read from there in pieces when their table loads.
-        const TableFileRegions file = ReadTableFileRegions(batch.path());
-        const MemTable container = NewBatchContainer();
+        const TableFileRegions file = readTableFileRegions(batch.path());
+        const MemTable container = newBatchContainer();
         QStringList moduleFields;
         for (int stored = 0; stored < file.table.fieldCount(); ++stored) {
             const QString& name = file.table.fields().at(stored).name;
@@ -127,7 +127,7 @@ bool BatchLoader::LoadBatchFile(const Batch& batch) {
                                         "was left where it is")
                              .arg(names.isEmpty() ? QStringLiteral("none")
                                                   : names.join(QStringLiteral(", ")));
-            ui_.ShowError(notABatch_);
+            ui_.showError(notABatch_);
             return false;
         }
         if (file.table.rowCount() == 0) {
@@ -156,7 +156,7 @@ bool BatchLoader::LoadBatchFile(const Batch& batch) {
         forgetBatchFile();
         unreadFields_.clear();
         if (unreadable_ == UnreadableBatch::Reported) {
-            ui_.ShowError(error.message());
+            ui_.showError(error.message());
         } else {
             reportUnusableBatch(error.message(), batch);
         }
@@ -164,8 +164,8 @@ bool BatchLoader::LoadBatchFile(const Batch& batch) {
     }
 }
 
-MemTable BatchLoader::MDData() const {
-    MemTable container = NewBatchContainer();
+MemTable BatchLoader::mdData() const {
+    MemTable container = newBatchContainer();
     if (recordRead_) {
         const int record = container.appendRow();
         for (int field = 0; field < container.fieldCount(); ++field) {
@@ -175,29 +175,29 @@ MemTable BatchLoader::MDData() const {
     return container;
 }
 
-QStringList BatchLoader::LoadBatchTables(const Batch& batch) {
+QStringList BatchLoader::loadBatchTables(const Batch& batch) {
     loadedModules_.clear();
     const ScopedProgress progress(ui_, QStringLiteral("Loading data from batch file..."));
     const QList<FieldDef>& container = batchContainerFields();
     for (int field = 0; field < container.size(); ++field) {
         const QString table = container.at(field).name;
-        EmptyStagingTable(table);
-        const TableLoad load = LoadStagingTable(table, field, batch);
+        emptyStagingTable(table);
+        const TableLoad load = loadStagingTable(table, field, batch);
         if (load.streamSize >= 1) {
             if (table.compare(kCreditTermsTable, Qt::CaseInsensitive) != 0) {
                 loadedModules_.append(table);
             }
-            CopyRowsToStaging(table);
+            copyRowsToStaging(table);
         }
     }
     return loadedModules_;
 }
 
-void BatchLoader::EmptyStagingTable(const QString& table) {
+void BatchLoader::emptyStagingTable(const QString& table) {
     database_.execute(QStringLiteral("delete from ") + table);
 }
 
-BatchLoader::TableLoad BatchLoader::LoadStagingTable(const QString& table, int field,
+BatchLoader::TableLoad BatchLoader::loadStagingTable(const QString& table, int field,
                                                      const Batch& batch) {
     streamRetried_ = StreamRead::FirstAttempt;
     closeLoader();
@@ -231,7 +231,7 @@ QStringList BatchLoader::streamColumns(const ByteRegion& stream, const QString& 
     if (columns.isEmpty()) {
         throw LinkError(QStringLiteral("The staging database has no table ") + table);
     }
-    const TableStreamHead head = ReadTableStreamHead(stream);
+    const TableStreamHead head = readTableStreamHead(stream);
     QStringList all;
     for (const auto& column : columns) {
         all.append(column.name);
@@ -253,7 +253,7 @@ QStringList BatchLoader::streamColumns(const ByteRegion& stream, const QString& 
     return kept.isEmpty() ? all : kept;
 }
 
-QString BatchLoader::BuildStreamSelect(const QByteArray& stream, const QString& table) {
+QString BatchLoader::buildStreamSelect(const QByteArray& stream, const QString& table) {
     return QStringLiteral("Select ") +
            streamColumns(ByteRegion(stream), table).join(QLatin1Char(',')) +
            QStringLiteral(" from ") + table;
@@ -288,7 +288,7 @@ void BatchLoader::readStream(const QString& table) {
         if (column == tableColumns.end()) {
             continue; // a field the table does not have is passed over
         }
-        if (IndexOfText(field.name, loader_.columns) < 0 ||
+        if (indexOfText(field.name, loader_.columns) < 0 ||
             !streamFieldFitsColumn(field.type.kind, *column)) {
             throw LinkError(QStringLiteral("Can't load cache from Stream. Field %1 does not "
                                            "match column %1 of %2")
@@ -304,7 +304,7 @@ void BatchLoader::readStream(const QString& table) {
     loader_.read = true;
 }
 
-void BatchLoader::CopyRowsToStaging(const QString& table) {
+void BatchLoader::copyRowsToStaging(const QString& table) {
     if (!loader_.read || loader_.table.compare(table, Qt::CaseInsensitive) != 0) {
         throw LinkError(QStringLiteral("No rows of %1 have been read").arg(table));
     }
@@ -328,7 +328,7 @@ void BatchLoader::CopyRowsToStaging(const QString& table) {
     std::vector<int> source;
     source.reserve(static_cast<std::size_t>(columns.size()));
     for (const QString& column : columns) {
-        source.push_back(IndexOfText(column, loader_.columns) >= 0 ? reader.fieldIndex(column)
+        source.push_back(indexOfText(column, loader_.columns) >= 0 ? reader.fieldIndex(column)
                                                                    : -1);
     }
 
@@ -393,13 +393,13 @@ void BatchLoader::checkpoint() const {
 }
 
 void BatchLoader::reportUnusableBatch(const QString& error, const Batch& batch) {
-    if (!ui_.AskYesNo(UnusableBatchQuestion(error, batch.number),
-                      UnusableBatchLogLine(error, batch.number))) {
+    if (!ui_.askYesNo(unusableBatchQuestion(error, batch.number),
+                      unusableBatchLogLine(error, batch.number))) {
         return;
     }
     const QString path = batch.path();
     if (QFile::exists(path) && !QFile::remove(path)) {
-        ui_.ShowError(QStringLiteral("The batch file %1 could not be deleted").arg(path));
+        ui_.showError(QStringLiteral("The batch file %1 could not be deleted").arg(path));
         return;
     }
     batchFileDeleted_ = true;

@@ -41,7 +41,7 @@ public:
                 UnreadableBatch unreadable = UnreadableBatch::OfferToDelete);
 
     // Notes the batch file's name (with its extension) in FINANCIALMASTER.
-    void RecordBatchFile(const Batch& batch);
+    void recordBatchFile(const Batch& batch);
 
     // Reads the batch file into MDData_. When it cannot be read, the failure is
     // reported (with the offer to delete the file in an interactive posting run), MDData_
@@ -49,12 +49,12 @@ public:
     // and fill none, and false is returned. A table file that holds none of the module
     // fields is no batch: that is reported with the fields it holds (NotABatch()), and false
     // is returned without the offer.
-    bool LoadBatchFile(const Batch& batch);
+    bool loadBatchFile(const Batch& batch);
     // Whether the last LoadBatchFile deleted the unreadable file on the user's request.
     bool batchFileDeleted() const { return batchFileDeleted_; }
 
     // After LoadBatchFile: why the file is not a batch file at all; empty when it is one.
-    const QString& NotABatch() const { return notABatch_; }
+    const QString& notABatch() const { return notABatch_; }
 
     // A field of the batch file that the link does not know, and whether it holds rows
     // (rows that would never reach MYOB).
@@ -62,22 +62,22 @@ public:
         QString name;
         bool holdsRows = false;
     };
-    const QList<UnreadField>& UnreadFields() const { return unreadFields_; }
+    const QList<UnreadField>& unreadFields() const { return unreadFields_; }
     // "Batch No: N carries fields the link does not read: X (holds rows), Y (empty)".
-    QString UnreadFieldsMessage(const QString& batchNumber) const;
+    QString unreadFieldsMessage(const QString& batchNumber) const;
     // For the acknowledgement, when an unread field holds rows: which field was not read.
     // Empty otherwise.
-    QString UnreadRowsStatus() const;
+    QString unreadRowsStatus() const;
 
     // Empties every staging table the container names and fills those whose stream is not
     // empty, in the container's order, with "Loading data from batch file..." shown
     // meanwhile. Returns LoadedModules. Errors of the staging database and wrong stream
     // heads end the load with their text; a stream that fails twice throws
     // BatchLoadAbandoned after reporting it.
-    QStringList LoadBatchTables(const Batch& batch);
+    QStringList loadBatchTables(const Batch& batch);
 
     // "delete from " + table, committed on its own.
-    void EmptyStagingTable(const QString& table);
+    void emptyStagingTable(const QString& table);
 
     struct TableLoad {
         bool ok = false;
@@ -85,23 +85,23 @@ public:
     };
     // Reads the table stream of one container field into the loader, a second time when the
     // first read fails (StreamRetried then 1).
-    TableLoad LoadStagingTable(const QString& table, int field, const Batch& batch);
+    TableLoad loadStagingTable(const QString& table, int field, const Batch& batch);
 
     // "Select " + columns + " from " + table: every column of the table, or, when the table
     // has more columns than the stream has fields, those that match the stream's field
     // descriptors in order.
-    QString BuildStreamSelect(const QByteArray& stream, const QString& table);
+    QString buildStreamSelect(const QByteArray& stream, const QString& table);
 
     // Inserts the rows held by the loader into the table: one prepared insert over all
     // columns, executed once per row, in one transaction. A column the stream has no field
     // for is stored empty.
-    void CopyRowsToStaging(const QString& table);
+    void copyRowsToStaging(const QString& table);
 
-    const QStringList& LoadedModules() const { return loadedModules_; }
-    StreamRead StreamRetried() const { return streamRetried_; }
+    const QStringList& loadedModules() const { return loadedModules_; }
+    StreamRead streamRetried() const { return streamRetried_; }
     // The container MDData_ as read, each table stream's bytes read whole from the batch file
     // now: for looking at a small batch. The load itself reads each stream in pieces.
-    MemTable MDData() const;
+    MemTable mdData() const;
 
     // Called before every read of a table stream with the table's name; throwing LinkError
     // makes that read fail. Lets tests reproduce the dataset component's failing first
@@ -115,8 +115,8 @@ public:
     void setCheckpoint(std::function<void()> checkpoint) { checkpoint_ = std::move(checkpoint); }
 
     // The texts of a batch file that cannot be used.
-    static QString UnusableBatchQuestion(const QString& error, const QString& batchNumber);
-    static QString UnusableBatchLogLine(const QString& error, const QString& batchNumber);
+    static QString unusableBatchQuestion(const QString& error, const QString& batchNumber);
+    static QString unusableBatchLogLine(const QString& error, const QString& batchNumber);
 
 private:
     QStringList streamColumns(const ByteRegion& stream, const QString& table) const;

@@ -31,7 +31,7 @@ QByteArray entryLine(const QString& table, const QString& key) {
 
 } // namespace
 
-QByteArray FileContentHash(const QString& path, const std::function<void()>& checkpoint) {
+QByteArray fileContentHash(const QString& path, const std::function<void()>& checkpoint) {
     // Only a file has an end: a pipe or a device would be read for ever.
     if (!QFileInfo(path).isFile()) {
         return {};
@@ -66,7 +66,7 @@ BatchRunRecord::BatchRunRecord(QString folder, const QString& batchFileName, QBy
 
 BatchRunRecord::~BatchRunRecord() = default;
 
-QString BatchRunRecord::Load() {
+QString BatchRunRecord::load() {
     file_.reset();
     earlier_.clear();
     started_ = false;
@@ -103,11 +103,11 @@ QString BatchRunRecord::Load() {
     return {};
 }
 
-bool BatchRunRecord::PostedEarlier(const QString& table, const QString& key) const {
+bool BatchRunRecord::postedEarlier(const QString& table, const QString& key) const {
     return earlier_.contains(entryKey(table, key));
 }
 
-void BatchRunRecord::NotePostings(const QString& table, const QStringList& keys) {
+void BatchRunRecord::notePostings(const QString& table, const QStringList& keys) {
     if (keys.isEmpty()) {
         return;
     }
@@ -142,12 +142,12 @@ void BatchRunRecord::NotePostings(const QString& table, const QStringList& keys)
     }
 }
 
-void BatchRunRecord::Remove() {
+void BatchRunRecord::remove() {
     file_.reset();
     QFile::remove(path_);
 }
 
-int RemoveRecordsOfArchivedBatches(const QString& folder, const QString& pendingFolder) {
+int removeRecordsOfArchivedBatches(const QString& folder, const QString& pendingFolder) {
     int removed = 0;
     const QString extension = QStringLiteral(".run");
     const QDir records(folder);
@@ -155,10 +155,10 @@ int RemoveRecordsOfArchivedBatches(const QString& folder, const QString& pending
     for (const QString& name :
          records.entryList({QLatin1Char('*') + extension}, QDir::Files | QDir::Hidden)) {
         const QString batchFileName = name.chopped(extension.size());
-        if (!FindBatchFile(pendingFolder, batchFileName).isEmpty()) {
+        if (!findBatchFile(pendingFolder, batchFileName).isEmpty()) {
             continue; // the run that takes the batch up decides
         }
-        const QString archived = FindBatchFile(queue.HistoryFolder(), batchFileName);
+        const QString archived = findBatchFile(queue.historyFolder(), batchFileName);
         if (archived.isEmpty()) {
             continue;
         }
@@ -168,7 +168,7 @@ int RemoveRecordsOfArchivedBatches(const QString& folder, const QString& pending
         }
         const QByteArray header = record.readLine().trimmed();
         record.close();
-        const QByteArray hash = FileContentHash(archived);
+        const QByteArray hash = fileContentHash(archived);
         if (hash.isEmpty() || header != kHeader + hash) {
             continue;
         }

@@ -15,7 +15,7 @@ namespace tervano {
 // The SHA-256 of a file's content as hex text; empty when it cannot be read or is no file.
 // Read in pieces of 1 MB; checkpoint, when given, is called before each piece, so that a stop
 // asked for meanwhile can end the reading by throwing.
-QByteArray FileContentHash(const QString& path, const std::function<void()>& checkpoint = {});
+QByteArray fileContentHash(const QString& path, const std::function<void()>& checkpoint = {});
 
 // What a posting run of one batch file has committed to MYOB, kept in the link folder from
 // the batch's first MYOB commit until the batch is disposed of. A run that is interrupted after
@@ -41,18 +41,18 @@ public:
     // Takes over the record an earlier run of this file left. Returns a message for the log
     // when a record was there but cannot serve (damaged, or for other content): it is then
     // treated as absent and replaced at the next commit. Empty otherwise.
-    QString Load();
+    QString load();
 
     // Whether an earlier run of this file committed the transaction.
-    bool PostedEarlier(const QString& table, const QString& key) const;
+    bool postedEarlier(const QString& table, const QString& key) const;
 
     // Notes transactions of a table, with one sync, before the first of them is committed.
     // Raises LinkError when the record cannot be written: a commit the record cannot vouch
     // for must not be made.
-    void NotePostings(const QString& table, const QStringList& keys);
+    void notePostings(const QString& table, const QStringList& keys);
 
     // The batch is disposed of: the record has served.
-    void Remove();
+    void remove();
 
     const QString& path() const { return path_; }
 
@@ -70,6 +70,6 @@ private:
 // archived in its history folder with the very content the record was made for: a run ended
 // between archiving the batch and removing its record, and no later run would ever take the
 // batch up to remove it. Returns how many were removed.
-int RemoveRecordsOfArchivedBatches(const QString& folder, const QString& pendingFolder);
+int removeRecordsOfArchivedBatches(const QString& folder, const QString& pendingFolder);
 
 } // namespace tervano

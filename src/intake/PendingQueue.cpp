@@ -85,16 +85,16 @@ bool isSeparator(QChar c) {
 
 } // namespace
 
-int CountPendingFiles(const QString& folder) {
+int countPendingFiles(const QString& folder) {
     const QStringList entries = pendingEntries(folder);
     return static_cast<int>(std::count_if(entries.begin(), entries.end(), [&](const QString& name) {
-        return InspectPendingEntry(folder, name).isBatchFile();
+        return inspectPendingEntry(folder, name).isBatchFile();
     }));
 }
 
-PendingCount UpdatePendingCount(const QString& inPath) {
+PendingCount updatePendingCount(const QString& inPath) {
     PendingCount result;
-    result.count = CountPendingFiles(inPath);
+    result.count = countPendingFiles(inPath);
     result.label =
         result.count == 1
             ? QStringLiteral("There is [1] file waiting to be processed")
@@ -103,48 +103,48 @@ PendingCount UpdatePendingCount(const QString& inPath) {
     return result;
 }
 
-QString WithTrailingSeparator(const QString& folder) {
+QString withTrailingSeparator(const QString& folder) {
     if (folder.isEmpty() || isSeparator(folder.back())) {
         return folder;
     }
     return folder + QDir::separator();
 }
 
-PendingQueue::PendingQueue(const QString& inPath) : inPath_(WithTrailingSeparator(inPath)) {}
+PendingQueue::PendingQueue(const QString& inPath) : inPath_(withTrailingSeparator(inPath)) {}
 
-QString PendingQueue::HistoryFolder() const {
+QString PendingQueue::historyFolder() const {
     if (inPath_.isEmpty()) {
         return {};
     }
     return inPath_ + QStringLiteral("History") + QDir::separator();
 }
 
-QStringList PendingQueue::PendingFiles() const {
+QStringList PendingQueue::pendingFiles() const {
     return pendingEntries(inPath_);
 }
 
-bool PendingQueue::IsBatchInHistory(const QString& fileName) const {
-    return !FindBatchFile(HistoryFolder(), fileName).isEmpty();
+bool PendingQueue::isBatchInHistory(const QString& fileName) const {
+    return !findBatchFile(historyFolder(), fileName).isEmpty();
 }
 
 PendingQueue::History
-PendingQueue::SkipBatchInHistory(const Batch& batch, UserInterface& ui,
+PendingQueue::skipBatchInHistory(const Batch& batch, UserInterface& ui,
                                  const std::function<void()>& checkpoint) const {
-    if (!IsBatchInHistory(batch.fileName)) {
+    if (!isBatchInHistory(batch.fileName)) {
         return History::NotArchived;
     }
     // Only a true copy of the archived batch may go unread: a file of the same name with
     // other content may hold transactions that never reached MYOB.
-    const QByteArray pending = FileContentHash(batch.path(), checkpoint);
+    const QByteArray pending = fileContentHash(batch.path(), checkpoint);
     if (pending.isEmpty() ||
-        pending != FileContentHash(FindBatchFile(HistoryFolder(), batch.fileName), checkpoint)) {
-        ui.ShowInformation(QStringLiteral("Batch No: ") + batch.number +
+        pending != fileContentHash(findBatchFile(historyFolder(), batch.fileName), checkpoint)) {
+        ui.showInformation(QStringLiteral("Batch No: ") + batch.number +
                            QStringLiteral(" has already been processed, but this file differs "
                                           "from the archived one; it was left in the pending "
                                           "folder"));
         return History::DiffersFromArchived;
     }
-    ui.ShowInformation(QStringLiteral("Batch No: ") + batch.number +
+    ui.showInformation(QStringLiteral("Batch No: ") + batch.number +
                        QStringLiteral(" has already been processed and will be skipped"));
     return QFile::remove(batch.path()) ? History::SkippedAsArchived : History::ArchivedCopyKept;
 }
@@ -162,10 +162,10 @@ QString PendingEntry::notABatchMessage() const {
            QStringLiteral(", not a batch file; it was left where it is");
 }
 
-PendingEntry InspectPendingEntry(const QString& folder, const QString& fileName) {
+PendingEntry inspectPendingEntry(const QString& folder, const QString& fileName) {
     PendingEntry entry;
     entry.fileName = fileName;
-    const QString path = WithTrailingSeparator(folder) + fileName;
+    const QString path = withTrailingSeparator(folder) + fileName;
     std::error_code error;
     const auto own = std::filesystem::symlink_status(nativePath(path), error);
     entry.viaLink = !error && std::filesystem::is_symlink(own);
@@ -187,11 +187,11 @@ PendingEntry InspectPendingEntry(const QString& folder, const QString& fileName)
     return entry;
 }
 
-QString FindBatchFile(const QString& folder, const QString& fileName) {
+QString findBatchFile(const QString& folder, const QString& fileName) {
     if (folder.isEmpty() || fileName.isEmpty()) {
         return {};
     }
-    const QString exact = WithTrailingSeparator(folder) + fileName;
+    const QString exact = withTrailingSeparator(folder) + fileName;
     if (QFileInfo(exact).isFile()) {
         return exact;
     }

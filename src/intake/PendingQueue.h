@@ -17,7 +17,7 @@ inline const QString kBatchFilePattern = QStringLiteral("*.dat");
 // attributes (hidden, system, read-only), that a run takes up as a batch
 // (InspectPendingEntry); a folder, a named pipe or a link out of the folder is not counted.
 // A folder that is missing or not given has none.
-int CountPendingFiles(const QString& folder);
+int countPendingFiles(const QString& folder);
 
 // The text of the pending count on the "Process" page and whether "Process" may be clicked.
 struct PendingCount {
@@ -29,27 +29,27 @@ struct PendingCount {
 // UpdatePendingCount for the pending folder inPath: "There is [1] file waiting to be
 // processed" for exactly one file, "There are [N] files waiting to be processed" otherwise
 // (also for none); "Process" enabled when there is at least one file.
-PendingCount UpdatePendingCount(const QString& inPath);
+PendingCount updatePendingCount(const QString& inPath);
 
 // The folder path with a trailing separator; empty stays empty. Folders from the settings
 // end with one already; either separator counts on Windows.
-QString WithTrailingSeparator(const QString& folder);
+QString withTrailingSeparator(const QString& folder);
 
 // The pending folder (the setting InPath, ending with a separator) and its history folder.
 class PendingQueue {
 public:
     explicit PendingQueue(const QString& inPath);
 
-    const QString& PendingFolder() const { return inPath_; }
+    const QString& pendingFolder() const { return inPath_; }
     // InPath + "History" + separator. A posting run creates it when it is missing.
-    QString HistoryFolder() const;
+    QString historyFolder() const;
 
     // The names of the pending entries matching "*.dat", in the order the file system lists
     // them (never sorted): the order batches are taken up in.
-    QStringList PendingFiles() const;
+    QStringList pendingFiles() const;
 
     // Whether a batch of that file name is in the history folder.
-    bool IsBatchInHistory(const QString& fileName) const;
+    bool isBatchInHistory(const QString& fileName) const;
 
     // What the history check found of a pending batch file.
     enum class History {
@@ -63,7 +63,7 @@ public:
     // batch number + " has already been processed and will be skipped" and deletes the
     // pending file; with other content, says so and leaves the file pending. checkpoint is
     // called while the files are read (see FileContentHash).
-    History SkipBatchInHistory(const Batch& batch, UserInterface& ui,
+    History skipBatchInHistory(const Batch& batch, UserInterface& ui,
                                const std::function<void()>& checkpoint = {}) const;
 
 private:
@@ -98,11 +98,11 @@ struct PendingEntry {
 };
 
 // Looks at the entry fileName of the pending folder without opening it.
-PendingEntry InspectPendingEntry(const QString& folder, const QString& fileName);
+PendingEntry inspectPendingEntry(const QString& folder, const QString& fileName);
 
 // The path of the batch file fileName in folder as it exists there: the name itself, or,
 // when that is missing, the name with its ".dat" written in other letter case. Empty when
 // there is none, or only a folder of that name.
-QString FindBatchFile(const QString& folder, const QString& fileName);
+QString findBatchFile(const QString& folder, const QString& fileName);
 
 } // namespace tervano

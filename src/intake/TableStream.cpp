@@ -260,12 +260,12 @@ QString streamVersionMessage() {
     return kCantLoad + QStringLiteral("Incorrect version.");
 }
 
-TableStreamHead ReadTableStreamHead(const QByteArray& stream) {
+TableStreamHead readTableStreamHead(const QByteArray& stream) {
     StreamReader in(stream);
     return readHead(in);
 }
 
-TableStreamHead ReadTableStreamHead(const ByteRegion& stream) {
+TableStreamHead readTableStreamHead(const ByteRegion& stream) {
     ByteRegionReader pieces(stream);
     StreamReader in(pieces);
     return readHead(in);
@@ -290,7 +290,7 @@ void TableStream::appendRow(QList<QVariant> values) {
     rows_.append(std::move(values));
 }
 
-QByteArray WriteTableStream(const TableStream& table, std::int32_t version) {
+QByteArray writeTableStream(const TableStream& table, std::int32_t version) {
     StreamWriter out;
     out.bytes.append(kSignature, kSignatureLength);
     out.i32(version);
@@ -417,7 +417,7 @@ bool TableStreamReader::next(QList<QVariant>& values) {
     return true;
 }
 
-TableStream ReadTableStream(const QByteArray& stream) {
+TableStream readTableStream(const QByteArray& stream) {
     TableStreamReader reader(stream);
     TableStream table(reader.fields());
     table.reserveRows(reader.rowCount());

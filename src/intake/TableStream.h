@@ -90,8 +90,8 @@ QString streamVersionMessage();
 // Reads the head from the start of the stream. Throws LinkError with the signature message
 // (also for a stream too short to hold one), the version message, or a message about a
 // damaged head.
-TableStreamHead ReadTableStreamHead(const QByteArray& stream);
-TableStreamHead ReadTableStreamHead(const ByteRegion& stream);
+TableStreamHead readTableStreamHead(const QByteArray& stream);
+TableStreamHead readTableStreamHead(const ByteRegion& stream);
 
 // One table's rows with named fields. A row holds one value per field: null is an invalid
 // QVariant; otherwise texts are QString, SmallInt and Integer int, BigInt qlonglong,
@@ -122,7 +122,7 @@ private:
 // Encodes a whole table stream, head and body. version is written as given (5 for every
 // stream the ERP writes today). A value that does not convert to its field's kind is
 // written as null.
-QByteArray WriteTableStream(const TableStream& table, std::int32_t version = 5);
+QByteArray writeTableStream(const TableStream& table, std::int32_t version = 5);
 
 // Reads a table stream row by row, so that a table of any size passes through one row at a
 // time. The constructor reads the head (as ReadTableStreamHead), the field list and the row
@@ -155,6 +155,6 @@ private:
 };
 
 // Reads a whole table stream into memory, as TableStreamReader does.
-TableStream ReadTableStream(const QByteArray& stream);
+TableStream readTableStream(const QByteArray& stream);
 
 } // namespace tervano

@@ -2,7 +2,7 @@
 
 namespace tervano {
 
-StagingSelect CreditTermsStatement(const QString& creditTerm) {
+StagingSelect creditTermsStatement(const QString& creditTerm) {
     StagingSelect statement;
     statement.lines.append(QStringLiteral(
         "select TERMDAYS, TERMDAYSFROM from CREDITTERMS where CREDITTERM=:CREDITTERM"));
@@ -10,7 +10,7 @@ StagingSelect CreditTermsStatement(const QString& creditTerm) {
     return statement;
 }
 
-CreditTerms TranslateCreditTerms(const QVariant& termDays, const QVariant& termDaysFrom) {
+CreditTerms translateCreditTerms(const QVariant& termDays, const QVariant& termDaysFrom) {
     bool isNumber = false;
     const int days = termDays.isNull() ? 0 : termDays.toInt(&isNumber);
     const int d = isNumber ? days : 0;

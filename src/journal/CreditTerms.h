@@ -10,20 +10,20 @@ namespace tervano {
 
 // A supplier's payment terms as MYOB's card holds them.
 struct CreditTerms {
-    qint32 PaymentIsDue = 0;
-    qint32 BalanceDueDays = 0;
-    double PercentDiscount = 0.0;
+    qint32 paymentIsDue = 0;
+    qint32 balanceDueDays = 0;
+    double percentDiscount = 0.0;
 
     bool operator==(const CreditTerms&) const = default;
 };
 
 // The staging statement that reads a credit term's days and what they count from; the credit
 // term is bound to CREDITTERM.
-StagingSelect CreditTermsStatement(const QString& creditTerm);
+StagingSelect creditTermsStatement(const QString& creditTerm);
 
 // Translates the CREDITTERMS row of a credit term (TERMDAYS, TERMDAYSFROM; null when the term
 // is not staged) into MYOB's terms. What the days count from is compared exactly: "Invoice
 // Date", "End of Month" or "End of Next Month"; anything else, and negative days, give 0 and 0.
-CreditTerms TranslateCreditTerms(const QVariant& termDays, const QVariant& termDaysFrom);
+CreditTerms translateCreditTerms(const QVariant& termDays, const QVariant& termDaysFrom);
 
 } // namespace tervano

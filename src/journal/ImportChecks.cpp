@@ -5,8 +5,8 @@
 
 namespace tervano {
 
-void CheckNullParameters(const MYOBQuery& query) {
-    for (const MYOBParam& param : query.Parameters()) {
+void checkNullParameters(const MYOBQuery& query) {
+    for (const MYOBParam& param : query.parameters()) {
         if (param.kind() == MYOBParamKind::Null &&
             !param.name.contains(QLatin1String("CURRENCYCODE"), Qt::CaseInsensitive)) {
             throw LinkError(QStringLiteral("Null value in parameter: ") + param.name);

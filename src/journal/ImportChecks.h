@@ -8,6 +8,6 @@ class MYOBQuery;
 // LinkError "Null value in parameter: " + the parameter's name. Currency codes are left out
 // (any parameter whose name, in capitals, contains CURRENCYCODE): an empty one means the
 // company file's own currency.
-void CheckNullParameters(const MYOBQuery& query);
+void checkNullParameters(const MYOBQuery& query);
 
 } // namespace tervano

@@ -17,24 +17,24 @@ void requireEdition(int edition) {
 
 } // namespace
 
-bool HasReportingColumn(int edition) {
+bool hasReportingColumn(int edition) {
     requireEdition(edition);
     return edition != 3;
 }
 
-bool HasBankAccountColumns(int edition) {
+bool hasBankAccountColumns(int edition) {
     requireEdition(edition);
     return edition != 3;
 }
 
-QString TransactionJournalInsertLine() {
+QString transactionJournalInsertLine() {
     return QStringLiteral(
         "Insert into Import_Transaction_Journals (JournalDate,Memo,AccountNumber,CreditAmount,"
         "DebitAmount,Job,CurrencyCode,ExchangeRate) values(:JournalDate,:Memo,:AccountNumber,"
         ":CreditAmount,:DebitAmount,:Job,:CurrencyCode,:ExchangeRate)");
 }
 
-QStringList GeneralJournalInsertLines(int edition) {
+QStringList generalJournalInsertLines(int edition) {
     requireEdition(edition);
     QString columns;
     switch (edition) {
@@ -64,7 +64,7 @@ QStringList GeneralJournalInsertLines(int edition) {
         break;
     }
     const QString values =
-        HasReportingColumn(edition)
+        hasReportingColumn(edition)
             ? QStringLiteral(" values(:JournalDate,:Memo,:GSTReporting,:AccountNumber,"
                              ":DebitExTaxAmount,:DebitIncTaxAmount,:CreditExTaxAmount,"
                              ":CreditIncTaxAmount,:TaxCode,:TaxAmount,:Job,:CurrencyCode,"
@@ -75,7 +75,7 @@ QStringList GeneralJournalInsertLines(int edition) {
     return {columns, values};
 }
 
-QStringList ServicePurchaseHeadLines(int edition, StreamRead streamRetried) {
+QStringList servicePurchaseHeadLines(int edition, StreamRead streamRetried) {
     requireEdition(edition);
     QString taxColumns;
     switch (edition) {
@@ -108,8 +108,8 @@ QStringList ServicePurchaseHeadLines(int edition, StreamRead streamRetried) {
     };
 }
 
-QStringList SupplierCardInsertLines(int edition, StreamRead streamRetried) {
-    const bool bank = HasBankAccountColumns(edition);
+QStringList supplierCardInsertLines(int edition, StreamRead streamRetried) {
+    const bool bank = hasBankAccountColumns(edition);
     const bool currency = streamRetried == StreamRead::FirstAttempt;
     QStringList lines{
         QStringLiteral("Insert into Import_Supplier_Cards "
@@ -151,13 +151,13 @@ QStringList SupplierCardInsertLines(int edition, StreamRead streamRetried) {
 
 } // namespace import
 
-void PrepareTransactionJournalInsert(MYOBQuery& query) {
-    query.AddLine(import::TransactionJournalInsertLine());
+void prepareTransactionJournalInsert(MYOBQuery& query) {
+    query.addLine(import::transactionJournalInsertLine());
 }
 
-void PrepareGeneralJournalInsert(MYOBQuery& query, int edition) {
-    const QStringList lines = import::GeneralJournalInsertLines(edition);
-    QStringList all = query.SQL();
+void prepareGeneralJournalInsert(MYOBQuery& query, int edition) {
+    const QStringList lines = import::generalJournalInsertLines(edition);
+    QStringList all = query.sql();
     all.append(lines);
     query.setSQL(all);
 }

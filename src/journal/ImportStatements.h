@@ -18,23 +18,23 @@ class MYOBQuery;
 // LinkError, since no statement would match the company file.
 namespace import {
 
-QString TransactionJournalInsertLine();
-QStringList GeneralJournalInsertLines(int edition);
+QString transactionJournalInsertLine();
+QStringList generalJournalInsertLines(int edition);
 // The head of a service purchase, up to and including "values("; the currency columns only
 // when the batch's last table stream was read at the first attempt.
-QStringList ServicePurchaseHeadLines(int edition, StreamRead streamRetried);
+QStringList servicePurchaseHeadLines(int edition, StreamRead streamRetried);
 // The whole supplier card statement; the bank columns only where the company file has them.
-QStringList SupplierCardInsertLines(int edition, StreamRead streamRetried);
+QStringList supplierCardInsertLines(int edition, StreamRead streamRetried);
 
 // Whether the general journal of the edition takes a reporting value (GSTReporting).
-bool HasReportingColumn(int edition);
+bool hasReportingColumn(int edition);
 // Whether supplier cards of the edition take a bank account.
-bool HasBankAccountColumns(int edition);
+bool hasBankAccountColumns(int edition);
 
 } // namespace import
 
 // Append the journal statements to the import query's text; the caller empties it first.
-void PrepareTransactionJournalInsert(MYOBQuery& query);
-void PrepareGeneralJournalInsert(MYOBQuery& query, int edition);
+void prepareTransactionJournalInsert(MYOBQuery& query);
+void prepareGeneralJournalInsert(MYOBQuery& query, int edition);
 
 } // namespace tervano

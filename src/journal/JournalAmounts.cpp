@@ -7,8 +7,8 @@
 
 namespace tervano {
 
-TransactionJournalAmounts TransactionJournalLineAmounts(JournalSide side, double summedAmount) {
-    const double amount = RoundAmount(2, std::fabs(summedAmount));
+TransactionJournalAmounts transactionJournalLineAmounts(JournalSide side, double summedAmount) {
+    const double amount = roundAmount(2, std::fabs(summedAmount));
     if (side == JournalSide::Debit) {
         return {amount, 0};
     }
@@ -27,7 +27,7 @@ bool isIncomeAccount(const QVariant& accountNumber) {
 
 bool isTaxLine(int moduleNumber, JournalSide side, bool negative, double tax,
                const QVariant& accountNumber) {
-    if (moduleNumber == module::SalesFreight) {
+    if (moduleNumber == module::kSalesFreight) {
         return side == JournalSide::Debit ? negative : !negative;
     }
     if (side == JournalSide::Debit) {
@@ -38,13 +38,13 @@ bool isTaxLine(int moduleNumber, JournalSide side, bool negative, double tax,
 
 } // namespace
 
-GeneralJournalAmounts GeneralJournalLineAmounts(int moduleNumber, JournalSide side,
+GeneralJournalAmounts generalJournalLineAmounts(int moduleNumber, JournalSide side,
                                                 double summedAmount, double summedTax,
                                                 const QVariant& accountNumber) {
     const bool negative = summedTax < 0.0;
-    const double tax = RoundAmount(2, std::fabs(summedTax));
-    const double signedTax = RoundAmount(2, summedTax);
-    const double value = RoundAmount(2, summedAmount);
+    const double tax = roundAmount(2, std::fabs(summedTax));
+    const double signedTax = roundAmount(2, summedTax);
+    const double value = roundAmount(2, summedAmount);
 
     GeneralJournalAmounts result;
     result.taxLine = isTaxLine(moduleNumber, side, negative, tax, accountNumber);
@@ -53,7 +53,7 @@ GeneralJournalAmounts GeneralJournalLineAmounts(int moduleNumber, JournalSide si
     if (result.taxLine) {
         exTax = value;
         incTax = side == JournalSide::Debit ? value + tax : value + signedTax;
-        result.sendsTaxCode = side == JournalSide::Credit || moduleNumber == module::SalesInvoices;
+        result.sendsTaxCode = side == JournalSide::Credit || moduleNumber == module::kSalesInvoices;
         result.taxAmount = signedTax;
     } else {
         exTax = value + tax;
@@ -75,10 +75,10 @@ GeneralJournalAmounts GeneralJournalLineAmounts(int moduleNumber, JournalSide si
     return result;
 }
 
-LineCurrency JournalLineCurrency(const ModuleInfo& module, StreamRead streamRetried,
+LineCurrency journalLineCurrency(const ModuleInfo& module, StreamRead streamRetried,
                                  const QVariant& rowCurrencyCode, const QVariant& rowExchangeRate) {
     // Empty text, not a null one: a null code would reach MYOB as a null parameter.
-    if (!TakesCurrencyFromRow(module, streamRetried)) {
+    if (!takesCurrencyFromRow(module, streamRetried)) {
         return {QStringLiteral(""), 1};
     }
     const QString code = rowCurrencyCode.isNull() ? QString() : rowCurrencyCode.toString();

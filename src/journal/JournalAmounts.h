@@ -17,7 +17,7 @@ struct TransactionJournalAmounts {
     QVariant debitAmount;
     QVariant creditAmount;
 };
-TransactionJournalAmounts TransactionJournalLineAmounts(JournalSide side, double summedAmount);
+TransactionJournalAmounts transactionJournalLineAmounts(JournalSide side, double summedAmount);
 
 // Amounts and tax of a general-journal line (sales freight and sales invoices). One line of a
 // transaction is its tax line, which carries the tax code and the tax amount; the others carry
@@ -34,7 +34,7 @@ struct GeneralJournalAmounts {
 };
 // summedAmount is FINANCIALVALUE (freight) or FINANCIALINCOME (invoices); accountNumber is the
 // resolved account of the line's side (null when unmapped).
-GeneralJournalAmounts GeneralJournalLineAmounts(int moduleNumber, JournalSide side,
+GeneralJournalAmounts generalJournalLineAmounts(int moduleNumber, JournalSide side,
                                                 double summedAmount, double summedTax,
                                                 const QVariant& accountNumber);
 
@@ -44,7 +44,7 @@ struct LineCurrency {
     QVariant code;
     QVariant rate;
 };
-LineCurrency JournalLineCurrency(const ModuleInfo& module, StreamRead streamRetried,
+LineCurrency journalLineCurrency(const ModuleInfo& module, StreamRead streamRetried,
                                  const QVariant& rowCurrencyCode, const QVariant& rowExchangeRate);
 
 } // namespace tervano

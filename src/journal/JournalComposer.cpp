@@ -19,7 +19,8 @@ namespace tervano {
 namespace {
 
 QString costCentreField(JournalSide side) {
-    return side == JournalSide::Debit ? column::DebitCostCentreCode : column::CreditCostCentreCode;
+    return side == JournalSide::Debit ? column::kDebitCostCentreCode
+                                      : column::kCreditCostCentreCode;
 }
 
 // The TERRECID of the first row of a record-id statement; null when it gives no row.
@@ -28,7 +29,7 @@ QVariant firstRecordIdSum(const StagingDatabase& staging, const StagingSelect& s
         return {};
     }
     QSqlQuery query = staging.select(statement.text(), statement.parameters);
-    return query.next() ? query.value(column::RecordId) : QVariant();
+    return query.next() ? query.value(column::kRecordId) : QVariant();
 }
 
 } // namespace
@@ -41,27 +42,27 @@ JournalComposer::JournalComposer(const StagingDatabase& staging, MYOBQuery& impo
     setRecordIdSums({});
 }
 
-void JournalComposer::OpenRecordIdSums(const QString& tableName, const QString& key,
+void JournalComposer::openRecordIdSums(const QString& tableName, const QString& key,
                                        const QDate& transactionDate) {
     RecordIdSums sums;
     if (tags_ == RecordTags::Written) {
         sums.current =
-            firstRecordIdSum(staging_, sums::RecordIdStatement(tableName, key, transactionDate));
-        sums.older = firstRecordIdSum(staging_, sums::OlderRecordIdStatement(tableName, key));
+            firstRecordIdSum(staging_, sums::recordIdStatement(tableName, key, transactionDate));
+        sums.older = firstRecordIdSum(staging_, sums::olderRecordIdStatement(tableName, key));
     }
     setRecordIdSums(sums);
 }
 
 void JournalComposer::setRecordIdSums(const RecordIdSums& sums) {
     recordIdSums_ = sums;
-    currentTag_ = tervano::GetRecordTag(sums, true, tags_);
-    olderTag_ = tervano::GetRecordTag(sums, false, tags_);
+    currentTag_ = tervano::getRecordTag(sums, true, tags_);
+    olderTag_ = tervano::getRecordTag(sums, false, tags_);
 }
 
-void JournalComposer::ComposeImportLine(const QSqlRecord& record, JournalSide side,
+void JournalComposer::composeImportLine(const QSqlRecord& record, JournalSide side,
                                         const QString& batchNumber, const QString& tableName,
                                         StreamRead streamRetried) {
-    const ModuleInfo* module = FindModule(tableName);
+    const ModuleInfo* module = findModule(tableName);
     if (!module) {
         return;
     }
@@ -91,13 +92,13 @@ QString JournalComposer::memo(const ModuleInfo& module, const StagedRow& row,
                               const QString& batchNumber) {
     const QString key = row.text(module.keyFieldName(), dates_);
     const QString party = module.hasParty() ? row.text(module.partyFieldName(), dates_) : QString();
-    const FittedMemo fitted = FitJournalMemo(module, key, party, batchNumber, GetRecordTag(true));
+    const FittedMemo fitted = fitJournalMemo(module, key, party, batchNumber, getRecordTag(true));
     if (fitted.shortened) {
         noteText(QStringLiteral("Memo shortened to the %1 characters MYOB holds: \"%2\"; in full: "
                                 "\"%3\"")
-                     .arg(myobfield::Memo.limit)
+                     .arg(myobfield::kMemo.limit)
                      .arg(fitted.memo,
-                          JournalMemo(module, key, party, batchNumber, GetRecordTag(true))));
+                          journalMemo(module, key, party, batchNumber, getRecordTag(true))));
     } else {
         noteAltered(key);
         noteAltered(party);
@@ -113,7 +114,7 @@ void JournalComposer::noteText(const QString& note) {
 }
 
 void JournalComposer::noteAltered(const QString& text) {
-    const QString stored = MYOBStoredText(text);
+    const QString stored = myobStoredText(text);
     if (stored != text) {
         noteText(QStringLiteral("Sent as MYOB stores it (code page 1252, control characters as "
                                 "blanks): \"%1\" became \"%2\"")
@@ -122,7 +123,7 @@ void JournalComposer::noteAltered(const QString& text) {
 }
 
 QVariant JournalComposer::mappedAccount(const QString& costCentre) {
-    const QVariant account = resolver_.GetMYOBAccountNumber(costCentre);
+    const QVariant account = resolver_.getMYOBAccountNumber(costCentre);
     if (account.isNull() && !costCentre.trimmed().isEmpty()) {
         const QString advice = QStringLiteral("Cost centre %1 of %2 has no MYOB account: map it "
                                               "on the Mapping tab")
@@ -135,7 +136,7 @@ QVariant JournalComposer::mappedAccount(const QString& costCentre) {
 }
 
 QString JournalComposer::mappedTaxCode(const QString& taxCode) {
-    const QString mapped = resolver_.GetMYOBTaxCode(taxCode);
+    const QString mapped = resolver_.getMYOBTaxCode(taxCode);
     if (mapped.trimmed().isEmpty() && !taxCode.trimmed().isEmpty()) {
         const QString advice =
             QStringLiteral("Tax code %1 of %2 has no MYOB %3: map it on the "
@@ -150,7 +151,7 @@ QString JournalComposer::mappedTaxCode(const QString& taxCode) {
 }
 
 QString JournalComposer::fieldText(const MYOBField& field, const QString& text) {
-    const QString stored = MYOBFieldText(field, text);
+    const QString stored = myobFieldText(field, text);
     noteAltered(text);
     return stored;
 }
@@ -159,127 +160,127 @@ void JournalComposer::composeTransactionJournal(const ModuleInfo& module, const 
                                                 JournalSide side, const QString& batchNumber,
                                                 StreamRead streamRetried) {
     const double amount = row.number(module.amountFieldName());
-    query_.ClearSQL();
-    PrepareTransactionJournalInsert(query_);
-    query_.SetParam(QStringLiteral("JournalDate"), row.date(column::TransactionDate));
-    query_.SetParam(QStringLiteral("Memo"), memo(module, row, batchNumber));
+    query_.clearSql();
+    prepareTransactionJournalInsert(query_);
+    query_.setParam(QStringLiteral("JournalDate"), row.date(column::kTransactionDate));
+    query_.setParam(QStringLiteral("Memo"), memo(module, row, batchNumber));
 
     const QString costCentre = row.text(costCentreField(side), dates_);
-    const TransactionJournalAmounts amounts = TransactionJournalLineAmounts(side, amount);
-    const bool fromRow = TakesCurrencyFromRow(module, streamRetried);
-    const LineCurrency currency = JournalLineCurrency(
-        module, streamRetried, fromRow ? row.value(column::CurrencyCode) : QVariant(),
-        fromRow ? row.value(column::ExchangeRate) : QVariant());
-    query_.SetParam(QStringLiteral("AccountNumber"), mappedAccount(costCentre));
-    query_.SetParam(QStringLiteral("DebitAmount"), amounts.debitAmount);
-    query_.SetParam(QStringLiteral("CreditAmount"), amounts.creditAmount);
-    query_.SetParam(QStringLiteral("Job"),
-                    fieldText(myobfield::Job, resolver_.GetMYOBJob(costCentre)));
-    query_.SetParam(QStringLiteral("CurrencyCode"), currency.code);
-    query_.SetParam(QStringLiteral("ExchangeRate"), currency.rate);
+    const TransactionJournalAmounts amounts = transactionJournalLineAmounts(side, amount);
+    const bool fromRow = takesCurrencyFromRow(module, streamRetried);
+    const LineCurrency currency = journalLineCurrency(
+        module, streamRetried, fromRow ? row.value(column::kCurrencyCode) : QVariant(),
+        fromRow ? row.value(column::kExchangeRate) : QVariant());
+    query_.setParam(QStringLiteral("AccountNumber"), mappedAccount(costCentre));
+    query_.setParam(QStringLiteral("DebitAmount"), amounts.debitAmount);
+    query_.setParam(QStringLiteral("CreditAmount"), amounts.creditAmount);
+    query_.setParam(QStringLiteral("Job"),
+                    fieldText(myobfield::kJob, resolver_.getMYOBJob(costCentre)));
+    query_.setParam(QStringLiteral("CurrencyCode"), currency.code);
+    query_.setParam(QStringLiteral("ExchangeRate"), currency.rate);
 }
 
 void JournalComposer::composeGeneralJournal(const ModuleInfo& module, const StagedRow& row,
                                             JournalSide side, const QString& batchNumber,
                                             StreamRead streamRetried) {
-    const double tax = row.number(column::FinancialTax);
+    const double tax = row.number(column::kFinancialTax);
     const double amount = row.number(module.amountFieldName());
-    query_.ClearSQL();
-    PrepareGeneralJournalInsert(query_, edition_);
-    query_.SetParam(QStringLiteral("JournalDate"), row.date(column::TransactionDate));
-    query_.SetParam(QStringLiteral("Memo"), memo(module, row, batchNumber));
-    if (import::HasReportingColumn(edition_)) {
-        query_.SetParam(QStringLiteral("GSTReporting"), QStringLiteral("S"));
+    query_.clearSql();
+    prepareGeneralJournalInsert(query_, edition_);
+    query_.setParam(QStringLiteral("JournalDate"), row.date(column::kTransactionDate));
+    query_.setParam(QStringLiteral("Memo"), memo(module, row, batchNumber));
+    if (import::hasReportingColumn(edition_)) {
+        query_.setParam(QStringLiteral("GSTReporting"), QStringLiteral("S"));
     }
 
     const QString costCentre = row.text(costCentreField(side), dates_);
     const QVariant account = mappedAccount(costCentre);
-    query_.SetParam(QStringLiteral("AccountNumber"), account);
+    query_.setParam(QStringLiteral("AccountNumber"), account);
 
     const GeneralJournalAmounts amounts =
-        GeneralJournalLineAmounts(module.number, side, amount, tax, account);
-    query_.SetParam(QStringLiteral("DebitExTaxAmount"), amounts.debitExTaxAmount);
-    query_.SetParam(QStringLiteral("DebitIncTaxAmount"), amounts.debitIncTaxAmount);
-    query_.SetParam(QStringLiteral("CreditExTaxAmount"), amounts.creditExTaxAmount);
-    query_.SetParam(QStringLiteral("CreditIncTaxAmount"), amounts.creditIncTaxAmount);
-    query_.SetParam(
+        generalJournalLineAmounts(module.number, side, amount, tax, account);
+    query_.setParam(QStringLiteral("DebitExTaxAmount"), amounts.debitExTaxAmount);
+    query_.setParam(QStringLiteral("DebitIncTaxAmount"), amounts.debitIncTaxAmount);
+    query_.setParam(QStringLiteral("CreditExTaxAmount"), amounts.creditExTaxAmount);
+    query_.setParam(QStringLiteral("CreditIncTaxAmount"), amounts.creditIncTaxAmount);
+    query_.setParam(
         QStringLiteral("TaxCode"),
         amounts.sendsTaxCode
-            ? fieldText(myobfield::TaxCode, mappedTaxCode(row.text(column::TaxCode, dates_)))
+            ? fieldText(myobfield::kTaxCode, mappedTaxCode(row.text(column::kTaxCode, dates_)))
             : QStringLiteral(""));
-    query_.SetParam(QStringLiteral("TaxAmount"), amounts.taxAmount);
+    query_.setParam(QStringLiteral("TaxAmount"), amounts.taxAmount);
 
-    const LineCurrency currency = JournalLineCurrency(
-        module, streamRetried, row.value(column::CurrencyCode), row.value(column::ExchangeRate));
-    query_.SetParam(QStringLiteral("CurrencyCode"), currency.code);
-    query_.SetParam(QStringLiteral("ExchangeRate"), currency.rate);
-    query_.SetParam(QStringLiteral("Job"),
-                    fieldText(myobfield::Job, resolver_.GetMYOBJob(costCentre)));
+    const LineCurrency currency = journalLineCurrency(
+        module, streamRetried, row.value(column::kCurrencyCode), row.value(column::kExchangeRate));
+    query_.setParam(QStringLiteral("CurrencyCode"), currency.code);
+    query_.setParam(QStringLiteral("ExchangeRate"), currency.rate);
+    query_.setParam(QStringLiteral("Job"),
+                    fieldText(myobfield::kJob, resolver_.getMYOBJob(costCentre)));
 }
 
 QString JournalComposer::freightTaxCode(const StagedRow& row) {
-    const QString code = row.text(column::FreightTaxCode, dates_);
+    const QString code = row.text(column::kFreightTaxCode, dates_);
     // A purchase without freight needs no freight tax code.
     const bool freight =
-        row.number(column::FreightCost) != 0.0 || row.number(column::FreightTax) != 0.0;
-    return freight ? mappedTaxCode(code) : resolver_.GetMYOBTaxCode(code);
+        row.number(column::kFreightCost) != 0.0 || row.number(column::kFreightTax) != 0.0;
+    return freight ? mappedTaxCode(code) : resolver_.getMYOBTaxCode(code);
 }
 
 void JournalComposer::composePurchaseRow(const StagedRow& row, StreamRead streamRetried) {
     // Checked before anything is sent: a value MYOB cuts is one the link never finds again.
-    const QString supplier = row.text(column::Supplier, dates_);
+    const QString supplier = row.text(column::kSupplier, dates_);
     PurchaseRow purchaseRow{
-        fieldText(myobfield::SupplierName, supplier),
-        fieldText(myobfield::CardId, supplierCardId(supplier)),
-        fieldText(myobfield::PurchaseNumber, row.text(column::InvoiceBatchNo, dates_)),
-        row.text(column::TransactionDate, dates_),
-        fieldText(myobfield::SupplierInvoiceNumber,
+        fieldText(myobfield::kSupplierName, supplier),
+        fieldText(myobfield::kCardId, supplierCardId(supplier)),
+        fieldText(myobfield::kPurchaseNumber, row.text(column::kInvoiceBatchNo, dates_)),
+        row.text(column::kTransactionDate, dates_),
+        fieldText(myobfield::kSupplierInvoiceNumber,
                   row.text(QStringLiteral("SUPPLIERINVNO"), dates_)),
         row.text(QStringLiteral("LINEDESCRIPTION"), dates_), // cleaned to letters and digits
-        mappedAccount(row.text(column::DebitCostCentreCode, dates_)),
+        mappedAccount(row.text(column::kDebitCostCentreCode, dates_)),
         row.number(QStringLiteral("FINANCIALCOST")),
-        row.number(column::FinancialTax),
-        fieldText(myobfield::TaxCode, mappedTaxCode(row.text(column::TaxCode, dates_))),
-        row.number(column::FreightCost),
-        row.number(column::FreightTax),
-        fieldText(myobfield::TaxCode, freightTaxCode(row)),
+        row.number(column::kFinancialTax),
+        fieldText(myobfield::kTaxCode, mappedTaxCode(row.text(column::kTaxCode, dates_))),
+        row.number(column::kFreightCost),
+        row.number(column::kFreightTax),
+        fieldText(myobfield::kTaxCode, freightTaxCode(row)),
         QString(),
         0.0,
     };
     // Older batches carry no currency columns; their purchases are sent without them.
     if (streamRetried == StreamRead::FirstAttempt) {
         purchaseRow.currencyCode =
-            fieldText(myobfield::CurrencyCode, row.text(column::CurrencyCode, dates_));
-        purchaseRow.exchangeRate = row.number(column::ExchangeRate);
+            fieldText(myobfield::kCurrencyCode, row.text(column::kCurrencyCode, dates_));
+        purchaseRow.exchangeRate = row.number(column::kExchangeRate);
     }
-    purchase_.AddRow(purchaseRow, edition_, streamRetried);
+    purchase_.addRow(purchaseRow, edition_, streamRetried);
 }
 
-bool JournalComposer::FinishPurchase() {
+bool JournalComposer::finishPurchase() {
     if (purchase_.isEmpty()) {
         return false;
     }
-    query_.ClearSQL();
-    query_.setSQL(purchase_.Finish());
+    query_.clearSql();
+    query_.setSQL(purchase_.finish());
     return true;
 }
 
-void JournalComposer::DiscardPurchase() {
-    purchase_.Clear();
+void JournalComposer::discardPurchase() {
+    purchase_.clear();
 }
 
 void JournalComposer::composeSupplierCard(const StagedRow& row, StreamRead streamRetried) {
-    const QString supplier = row.text(column::Supplier, dates_);
-    const CreditTerms terms = GetCreditTerms(row.text(QStringLiteral("CREDITTERM"), dates_));
-    const QStringList altered = ComposeSupplierCard(query_, row, edition_, streamRetried, terms,
-                                                    supplierCardId(supplier), dates_);
+    const QString supplier = row.text(column::kSupplier, dates_);
+    const CreditTerms terms = getCreditTerms(row.text(QStringLiteral("CREDITTERM"), dates_));
+    const QStringList altered = writeSupplierCard(query_, row, edition_, streamRetried, terms,
+                                                  supplierCardId(supplier), dates_);
     for (const QString& text : altered) {
         noteAltered(text);
     }
 }
 
-CreditTerms JournalComposer::GetCreditTerms(const QString& creditTerm) const {
-    return tervano::GetCreditTerms(staging_, creditTerm);
+CreditTerms JournalComposer::getCreditTerms(const QString& creditTerm) const {
+    return tervano::getCreditTerms(staging_, creditTerm);
 }
 
 QString JournalComposer::supplierCardId(const QString& supplierName) const {

@@ -39,24 +39,24 @@ public:
                     MappingResolver resolver, int myobEdition, RecordTags tags,
                     SupplierCardIdLookup supplierCardIds, DateText dates = DateText());
 
-    int MYOBEdition() const { return edition_; }
+    int myobEdition() const { return edition_; }
     RecordTags recordTags() const { return tags_; }
 
     // Reads the record-id sums of one transaction (qryTerRecID_ and qryOldTerRecID_) from the
     // staging database; their first rows give the record tags. Without tags none is read.
-    void OpenRecordIdSums(const QString& tableName, const QString& key,
+    void openRecordIdSums(const QString& tableName, const QString& key,
                           const QDate& transactionDate);
     void setRecordIdSums(const RecordIdSums& sums);
     const RecordIdSums& recordIdSums() const { return recordIdSums_; }
     // The current (key and date) or older (key only) record tag; empty without tags.
-    const QString& GetRecordTag(bool current) const { return current ? currentTag_ : olderTag_; }
+    const QString& getRecordTag(bool current) const { return current ? currentTag_ : olderTag_; }
 
     // Composes one line from the current row of a sums or staging query: its account side,
     // the batch number for the memo, the staging table naming the
     // module, and the loader's StreamRetried flag. Journal modules and supplier cards replace
     // the import query's statement; a purchase invoice row is added to the purchase being
     // built (see FinishPurchase). A table that is no module composes nothing.
-    void ComposeImportLine(const QSqlRecord& row, JournalSide side, const QString& batchNumber,
+    void composeImportLine(const QSqlRecord& row, JournalSide side, const QString& batchNumber,
                            const QString& tableName, StreamRead streamRetried);
 
     // The purchase being built up from purchase invoice rows.
@@ -64,9 +64,9 @@ public:
     // Ends the purchase being built: applies the totals rule, closes the statement and puts
     // it into the import query, ready to execute. Returns false (and leaves the query alone)
     // when no row was added.
-    bool FinishPurchase();
+    bool finishPurchase();
     // Drops the purchase being built (after an error in one of its rows).
-    void DiscardPurchase();
+    void discardPurchase();
 
     // What the mapping lacks for the journal line or the purchase in hand, each as what to do
     // about it: which code, of which module, and that it is mapped on the Mapping tab. Empty
@@ -74,7 +74,7 @@ public:
     const QStringList& unmappedCodes() const { return unmapped_; }
 
     // Credit terms of the staged batch, for supplier cards.
-    CreditTerms GetCreditTerms(const QString& creditTerm) const;
+    CreditTerms getCreditTerms(const QString& creditTerm) const;
 
     // What the link changed in the texts it composed so that MYOB holds them whole: memos
     // shortened (with their full text) and texts turned into the form MYOB stores. Once each,

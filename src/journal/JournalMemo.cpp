@@ -6,7 +6,7 @@
 
 namespace tervano {
 
-QString RecordTagText(const QVariant& recordIdSum, RecordTags tags) {
+QString recordTagText(const QVariant& recordIdSum, RecordTags tags) {
     if (tags == RecordTags::LeftOut) {
         return {};
     }
@@ -19,11 +19,11 @@ QString RecordTagText(const QVariant& recordIdSum, RecordTags tags) {
     return QStringLiteral("[ID_") + sum + QLatin1Char(']');
 }
 
-QString GetRecordTag(const RecordIdSums& sums, bool current, RecordTags tags) {
-    return RecordTagText(current ? sums.current : sums.older, tags);
+QString getRecordTag(const RecordIdSums& sums, bool current, RecordTags tags) {
+    return recordTagText(current ? sums.current : sums.older, tags);
 }
 
-QString JournalMemo(const ModuleInfo& module, const QString& keyValue, const QString& partyValue,
+QString journalMemo(const ModuleInfo& module, const QString& keyValue, const QString& partyValue,
                     const QString& batchNumber, const QString& recordTag) {
     if (!module.isJournal()) {
         return {};
@@ -42,22 +42,22 @@ QString JournalMemo(const ModuleInfo& module, const QString& keyValue, const QSt
     return memo;
 }
 
-FittedMemo FitJournalMemo(const ModuleInfo& module, const QString& keyValue,
+FittedMemo fitJournalMemo(const ModuleInfo& module, const QString& keyValue,
                           const QString& partyValue, const QString& batchNumber,
                           const QString& recordTag) {
-    const QString key = MYOBStoredText(keyValue);
-    QString party = MYOBStoredText(partyValue);
-    const QString batch = MYOBStoredText(batchNumber);
-    FittedMemo fitted{JournalMemo(module, key, party, batch, recordTag), false};
-    const qsizetype over = fitted.memo.size() - myobfield::Memo.limit;
+    const QString key = myobStoredText(keyValue);
+    QString party = myobStoredText(partyValue);
+    const QString batch = myobStoredText(batchNumber);
+    FittedMemo fitted{journalMemo(module, key, party, batch, recordTag), false};
+    const qsizetype over = fitted.memo.size() - myobfield::kMemo.limit;
     if (over <= 0) {
         return fitted;
     }
     if (!module.hasParty() || party.size() < over) {
-        throw LinkError(MYOBFieldTooLongMessage(myobfield::Memo, fitted.memo));
+        throw LinkError(myobFieldTooLongMessage(myobfield::kMemo, fitted.memo));
     }
     party.chop(over);
-    fitted.memo = JournalMemo(module, key, party, batch, recordTag);
+    fitted.memo = journalMemo(module, key, party, batch, recordTag);
     fitted.shortened = true;
     return fitted;
 }

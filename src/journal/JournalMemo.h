@@ -21,15 +21,15 @@ enum class RecordTags { Written, LeftOut };
 
 // The record tag of one record-id sum: "[ID_" + the sum in the general form of up to 15
 // significant digits + "]"; empty when tags are left out.
-QString RecordTagText(const QVariant& recordIdSum, RecordTags tags);
+QString recordTagText(const QVariant& recordIdSum, RecordTags tags);
 
 // The current or the older record tag of a transaction.
-QString GetRecordTag(const RecordIdSums& sums, bool current, RecordTags tags);
+QString getRecordTag(const RecordIdSums& sums, bool current, RecordTags tags);
 
 // The memo of a journal line: prefix, key value, the party in parentheses (when the module
 // has one), batch label, batch number, a blank and the record tag. Empty for modules whose
 // rows are no journal lines.
-QString JournalMemo(const ModuleInfo& module, const QString& keyValue, const QString& partyValue,
+QString journalMemo(const ModuleInfo& module, const QString& keyValue, const QString& partyValue,
                     const QString& batchNumber, const QString& recordTag);
 
 // The memo as MYOB will hold it, within its 255 characters. Every part in its stored form;
@@ -41,7 +41,7 @@ struct FittedMemo {
     QString memo;
     bool shortened = false;
 };
-FittedMemo FitJournalMemo(const ModuleInfo& module, const QString& keyValue,
+FittedMemo fitJournalMemo(const ModuleInfo& module, const QString& keyValue,
                           const QString& partyValue, const QString& batchNumber,
                           const QString& recordTag);
 

@@ -61,112 +61,112 @@ void bindDate(StagingSelect& statement, const QDate& date) {
 
 } // namespace
 
-StagingSelect TransactionListStatement(const QString& tableName) {
-    const ModuleInfo* module = FindModule(tableName);
+StagingSelect transactionListStatement(const QString& tableName) {
+    const ModuleInfo* module = findModule(tableName);
     if (!module) {
         return {};
     }
     const QString table = module->tableName();
-    return build(GetDebitSelect(table), *module, {}, GetDebitGrouping(table));
+    return build(getDebitSelect(table), *module, {}, getDebitGrouping(table));
 }
 
-StagingSelect TransactionKeysStatement(const QString& tableName) {
-    const ModuleInfo* module = FindModule(tableName);
+StagingSelect transactionKeysStatement(const QString& tableName) {
+    const ModuleInfo* module = findModule(tableName);
     if (!module) {
         return {};
     }
     const QString table = module->tableName();
-    const QString grouping = GetDebitGrouping(table);
+    const QString grouping = getDebitGrouping(table);
     const QStringList columns = groupingColumns(grouping);
     const QString key = module->keyFieldName();
-    const QString date = column::TransactionDate;
+    const QString date = column::kTransactionDate;
     if (!columns.contains(key, Qt::CaseInsensitive) ||
         !columns.contains(date, Qt::CaseInsensitive)) {
-        return TransactionListStatement(table);
+        return transactionListStatement(table);
     }
     return build(QStringLiteral("select ") + key + QLatin1Char(',') + date +
                      QStringLiteral(" from "),
                  *module, {}, grouping);
 }
 
-StagingSelect DebitSumsStatement(const QString& tableName, const QString& key,
+StagingSelect debitSumsStatement(const QString& tableName, const QString& key,
                                  const QDate& transactionDate) {
-    const ModuleInfo* module = FindModule(tableName);
+    const ModuleInfo* module = findModule(tableName);
     if (!module) {
         return {};
     }
     const QString table = module->tableName();
-    if (module->number == module::PurchaseInvoices) {
-        return TransactionListStatement(table);
+    if (module->number == module::kPurchaseInvoices) {
+        return transactionListStatement(table);
     }
-    if (module->number == module::Suppliers) {
+    if (module->number == module::kSuppliers) {
         StagingSelect statement =
-            build(GetDebitSelect(table), *module, {keyFilter(*module)}, GetDebitGrouping(table));
+            build(getDebitSelect(table), *module, {keyFilter(*module)}, getDebitGrouping(table));
         bindKey(statement, key);
         return statement;
     }
-    StagingSelect statement = build(GetDebitSelect(table), *module,
-                                    {keyFilter(*module), dateFilter()}, GetDebitGrouping(table));
+    StagingSelect statement = build(getDebitSelect(table), *module,
+                                    {keyFilter(*module), dateFilter()}, getDebitGrouping(table));
     bindKey(statement, key);
     bindDate(statement, transactionDate);
     return statement;
 }
 
-StagingSelect CreditSumsStatement(const QString& tableName, const QString& key,
+StagingSelect creditSumsStatement(const QString& tableName, const QString& key,
                                   const QDate& transactionDate) {
-    const ModuleInfo* module = FindModule(tableName);
+    const ModuleInfo* module = findModule(tableName);
     if (!module || !module->isJournal()) {
         return {};
     }
     const QString table = module->tableName();
-    StagingSelect statement = build(GetCreditSelect(table), *module,
-                                    {keyFilter(*module), dateFilter()}, GetCreditGrouping(table));
+    StagingSelect statement = build(getCreditSelect(table), *module,
+                                    {keyFilter(*module), dateFilter()}, getCreditGrouping(table));
     bindKey(statement, key);
     bindDate(statement, transactionDate);
     return statement;
 }
 
-StagingSelect RecordIdStatement(const QString& tableName, const QString& key,
+StagingSelect recordIdStatement(const QString& tableName, const QString& key,
                                 const QDate& transactionDate) {
-    const ModuleInfo* module = FindModule(tableName);
+    const ModuleInfo* module = findModule(tableName);
     if (!module || !module->hasRecordId) {
         return {};
     }
     const QString table = module->tableName();
-    StagingSelect statement = build(GetRecordIdSelect(table), *module,
-                                    {keyFilter(*module), dateFilter()}, GetDebitGrouping(table));
+    StagingSelect statement = build(getRecordIdSelect(table), *module,
+                                    {keyFilter(*module), dateFilter()}, getDebitGrouping(table));
     bindKey(statement, key);
     bindDate(statement, transactionDate);
     return statement;
 }
 
-StagingSelect OlderRecordIdStatement(const QString& tableName, const QString& key) {
-    const ModuleInfo* module = FindModule(tableName);
+StagingSelect olderRecordIdStatement(const QString& tableName, const QString& key) {
+    const ModuleInfo* module = findModule(tableName);
     if (!module || !module->hasRecordId) {
         return {};
     }
     const QString table = module->tableName();
     StagingSelect statement =
-        build(GetRecordIdSelect(table), *module, {keyFilter(*module)}, GetDebitGrouping(table));
+        build(getRecordIdSelect(table), *module, {keyFilter(*module)}, getDebitGrouping(table));
     bindKey(statement, key);
     return statement;
 }
 
-StagingSelect OrderedSumsStatement(const QString& tableName, JournalSide side,
+StagingSelect orderedSumsStatement(const QString& tableName, JournalSide side,
                                    const QString& keysFrom, const QString& keysBelow) {
-    const ModuleInfo* module = FindModule(tableName);
+    const ModuleInfo* module = findModule(tableName);
     if (!module || !module->isJournal()) {
         return {};
     }
     const QString table = module->tableName();
     const bool debit = side == JournalSide::Debit;
-    const QString grouping = debit ? GetDebitGrouping(table) : GetCreditGrouping(table);
+    const QString grouping = debit ? getDebitGrouping(table) : getCreditGrouping(table);
     const QStringList columns = groupingColumns(grouping);
     if (columns.isEmpty() ||
         columns.first().compare(module->keyFieldName(), Qt::CaseInsensitive) != 0) {
         return {};
     }
-    QString select = debit ? GetDebitSelect(table) : GetCreditSelect(table);
+    QString select = debit ? getDebitSelect(table) : getCreditSelect(table);
     if (debit && module->hasRecordId) {
         const QString selectWord = QStringLiteral("select ");
         if (!select.startsWith(selectWord, Qt::CaseInsensitive)) {
@@ -202,7 +202,7 @@ StagingSelect OrderedSumsStatement(const QString& tableName, JournalSide side,
 
 } // namespace sums
 
-QString StagedValueText(const QVariant& value, const DateText& dates) {
+QString stagedValueText(const QVariant& value, const DateText& dates) {
     if (!value.isValid() || value.isNull()) {
         return {};
     }
@@ -219,34 +219,34 @@ QString StagedValueText(const QVariant& value, const DateText& dates) {
     }
 }
 
-QString TransactionItem(const QString& key, const QString& dateText) {
+QString transactionItem(const QString& key, const QString& dateText) {
     return key + QLatin1Char(',') + dateText;
 }
 
-QString TransactionItemForRow(const ModuleInfo& module, const QVariant& keyValue,
+QString transactionItemForRow(const ModuleInfo& module, const QVariant& keyValue,
                               const QVariant& transactionDate, const QDate& today,
                               const DateText& dates) {
-    const QString key = StagedValueText(keyValue, dates);
-    if (module.number == module::Suppliers) {
-        return TransactionItem(key, dates.render(today));
+    const QString key = stagedValueText(keyValue, dates);
+    if (module.number == module::kSuppliers) {
+        return transactionItem(key, dates.render(today));
     }
-    return TransactionItem(key, StagedValueText(transactionDate, dates));
+    return transactionItem(key, stagedValueText(transactionDate, dates));
 }
 
-void AddTransactionItem(QStringList& items, const QString& item) {
+void addTransactionItem(QStringList& items, const QString& item) {
     if (!items.contains(item, Qt::CaseSensitive)) {
         items.append(item);
     }
 }
 
-void AddTransactionItem(QStringList& items, QSet<QString>& listed, const QString& item) {
+void addTransactionItem(QStringList& items, QSet<QString>& listed, const QString& item) {
     if (!listed.contains(item)) {
         listed.insert(item);
         items.append(item);
     }
 }
 
-TransactionKey SplitTransactionItem(const QString& item) {
+TransactionKey splitTransactionItem(const QString& item) {
     const qsizetype comma = item.lastIndexOf(QLatin1Char(','));
     if (comma < 0) {
         return {trimControls(item), QString()};
@@ -270,7 +270,7 @@ bool needsQuotes(const QString& item) {
 
 } // namespace
 
-QString ToCommaText(const QStringList& items) {
+QString toCommaText(const QStringList& items) {
     QStringList written;
     written.reserve(items.size());
     for (const QString& item : items) {
@@ -285,7 +285,7 @@ QString ToCommaText(const QStringList& items) {
     return written.join(QLatin1Char(','));
 }
 
-QStringList FromCommaText(const QString& text) {
+QStringList fromCommaText(const QString& text) {
     QStringList items;
     if (text.isEmpty()) {
         return items;
@@ -328,8 +328,8 @@ QStringList FromCommaText(const QString& text) {
     return items;
 }
 
-bool SkippedByCutover(const ModuleInfo& module, const QDate& rowDate, const QDate& cutover) {
-    if (module.number == module::Suppliers || !cutover.isValid()) {
+bool skippedByCutover(const ModuleInfo& module, const QDate& rowDate, const QDate& cutover) {
+    if (module.number == module::kSuppliers || !cutover.isValid()) {
         return false;
     }
     return !rowDate.isValid() || rowDate < cutover;

@@ -39,24 +39,24 @@ namespace sums {
 
 // The debit sums of the whole table, unfiltered: the rows the transaction list is taken from.
 // For purchase invoices this is also the statement their rows are read with.
-StagingSelect TransactionListStatement(const QString& tableName);
+StagingSelect transactionListStatement(const QString& tableName);
 // The groups of TransactionListStatement with only the key and TRANSACTIONDATE columns: the
 // same groups in the same order, since the grouping (which the database sorts by) is the
 // same, without the sums and the other columns the list does not use. Where the grouping does
 // not hold both columns, TransactionListStatement itself.
-StagingSelect TransactionKeysStatement(const QString& tableName);
+StagingSelect transactionKeysStatement(const QString& tableName);
 // The debit sums of one transaction. Purchase invoices have no filter; supplier records are
 // filtered by supplier only.
-StagingSelect DebitSumsStatement(const QString& tableName, const QString& key,
+StagingSelect debitSumsStatement(const QString& tableName, const QString& key,
                                  const QDate& transactionDate);
 // The credit sums of one transaction (not for purchase invoices and suppliers).
-StagingSelect CreditSumsStatement(const QString& tableName, const QString& key,
+StagingSelect creditSumsStatement(const QString& tableName, const QString& key,
                                   const QDate& transactionDate);
 // The record-id sum behind the current record tag (qryTerRecID_): key value and date.
-StagingSelect RecordIdStatement(const QString& tableName, const QString& key,
+StagingSelect recordIdStatement(const QString& tableName, const QString& key,
                                 const QDate& transactionDate);
 // The record-id sums behind the older record tag (qryOldTerRecID_): the key value on any date.
-StagingSelect OlderRecordIdStatement(const QString& tableName, const QString& key);
+StagingSelect olderRecordIdStatement(const QString& tableName, const QString& key);
 
 // The sums of one side of every transaction of a journal module in one select over the whole
 // table, ordered by the side's grouping columns. The key column leads the grouping, so the
@@ -68,45 +68,45 @@ StagingSelect OlderRecordIdStatement(const QString& tableName, const QString& ke
 // keysFrom and keysBelow, when not empty, limit the select to the key values from the one
 // (inclusive) and below the other, as the database compares text, so that a large module is
 // read in parts that each sort only their own rows.
-StagingSelect OrderedSumsStatement(const QString& tableName, JournalSide side,
+StagingSelect orderedSumsStatement(const QString& tableName, JournalSide side,
                                    const QString& keysFrom = {}, const QString& keysBelow = {});
 
 } // namespace sums
 
 // A staged value as the transaction list writes it: null as empty text, numbers in the
 // general form with a full stop, dates in the program's date text form.
-QString StagedValueText(const QVariant& value, const DateText& dates);
+QString stagedValueText(const QVariant& value, const DateText& dates);
 
 // The item of a transaction in the transaction list: key value, a comma, date text.
-QString TransactionItem(const QString& key, const QString& dateText);
+QString transactionItem(const QString& key, const QString& dateText);
 
 // The item a debit sums row adds to the transaction list: the key field's value and the row's
 // TRANSACTIONDATE; for supplier records the SUPPLIER value and today.
-QString TransactionItemForRow(const ModuleInfo& module, const QVariant& keyValue,
+QString transactionItemForRow(const ModuleInfo& module, const QVariant& keyValue,
                               const QVariant& transactionDate, const QDate& today,
                               const DateText& dates);
 
 // Appends the item unless the very same item is already listed. Keys that differ only in
 // letter case are different transactions: the sums filter on the key exactly, so each
 // spelling must be walked, posted and marked on its own.
-void AddTransactionItem(QStringList& items, const QString& item);
+void addTransactionItem(QStringList& items, const QString& item);
 // The same with the items listed so far kept in listed, so that a long list is not searched
 // from its start for every item.
-void AddTransactionItem(QStringList& items, QSet<QString>& listed, const QString& item);
+void addTransactionItem(QStringList& items, QSet<QString>& listed, const QString& item);
 
 // Takes an item apart into key and date text, both trimmed. The date text never holds a comma,
 // so the item is split at its last comma and a key that holds commas stays whole.
-TransactionKey SplitTransactionItem(const QString& item);
+TransactionKey splitTransactionItem(const QString& item);
 
 // The list as one comma text: items that hold a comma, a blank, a double quote or a control
 // character are enclosed in double quotes with their double quotes doubled. FromCommaText
 // reads it back item for item.
-QString ToCommaText(const QStringList& items);
-QStringList FromCommaText(const QString& text);
+QString toCommaText(const QStringList& items);
+QStringList fromCommaText(const QString& text);
 
 // Whether a summed row (or, for purchase invoices, a staging row) dated rowDate is left out of
 // posting by the cutover date: rows dated before it are; supplier records never are. Without
 // a cutover date nothing is left out; a row without a date counts as before any cutover.
-bool SkippedByCutover(const ModuleInfo& module, const QDate& rowDate, const QDate& cutover);
+bool skippedByCutover(const ModuleInfo& module, const QDate& rowDate, const QDate& cutover);
 
 } // namespace tervano

@@ -23,9 +23,9 @@ double rateOrPar(double rate) {
 
 QString headerValues(const QString& supplier, const QString& cardId, const QString& number,
                      const QString& date, const QString& suppliersNumber) {
-    return QLatin1Char('(') + QuotedValue(supplier) + QLatin1Char(',') + QuotedValue(cardId) +
-           QLatin1Char(',') + QuotedValue(number) + QLatin1Char(',') + QuotedValue(date) +
-           QLatin1Char(',') + QuotedValue(suppliersNumber) + QStringLiteral(",0,'A',");
+    return QLatin1Char('(') + quotedValue(supplier) + QLatin1Char(',') + quotedValue(cardId) +
+           QLatin1Char(',') + quotedValue(number) + QLatin1Char(',') + quotedValue(date) +
+           QLatin1Char(',') + quotedValue(suppliersNumber) + QStringLiteral(",0,'A',");
 }
 
 QString purchaseMemo(const PurchaseRow& row) {
@@ -34,7 +34,7 @@ QString purchaseMemo(const PurchaseRow& row) {
 
 } // namespace
 
-QString CleanText(const QString& text) {
+QString cleanText(const QString& text) {
     QString result = text;
     for (QChar& c : result) {
         const char16_t u = c.unicode();
@@ -47,15 +47,15 @@ QString CleanText(const QString& text) {
     return result;
 }
 
-QString QuotedValue(const QString& text) {
-    QString doubled = MYOBStoredText(text);
+QString quotedValue(const QString& text) {
+    QString doubled = myobStoredText(text);
     doubled.replace(QLatin1Char('\''), QStringLiteral("''"));
     return QLatin1Char('\'') + doubled + QLatin1Char('\'');
 }
 
-void PurchaseStatement::AddRow(const PurchaseRow& row, int edition, StreamRead streamRetried) {
-    const double freightCost = RoundAmount(2, row.freightCost);
-    const double freightTax = RoundAmount(2, row.freightTax);
+void PurchaseStatement::addRow(const PurchaseRow& row, int edition, StreamRead streamRetried) {
+    const double freightCost = roundAmount(2, row.freightCost);
+    const double freightTax = roundAmount(2, row.freightTax);
     if (lines_.isEmpty()) {
         header_ = PurchaseHeader{
             row.supplier,
@@ -75,7 +75,7 @@ void PurchaseStatement::AddRow(const PurchaseRow& row, int edition, StreamRead s
             accountText(row.account),
         };
         streamRetried_ = streamRetried;
-        lines_ = import::ServicePurchaseHeadLines(edition, streamRetried);
+        lines_ = import::servicePurchaseHeadLines(edition, streamRetried);
         amounts_ = PurchaseAmounts{};
         amounts_.freightExTax = freightCost;
         amounts_.freightIncTax = freightTax + freightCost;
@@ -83,7 +83,7 @@ void PurchaseStatement::AddRow(const PurchaseRow& row, int edition, StreamRead s
         amounts_.freightTaxCode = row.freightTaxCode;
         amounts_.number = row.purchaseNumber;
         amounts_.date = row.purchaseDate;
-        amounts_.memo = MYOBStoredText(purchaseMemo(row));
+        amounts_.memo = myobStoredText(purchaseMemo(row));
     }
 
     QString line = lines_.constLast() == kValuesLine
@@ -93,48 +93,48 @@ void PurchaseStatement::AddRow(const PurchaseRow& row, int edition, StreamRead s
     header_.totalCost += row.cost;
     header_.totalTax += row.tax;
 
-    const double tax = RoundAmount(2, row.tax);
+    const double tax = roundAmount(2, row.tax);
     amounts_.lines.append({accountText(row.account), row.cost, tax + row.cost, tax, row.taxCode});
     QStringList values{
-        QuotedValue(CleanText(row.description)),
+        quotedValue(cleanText(row.description)),
         accountText(row.account),
         numberText(row.cost),
         numberText(tax + row.cost),
-        QuotedValue(row.taxCode),
+        quotedValue(row.taxCode),
         numberText(tax),
         numberText(freightCost),
         numberText(freightTax + freightCost),
-        QuotedValue(row.freightTaxCode),
+        quotedValue(row.freightTaxCode),
         numberText(freightTax),
-        QuotedValue(purchaseMemo(row)),
+        quotedValue(purchaseMemo(row)),
     };
     if (streamRetried == StreamRead::FirstAttempt) {
-        values.append(QuotedValue(row.currencyCode));
+        values.append(quotedValue(row.currencyCode));
         values.append(numberText(rateOrPar(row.exchangeRate)));
     }
     line += values.join(QLatin1Char(',')) + QLatin1Char(')');
     lines_.append(line);
 }
 
-void PurchaseStatement::AddPurchaseTotalsLine() {
+void PurchaseStatement::addPurchaseTotalsLine() {
     const PurchaseHeader& h = header_;
     QStringList values{
-        QuotedValue(QStringLiteral("Totals for Purchase Invoice of 100 lines or more")),
+        quotedValue(QStringLiteral("Totals for Purchase Invoice of 100 lines or more")),
         h.account,
         numberText(h.totalCost),
         numberText(h.totalCost + h.totalTax),
-        QuotedValue(h.taxCode),
+        quotedValue(h.taxCode),
         numberText(h.totalTax),
         h.freightExTax,
         h.freightIncTax,
-        QuotedValue(h.freightTaxCode),
+        quotedValue(h.freightTaxCode),
         h.freightTax,
         // Quoted like every other memo: a purchase number such as INV-55 written bare would
         // not be a value at all.
-        QuotedValue(h.purchaseNumber),
+        quotedValue(h.purchaseNumber),
     };
     if (streamRetried_ == StreamRead::FirstAttempt) {
-        values.append(QuotedValue(h.currencyCode));
+        values.append(quotedValue(h.currencyCode));
         values.append(numberText(rateOrPar(h.exchangeRate)));
     }
     lines_.append(headerValues(h.supplierName, h.cardId, h.purchaseNumber, h.purchaseDate,
@@ -142,10 +142,10 @@ void PurchaseStatement::AddPurchaseTotalsLine() {
                   values.join(QLatin1Char(',')) + QLatin1Char(')'));
 }
 
-QStringList PurchaseStatement::Finish() {
+QStringList PurchaseStatement::finish() {
     finished_ = amounts_;
     amounts_ = PurchaseAmounts{};
-    if (lines_.size() > MaxLinesSentInFull) {
+    if (lines_.size() > kMaxLinesSentInFull) {
         qsizetype valuesAt = -1;
         for (qsizetype i = 0; i < lines_.size(); ++i) {
             if (lines_.at(i).compare(kValuesLine, Qt::CaseInsensitive) == 0) {
@@ -155,11 +155,11 @@ QStringList PurchaseStatement::Finish() {
         }
         if (valuesAt >= 0) {
             lines_.resize(valuesAt + 1);
-            AddPurchaseTotalsLine();
+            addPurchaseTotalsLine();
             const PurchaseHeader& h = header_;
             finished_.lines = {
                 {h.account, h.totalCost, h.totalCost + h.totalTax, h.totalTax, h.taxCode}};
-            finished_.memo = MYOBStoredText(h.purchaseNumber);
+            finished_.memo = myobStoredText(h.purchaseNumber);
         }
     }
     lines_.append(QStringLiteral(")"));
@@ -168,7 +168,7 @@ QStringList PurchaseStatement::Finish() {
     return finished;
 }
 
-void PurchaseStatement::Clear() {
+void PurchaseStatement::clear() {
     lines_.clear();
     amounts_ = PurchaseAmounts{};
 }

@@ -75,7 +75,7 @@ struct PurchaseAmounts {
 
     // Whether a line goes without an account (its cost centre unmapped), which leaves the
     // statement with an empty value that MYOB cannot read.
-    bool HasLineWithoutAccount() const {
+    bool hasLineWithoutAccount() const {
         return std::any_of(lines.cbegin(), lines.cend(),
                            [](const PurchaseLineAmounts& line) { return line.account.isEmpty(); });
     }
@@ -83,12 +83,12 @@ struct PurchaseAmounts {
 
 // The text with every character that is not an ASCII letter or digit replaced by a blank;
 // the length stays.
-QString CleanText(const QString& text);
+QString cleanText(const QString& text);
 
 // A text value as a literal of the statement: in the form MYOB stores it, between
 // apostrophes, each apostrophe inside doubled, so that no value can end the literal and change
 // the statement.
-QString QuotedValue(const QString& text);
+QString quotedValue(const QString& text);
 
 // The one insert statement of a MYOB service purchase, built up a staging row at a time: the
 // head lines, then one value group per row, the first carrying the purchase's header values.
@@ -98,7 +98,7 @@ class PurchaseStatement {
 public:
     // Statements of more lines than this (the six head lines and 101 value lines or more)
     // are sent as the single totals line.
-    static constexpr int MaxLinesSentInFull = 106;
+    static constexpr int kMaxLinesSentInFull = 106;
 
     bool isEmpty() const { return lines_.isEmpty(); }
     const QStringList& lines() const { return lines_; }
@@ -106,19 +106,19 @@ public:
 
     // Adds a row's value group; at the first row of a purchase (an empty statement) the
     // header is captured and the head lines for the edition and stream flag come first.
-    void AddRow(const PurchaseRow& row, int edition, StreamRead streamRetried);
+    void addRow(const PurchaseRow& row, int edition, StreamRead streamRetried);
 
     // Appends the totals line made from the header.
-    void AddPurchaseTotalsLine();
+    void addPurchaseTotalsLine();
 
     // The finished statement: a purchase of more than MaxLinesSentInFull lines is cut down
     // to its totals line, then the closing ")" is added. The statement is emptied.
-    QStringList Finish();
+    QStringList finish();
     // The amounts of the statement Finish returned last, so that what is tallied is what was
     // sent, totals line or not.
     const PurchaseAmounts& finishedAmounts() const { return finished_; }
 
-    void Clear();
+    void clear();
 
 private:
     QStringList lines_;

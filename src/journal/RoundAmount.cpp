@@ -19,7 +19,7 @@ double powerOfTen(int digits) {
 
 } // namespace
 
-double RoundAmount(int digits, double value) {
+double roundAmount(int digits, double value) {
     const bool negative = value < 0.0;
     const double lifted = std::fabs(value) + 0.0000001;
     const double scale = powerOfTen(digits);

@@ -16,7 +16,7 @@ QVariant StagedRow::value(const QString& column) const {
 }
 
 QString StagedRow::text(const QString& column, const DateText& dates) const {
-    const QString result = StagedValueText(value(column), dates);
+    const QString result = stagedValueText(value(column), dates);
     return result.isNull() ? QStringLiteral("") : result;
 }
 

@@ -14,23 +14,23 @@
 
 namespace tervano {
 
-CreditTerms GetCreditTerms(const StagingDatabase& staging, const QString& creditTerm) {
-    const StagingSelect statement = CreditTermsStatement(creditTerm);
+CreditTerms getCreditTerms(const StagingDatabase& staging, const QString& creditTerm) {
+    const StagingSelect statement = creditTermsStatement(creditTerm);
     QSqlQuery query = staging.select(statement.text(), statement.parameters);
     if (!query.next()) {
-        return TranslateCreditTerms(QVariant(), QVariant());
+        return translateCreditTerms(QVariant(), QVariant());
     }
-    return TranslateCreditTerms(query.value(0), query.value(1));
+    return translateCreditTerms(query.value(0), query.value(1));
 }
 
-QStringList ComposeSupplierCard(MYOBQuery& query, const StagedRow& row, int edition,
-                                StreamRead streamRetried, const CreditTerms& terms,
-                                const QString& cardId, const DateText& dates) {
-    query.ClearSQL();
-    query.setSQL(import::SupplierCardInsertLines(edition, streamRetried));
+QStringList writeSupplierCard(MYOBQuery& query, const StagedRow& row, int edition,
+                              StreamRead streamRetried, const CreditTerms& terms,
+                              const QString& cardId, const DateText& dates) {
+    query.clearSql();
+    query.setSQL(import::supplierCardInsertLines(edition, streamRetried));
     QStringList altered;
     const auto fieldText = [&](const MYOBField& field, const QString& text) {
-        const QString stored = MYOBFieldText(field, text);
+        const QString stored = myobFieldText(field, text);
         if (stored != text) {
             altered.append(text);
         }
@@ -66,33 +66,33 @@ QStringList ComposeSupplierCard(MYOBQuery& query, const StagedRow& row, int edit
         const QString name = QLatin1String(parameter);
         const bool lastName = name == QLatin1String("CoLastName");
         const QString value =
-            fieldText(lastName ? myobfield::SupplierName : myobfield::AddressField,
+            fieldText(lastName ? myobfield::kSupplierName : myobfield::kAddressField,
                       row.text(QLatin1String(column), dates));
         if (name.contains(QLatin1String("AddressLine"))) {
             qsizetype& length = addressLines[name.startsWith(QLatin1String("Address1")) ? 0 : 1];
             length += (length > 0 ? 2 : 0) + value.size();
-            if (length > myobfield::AddressLines.limit) {
-                throw LinkError(MYOBFieldTooLongMessage(myobfield::AddressLines,
+            if (length > myobfield::kAddressLines.limit) {
+                throw LinkError(myobFieldTooLongMessage(myobfield::kAddressLines,
                                                         row.text(QLatin1String(column), dates)));
             }
         }
-        query.SetParam(name, value);
+        query.setParam(name, value);
     }
-    query.SetParam(QStringLiteral("PaymentIsDue"), terms.PaymentIsDue);
-    query.SetParam(QStringLiteral("BalanceDueDays"), terms.BalanceDueDays);
-    query.SetParam(QStringLiteral("CardID"), fieldText(myobfield::CardId, cardId));
-    query.SetParam(QStringLiteral("PercentDiscount"), terms.PercentDiscount);
-    if (import::HasBankAccountColumns(edition)) {
-        query.SetParam(
+    query.setParam(QStringLiteral("PaymentIsDue"), terms.paymentIsDue);
+    query.setParam(QStringLiteral("BalanceDueDays"), terms.balanceDueDays);
+    query.setParam(QStringLiteral("CardID"), fieldText(myobfield::kCardId, cardId));
+    query.setParam(QStringLiteral("PercentDiscount"), terms.percentDiscount);
+    if (import::hasBankAccountColumns(edition)) {
+        query.setParam(
             QStringLiteral("AccountNumber"),
-            fieldText(myobfield::BankAccountNumber, row.text(column::BankAccountNumber, dates)));
-        query.SetParam(
+            fieldText(myobfield::kBankAccountNumber, row.text(column::kBankAccountNumber, dates)));
+        query.setParam(
             QStringLiteral("AccountName"),
-            fieldText(myobfield::BankAccountName, row.text(column::BankAccountName, dates)));
+            fieldText(myobfield::kBankAccountName, row.text(column::kBankAccountName, dates)));
     }
     if (streamRetried == StreamRead::FirstAttempt) {
-        query.SetParam(QStringLiteral("CurrencyCode"),
-                       fieldText(myobfield::CurrencyCode, row.text(column::CurrencyCode, dates)));
+        query.setParam(QStringLiteral("CurrencyCode"),
+                       fieldText(myobfield::kCurrencyCode, row.text(column::kCurrencyCode, dates)));
     }
     return altered;
 }

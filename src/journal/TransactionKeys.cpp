@@ -12,20 +12,20 @@
 
 namespace tervano {
 
-QStringList GetTransactionKeys(const StagingDatabase& staging, const QString& table,
+QStringList getTransactionKeys(const StagingDatabase& staging, const QString& table,
                                const DateText& dates) {
-    const ModuleInfo* module = FindModule(table);
+    const ModuleInfo* module = findModule(table);
     if (module == nullptr) {
         return {};
     }
-    const StagingSelect list = sums::TransactionKeysStatement(table);
+    const StagingSelect list = sums::transactionKeysStatement(table);
     QSqlQuery rows = staging.select(list.text(), list.parameters);
     const QDate today = QDate::currentDate();
     // Column positions once per result set: each record() call makes the Firebird driver look
     // up the catalogue.
     const QSqlRecord columns = rows.record();
     const int keyColumn = columns.indexOf(module->keyFieldName());
-    const int dateColumn = columns.indexOf(column::TransactionDate);
+    const int dateColumn = columns.indexOf(column::kTransactionDate);
     // A column the select does not give reads as null, as QSqlRecord::value(name) gives it.
     const auto valueAt = [&rows](int column) {
         return column < 0 ? QVariant() : rows.value(column);
@@ -33,9 +33,9 @@ QStringList GetTransactionKeys(const StagingDatabase& staging, const QString& ta
     QStringList items;
     QSet<QString> listed;
     while (rows.next()) {
-        AddTransactionItem(
+        addTransactionItem(
             items, listed,
-            TransactionItemForRow(*module, valueAt(keyColumn), valueAt(dateColumn), today, dates));
+            transactionItemForRow(*module, valueAt(keyColumn), valueAt(dateColumn), today, dates));
     }
     return items;
 }

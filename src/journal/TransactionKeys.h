@@ -11,7 +11,7 @@ class StagingDatabase;
 // The transactions of a module as posting and validation walk them: one item per key value
 // and date (key value + "," + date text; for suppliers the SUPPLIER value and today), in the
 // order of the module's unfiltered debit sums. Empty for a table that is no module.
-QStringList GetTransactionKeys(const StagingDatabase& staging, const QString& table,
+QStringList getTransactionKeys(const StagingDatabase& staging, const QString& table,
                                const DateText& dates);
 
 } // namespace tervano

@@ -25,13 +25,13 @@ private:
 // files in the link folder, and the ERP's lookup lists.
 class CodeMapping {
 public:
-    static const QString AccountMappingFile; // "accmap.cfg"
-    static const QString TaxCodeMappingFile; // "taxmap.cfg"
-    static const QString TermsMappingFile;   // "termsmap.cfg"
+    static const QString kAccountMappingFile; // "accmap.cfg"
+    static const QString kTaxCodeMappingFile; // "taxmap.cfg"
+    static const QString kTermsMappingFile;   // "termsmap.cfg"
 
-    static QList<FieldDef> AccountMappingFields();
-    static QList<FieldDef> TaxCodeMappingFields();
-    static QList<FieldDef> TermsMappingFields();
+    static QList<FieldDef> accountMappingFields();
+    static QList<FieldDef> taxCodeMappingFields();
+    static QList<FieldDef> termsMappingFields();
 
     explicit CodeMapping(QString linkFolder);
 
@@ -45,24 +45,24 @@ public:
     const LookupTables& lookups() const { return lookups_; }
 
     // The first step of opening the links: the mapping tables are closed until reloaded.
-    void CloseMappingTables();
+    void closeMappingTables();
 
     // The last steps of opening the links: new lookup files from the pending folder, then the
     // mapping files. Returns the lookup files newly found unreadable (see LoadLookupFiles).
     // A mapping file that cannot be read whole leaves its table closed (never taken for an
     // empty mapping) while the other is still read; then MappingFilesDamaged is thrown.
-    QStringList LoadLookupsAndMappings(const QString& pendingFolder);
+    QStringList loadLookupsAndMappings(const QString& pendingFolder);
 
     // The mapping files that could not be read at the last loading; no run may post with
     // one of them, since codes it holds would be missing.
-    const QStringList& DamagedMappingFiles() const { return damagedMappingFiles_; }
+    const QStringList& damagedMappingFiles() const { return damagedMappingFiles_; }
 
     // Lists every exported cost centre on the account mapping page: each cost centre of the
     // lookup that no row names yet (letter case ignored) gets a row of its own, waiting for its
     // MYOB account. Rows added by hand and rows of cost centres no longer exported stay. Does
     // nothing while the cost centre lookup is not loaded or the account table is closed.
     // Returns the number of rows added.
-    int SeedCostCentreMappings();
+    int seedCostCentreMappings();
 
     MappingResolver resolver(bool useJobNo) const {
         return MappingResolver(accounts_, taxCodes_, useJobNo);

@@ -11,27 +11,27 @@
 
 namespace tervano {
 
-const QString LookupTables::CostCentreFile = QStringLiteral("costcentre.lup");
-const QString LookupTables::TaxCodeFile = QStringLiteral("taxcodes.lup");
+const QString LookupTables::kCostCentreFile = QStringLiteral("costcentre.lup");
+const QString LookupTables::kTaxCodeFile = QStringLiteral("taxcodes.lup");
 
-QList<FieldDef> LookupTables::CostCentreFields() {
+QList<FieldDef> LookupTables::costCentreFields() {
     return {{QStringLiteral("CostCentreCode"), FieldType::String, 50},
             {QStringLiteral("CostCentreDescription"), FieldType::String, 100}};
 }
 
-QList<FieldDef> LookupTables::TaxCodeFields() {
+QList<FieldDef> LookupTables::taxCodeFields() {
     return {{QStringLiteral("TaxCode"), FieldType::String, 10},
             {QStringLiteral("CodeDescription"), FieldType::String, 50}};
 }
 
-QList<FieldDef> LookupTables::CreditTermFields() {
+QList<FieldDef> LookupTables::creditTermFields() {
     return {{QStringLiteral("CreditTerm"), FieldType::String, 20},
             {QStringLiteral("TermDescription"), FieldType::String, 50}};
 }
 
 LookupTables::LookupTables(QString linkFolder)
-    : linkFolder_(std::move(linkFolder)), costCentres_(CostCentreFields()),
-      taxCodes_(TaxCodeFields()), creditTerms_(CreditTermFields()) {}
+    : linkFolder_(std::move(linkFolder)), costCentres_(costCentreFields()),
+      taxCodes_(taxCodeFields()), creditTerms_(creditTermFields()) {}
 
 namespace {
 
@@ -44,7 +44,7 @@ MemTable parsed(const MemTable& shape, const QByteArray& bytes, const QString& p
     try {
         // A list cut short would pass for a shorter one, and one without its fields for an
         // empty one: either is damaged, and the previous copy keeps serving.
-        LoadWholeTableFile(table, bytes, required);
+        loadWholeTableFile(table, bytes, required);
     } catch (const LinkError& error) {
         throw LinkError(
             QStringLiteral("The lookup file %1 could not be read: %2").arg(path, error.message()));
@@ -112,17 +112,17 @@ bool LookupTables::loadOne(const QString& pendingFolder, const QString& fileName
     return false;
 }
 
-QStringList LookupTables::LoadLookupFiles(const QString& pendingFolder) {
+QStringList LookupTables::loadLookupFiles(const QString& pendingFolder) {
     QStringList problems;
     costCentreLoaded_ = false;
     taxCodeLoaded_ = false;
     costCentres_.clearRows();
     taxCodes_.clearRows();
-    costCentreLoaded_ = loadOne(pendingFolder, CostCentreFile, costCentres_, problems);
+    costCentreLoaded_ = loadOne(pendingFolder, kCostCentreFile, costCentres_, problems);
     if (costCentreLoaded_) {
         sortByCode(costCentres_, QStringLiteral("CostCentreCode"));
     }
-    taxCodeLoaded_ = loadOne(pendingFolder, TaxCodeFile, taxCodes_, problems);
+    taxCodeLoaded_ = loadOne(pendingFolder, kTaxCodeFile, taxCodes_, problems);
     return problems;
 }
 

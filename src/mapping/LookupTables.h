@@ -13,22 +13,22 @@ namespace tervano {
 // folder once and keeps using that copy until the ERP exports the next.
 class LookupTables {
 public:
-    static const QString CostCentreFile; // "costcentre.lup"
-    static const QString TaxCodeFile;    // "taxcodes.lup"
+    static const QString kCostCentreFile; // "costcentre.lup"
+    static const QString kTaxCodeFile;    // "taxcodes.lup"
 
-    static QList<FieldDef> CostCentreFields();
-    static QList<FieldDef> TaxCodeFields();
-    static QList<FieldDef> CreditTermFields();
+    static QList<FieldDef> costCentreFields();
+    static QList<FieldDef> taxCodeFields();
+    static QList<FieldDef> creditTermFields();
 
     explicit LookupTables(QString linkFolder);
 
     const MemTable& costCentres() const { return costCentres_; } // tblCostCentreLU_
     const MemTable& taxCodes() const { return taxCodes_; }       // tblTaxCodeLU_
     const MemTable& creditTerms() const { return creditTerms_; } // tblCreditTermsLU_
-    bool CostCentreLookupLoaded() const { return costCentreLoaded_; }
-    bool TaxCodeLookupLoaded() const { return taxCodeLoaded_; }
+    bool costCentreLookupLoaded() const { return costCentreLoaded_; }
+    bool taxCodeLookupLoaded() const { return taxCodeLoaded_; }
     // No file ever fills the credit terms lookup.
-    bool CreditTermsLookupLoaded() const { return false; }
+    bool creditTermsLookupLoaded() const { return false; }
 
     // Takes over new lookup files from the pending folder and loads the link folder's copies.
     // A new file is read and checked first, then written into the link folder by replacing the
@@ -38,7 +38,7 @@ public:
     // (damaged): it is left where it is for the ERP to replace. Returns the problems not
     // returned before for the same file as it is now (name, size, time): each damaged file is
     // reported once, not at every opening of the links.
-    QStringList LoadLookupFiles(const QString& pendingFolder);
+    QStringList loadLookupFiles(const QString& pendingFolder);
 
 private:
     // Returns whether the table was loaded; adds what could not be read to problems.

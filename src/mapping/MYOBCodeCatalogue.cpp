@@ -25,39 +25,39 @@ bool isYes(const QVariant& value) {
 
 } // namespace
 
-MYOBCodeCatalogue MYOBCodeCatalogue::Read(MYOBConnection& connection, int myobEdition) {
+MYOBCodeCatalogue MYOBCodeCatalogue::read(MYOBConnection& connection, int myobEdition) {
     MYOBCodeCatalogue catalogue;
     MYOBQuery query(connection, QStringLiteral("qryMappingCheck"));
     query.setSQL({QStringLiteral("select AccountNumber,AccountTypeID,IsInactive from Accounts")});
-    query.Open();
-    while (query.Next()) {
-        catalogue.addAccount(query.FieldValue(QStringLiteral("AccountNumber")).toString(),
-                             query.FieldValue(QStringLiteral("AccountTypeID"))
+    query.open();
+    while (query.next()) {
+        catalogue.addAccount(query.fieldValue(QStringLiteral("AccountNumber")).toString(),
+                             query.fieldValue(QStringLiteral("AccountTypeID"))
                                      .toString()
                                      .trimmed()
                                      .compare(QStringLiteral("H"), Qt::CaseInsensitive) == 0,
-                             isYes(query.FieldValue(QStringLiteral("IsInactive"))));
+                             isYes(query.fieldValue(QStringLiteral("IsInactive"))));
     }
-    query.Close();
+    query.close();
     query.setSQL({QStringLiteral("select JobNumber,IsHeader,IsInactive from Jobs")});
-    query.Open();
-    while (query.Next()) {
-        catalogue.addJob(query.FieldValue(QStringLiteral("JobNumber")).toString(),
-                         isYes(query.FieldValue(QStringLiteral("IsHeader"))),
-                         isYes(query.FieldValue(QStringLiteral("IsInactive"))));
+    query.open();
+    while (query.next()) {
+        catalogue.addJob(query.fieldValue(QStringLiteral("JobNumber")).toString(),
+                         isYes(query.fieldValue(QStringLiteral("IsHeader"))),
+                         isYes(query.fieldValue(QStringLiteral("IsInactive"))));
     }
-    query.Close();
+    query.close();
     const bool vat = myobEdition == 2;
     catalogue.taxWord_ = vat ? QStringLiteral("VAT code") : QStringLiteral("tax code");
     query.setSQL({vat ? QStringLiteral("select VATCode from VATCodes")
                       : QStringLiteral("select TaxCode from TaxCodes")});
-    query.Open();
-    while (query.Next()) {
+    query.open();
+    while (query.next()) {
         catalogue.addTaxCode(
-            query.FieldValue(vat ? QStringLiteral("VATCode") : QStringLiteral("TaxCode"))
+            query.fieldValue(vat ? QStringLiteral("VATCode") : QStringLiteral("TaxCode"))
                 .toString());
     }
-    query.Close();
+    query.close();
     return catalogue;
 }
 
@@ -73,26 +73,26 @@ void MYOBCodeCatalogue::addTaxCode(const QString& code) {
     taxCodes_.insert(key(code), {});
 }
 
-QString MYOBCodeCatalogue::AccountProblem(const QString& accountNumber) const {
+QString MYOBCodeCatalogue::accountProblem(const QString& accountNumber) const {
     if (accountNumber.trimmed().isEmpty()) {
         return {};
     }
     const auto found = accounts_.constFind(accountKey(accountNumber));
     if (found == accounts_.cend()) {
-        return QStringLiteral("MYOB has no account %1").arg(MYOBAccountText(accountNumber));
+        return QStringLiteral("MYOB has no account %1").arg(myobAccountText(accountNumber));
     }
     if (found->header) {
         return QStringLiteral("Account %1 is a header account; MYOB posts only to detail "
                               "accounts")
-            .arg(MYOBAccountText(accountNumber));
+            .arg(myobAccountText(accountNumber));
     }
     if (found->inactive) {
-        return QStringLiteral("Account %1 is inactive in MYOB").arg(MYOBAccountText(accountNumber));
+        return QStringLiteral("Account %1 is inactive in MYOB").arg(myobAccountText(accountNumber));
     }
     return {};
 }
 
-QString MYOBCodeCatalogue::JobProblem(const QString& jobNumber) const {
+QString MYOBCodeCatalogue::jobProblem(const QString& jobNumber) const {
     if (jobNumber.trimmed().isEmpty()) {
         return {};
     }
@@ -110,7 +110,7 @@ QString MYOBCodeCatalogue::JobProblem(const QString& jobNumber) const {
     return {};
 }
 
-QString MYOBCodeCatalogue::TaxCodeProblem(const QString& taxCode) const {
+QString MYOBCodeCatalogue::taxCodeProblem(const QString& taxCode) const {
     if (taxCode.trimmed().isEmpty() || taxCodes_.contains(key(taxCode))) {
         return {};
     }

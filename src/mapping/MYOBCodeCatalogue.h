@@ -18,7 +18,7 @@ public:
     };
 
     // Reads the three tables on an open connection. Throws LinkError with the driver's text.
-    static MYOBCodeCatalogue Read(MYOBConnection& connection, int myobEdition);
+    static MYOBCodeCatalogue read(MYOBConnection& connection, int myobEdition);
 
     void addAccount(const QString& number, bool header, bool inactive);
     void addJob(const QString& number, bool header, bool inactive);
@@ -28,9 +28,9 @@ public:
     // Why MYOB would refuse the code, or empty when it takes it. An empty code is not
     // checked: it is a mapping still to be made. Codes are compared case-insensitively and
     // whole.
-    QString AccountProblem(const QString& accountNumber) const;
-    QString JobProblem(const QString& jobNumber) const;
-    QString TaxCodeProblem(const QString& taxCode) const;
+    QString accountProblem(const QString& accountNumber) const;
+    QString jobProblem(const QString& jobNumber) const;
+    QString taxCodeProblem(const QString& taxCode) const;
 
 private:
     QHash<QString, Entry> accounts_;

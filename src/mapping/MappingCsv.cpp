@@ -40,7 +40,7 @@ LinkError damaged(int line, const QString& what) {
 
 } // namespace
 
-QByteArray WriteCsv(const MemTable& table) {
+QByteArray writeCsv(const MemTable& table) {
     QStringList lines;
     QStringList header;
     for (const FieldDef& field : table.fields()) {
@@ -57,7 +57,7 @@ QByteArray WriteCsv(const MemTable& table) {
     return (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
 }
 
-QList<QStringList> ParseCsv(const QByteArray& bytes) {
+QList<QStringList> parseCsv(const QByteArray& bytes) {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = decoder.decode(bytes);
     if (decoder.hasError()) {

@@ -30,7 +30,7 @@ MappingImport::MappingImport(const QList<FieldDef>& fields, const QList<QStringL
         }
         columns_.append(fieldName);
     }
-    for (const QString& needed : {MappingTable::CodeField, MappingTable::MYOBCodeField}) {
+    for (const QString& needed : {MappingTable::kCodeField, MappingTable::kMYOBCodeField}) {
         if (!columns_.contains(needed)) {
             throw LinkError(
                 QStringLiteral("The CSV file has no column %1 in its header line").arg(needed));
@@ -55,7 +55,7 @@ MappingImport::MappingImport(const QList<FieldDef>& fields, const QList<QStringL
     }
 }
 
-QString ImportCodeProblem(const QString& field, const QString& value,
+QString importCodeProblem(const QString& field, const QString& value,
                           const MappingImport::CodeCheck& check) {
     if (!check || value.trimmed().isEmpty()) {
         return {};
@@ -63,7 +63,7 @@ QString ImportCodeProblem(const QString& field, const QString& value,
     return check(field, value);
 }
 
-MappingImport::Preview MappingImport::Compute(const MemTable& current, Mode mode,
+MappingImport::Preview MappingImport::compute(const MemTable& current, Mode mode,
                                               const CodeCheck& check) const {
     Preview preview;
     preview.mode = mode;
@@ -71,13 +71,13 @@ MappingImport::Preview MappingImport::Compute(const MemTable& current, Mode mode
 
     QHash<QString, int> occurrences;
     for (const FileRow& row : rows_) {
-        ++occurrences[row.values.value(MappingTable::CodeField).toString().toCaseFolded()];
+        ++occurrences[row.values.value(MappingTable::kCodeField).toString().toCaseFolded()];
     }
 
     // Rows by ERP code, letter case ignored; the first row of a code is the one that counts.
     QHash<QString, int> currentRows;
     for (int row = current.rowCount() - 1; row >= 0; --row) {
-        currentRows.insert(current.text(row, MappingTable::CodeField).toCaseFolded(), row);
+        currentRows.insert(current.text(row, MappingTable::kCodeField).toCaseFolded(), row);
     }
     const auto rowValues = [&](int row) {
         QVariantMap values;
@@ -92,7 +92,7 @@ MappingImport::Preview MappingImport::Compute(const MemTable& current, Mode mode
     QHash<int, QVariantMap> replaced;
     QList<QVariantMap> appended;
     for (const FileRow& row : rows_) {
-        const QString code = row.values.value(MappingTable::CodeField).toString();
+        const QString code = row.values.value(MappingTable::kCodeField).toString();
         QStringList reasons;
         for (const FieldDef& field : fields_) {
             const QString value = row.values.value(field.name).toString();
@@ -107,15 +107,15 @@ MappingImport::Preview MappingImport::Compute(const MemTable& current, Mode mode
             }
             // The mapping file and MYOB hold code page 1252 without control characters: such
             // a value would be kept as something other than the preview shows.
-            if (HasControlCharacter(value)) {
+            if (hasControlCharacter(value)) {
                 reasons.append(QStringLiteral("%1 holds a control character (a NUL, line break "
                                               "or tab), which cannot be kept")
                                    .arg(field.name));
             }
-            if (HasCharacterOutsideCodePage1252(value)) {
+            if (hasCharacterOutsideCodePage1252(value)) {
                 reasons.append(QStringLiteral("%1 holds a character outside code page 1252, "
                                               "which would be kept as \"?\": %2")
-                                   .arg(field.name, MYOBStoredText(value)));
+                                   .arg(field.name, myobStoredText(value)));
             }
         }
         const int times = occurrences.value(code.toCaseFolded());
@@ -125,11 +125,11 @@ MappingImport::Preview MappingImport::Compute(const MemTable& current, Mode mode
                                .arg(times));
         }
         for (const QString& field : columns_) {
-            if (field == MappingTable::CodeField) {
+            if (field == MappingTable::kCodeField) {
                 continue;
             }
             const QString problem =
-                ImportCodeProblem(field, row.values.value(field).toString(), check);
+                importCodeProblem(field, row.values.value(field).toString(), check);
             if (!problem.isEmpty()) {
                 reasons.append(problem);
             }

@@ -52,7 +52,7 @@ public:
     // its column, for an ERP code the file lists more than once (every such row), and for a
     // MYOB code MYOB refuses. A rejected row changes nothing: the table's row of that code, if
     // any, stays as it is, in a replace too.
-    Preview Compute(const MemTable& current, Mode mode, const CodeCheck& check) const;
+    Preview compute(const MemTable& current, Mode mode, const CodeCheck& check) const;
 
     int rowCount() const { return static_cast<int>(rows_.size()); }
 
@@ -68,7 +68,7 @@ private:
 };
 
 // Empty MYOB codes are rows still to be mapped; they are accepted as they are.
-QString ImportCodeProblem(const QString& field, const QString& value,
+QString importCodeProblem(const QString& field, const QString& value,
                           const MappingImport::CodeCheck& check);
 
 } // namespace tervano

@@ -34,12 +34,12 @@ LookupRequest fromMYOB(const char* table, const char* fields, const char* captio
 
 } // namespace
 
-LookupRequest CostCentres() {
+LookupRequest costCentres() {
     return fromTable(Source::CostCentres, "Recid,Cost Centre,Description,", "CostCentreCode",
                      "Select Cost Centre");
 }
 
-LookupRequest MYOBAccounts() {
+LookupRequest myobAccounts() {
     LookupRequest request =
         fromMYOB("", "", "Account Number,Account Name,", "AccountNumber", "Select an Account");
     request.statement = QStringLiteral(
@@ -48,16 +48,16 @@ LookupRequest MYOBAccounts() {
     return request;
 }
 
-LookupRequest MYOBJobs() {
+LookupRequest myobJobs() {
     return fromMYOB("Jobs", "JobNumber,JobName", "Job Number,Job Name,", "JobNumber",
                     "Select a Job");
 }
 
-LookupRequest TaxCodes() {
+LookupRequest taxCodes() {
     return fromTable(Source::TaxCodes, "Recid,Tax Code,Description,", "TaxCode", "Select Tax Code");
 }
 
-LookupRequest MYOBTaxCodes(int myobEdition) {
+LookupRequest myobTaxCodes(int myobEdition) {
     if (myobEdition == 2) {
         return fromMYOB("VATCodes", "VATCode,VATCodeDescription", "VAT Code,Description,",
                         "VATCode", "Select VAT Code");
@@ -66,17 +66,17 @@ LookupRequest MYOBTaxCodes(int myobEdition) {
                     "Select Tax Code");
 }
 
-LookupRequest CreditTerms() {
+LookupRequest creditTerms() {
     return fromTable(Source::CreditTerms, "Recid,Credit Term,Description,", "CreditTerm",
                      "Select Credit Term");
 }
 
-LookupRequest MYOBTermsOfPayment() {
+LookupRequest myobTermsOfPayment() {
     return fromMYOB("TermsofPayment", "TermsofPaymentID,Description", "Terms ID,Description,",
                     "TermsofPaymentID", "Select Terms");
 }
 
-QStringList LookupStatement(const LookupRequest& request) {
+QStringList lookupStatement(const LookupRequest& request) {
     if (request.source != Source::MYOB) {
         return {};
     }
@@ -91,15 +91,15 @@ QStringList LookupStatement(const LookupRequest& request) {
     return lines;
 }
 
-QString TermsIdStatement() {
+QString termsIdStatement() {
     return QStringLiteral("select TermsID from Terms where TermsOfPaymentID=:TermsOfPaymentID");
 }
 
-QString NoLookupMessage() {
+QString noLookupMessage() {
     return QStringLiteral("No lookup is available please export lookup files from Tervano");
 }
 
-QString NoTermsRecordMessage() {
+QString noTermsRecordMessage() {
     return QStringLiteral("A Terms record does not exist in MYOB for the Term selected, please "
                           "select another or setup the Terms");
 }

@@ -25,25 +25,25 @@ struct LookupRequest {
 namespace lookups {
 
 // The lookups of the mapping page's columns.
-LookupRequest CostCentres();                 // Accounts, "Tervano Code"
-LookupRequest MYOBAccounts();                // Accounts, "MYOB Code"
-LookupRequest MYOBJobs();                    // Accounts, "MYOB Job"
-LookupRequest TaxCodes();                    // Tax Codes, "Tervano Code"
-LookupRequest MYOBTaxCodes(int myobEdition); // Tax Codes, "MYOB Code": VAT codes in edition 2
-LookupRequest CreditTerms();                 // Terms, "Tervano Code"
-LookupRequest MYOBTermsOfPayment();          // Terms, "MYOB Code"
+LookupRequest costCentres();                 // Accounts, "Tervano Code"
+LookupRequest myobAccounts();                // Accounts, "MYOB Code"
+LookupRequest myobJobs();                    // Accounts, "MYOB Job"
+LookupRequest taxCodes();                    // Tax Codes, "Tervano Code"
+LookupRequest myobTaxCodes(int myobEdition); // Tax Codes, "MYOB Code": VAT codes in edition 2
+LookupRequest creditTerms();                 // Terms, "Tervano Code"
+LookupRequest myobTermsOfPayment();          // Terms, "MYOB Code"
 
 // The MYOB statement a lookup runs, as lines: the given statement, or "Select " + fields +
 // " from " + table + " " and, with an ordering, " Order By " + ordering. Empty for the ERP's
 // own tables.
-QStringList LookupStatement(const LookupRequest& request);
+QStringList lookupStatement(const LookupRequest& request);
 
 // After a terms-of-payment lookup: the MYOB Terms record of the chosen id, which is bound to
 // TermsOfPaymentID.
-QString TermsIdStatement();
+QString termsIdStatement();
 
-QString NoLookupMessage();      // shown instead of an ERP lookup that is not loaded
-QString NoTermsRecordMessage(); // shown when the chosen terms of payment have no Terms record
+QString noLookupMessage();      // shown instead of an ERP lookup that is not loaded
+QString noTermsRecordMessage(); // shown when the chosen terms of payment have no Terms record
 
 } // namespace lookups
 

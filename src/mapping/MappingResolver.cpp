@@ -38,50 +38,50 @@ QVariant decimalInteger(const QString& text) {
 
 } // namespace
 
-QVariant MappingResolver::GetMYOBAccountNumber(const QString& costCentre) const {
-    const int row = accounts_.FindCode(costCentre);
+QVariant MappingResolver::getMYOBAccountNumber(const QString& costCentre) const {
+    const int row = accounts_.findCode(costCentre);
     if (row < 0) {
         return {};
     }
-    QString code = accounts_.text(row, MappingTable::MYOBCodeField);
+    QString code = accounts_.text(row, MappingTable::kMYOBCodeField);
     code.remove(QLatin1Char('-'));
     return decimalInteger(code);
 }
 
-QString MappingResolver::GetMYOBJob(const QString& costCentre) const {
+QString MappingResolver::getMYOBJob(const QString& costCentre) const {
     if (!useJobNo_) {
         return asText({});
     }
-    const int row = accounts_.FindCode(costCentre);
-    return asText(row < 0 ? QString() : accounts_.text(row, MappingTable::MYOBJobField));
+    const int row = accounts_.findCode(costCentre);
+    return asText(row < 0 ? QString() : accounts_.text(row, MappingTable::kMYOBJobField));
 }
 
-QString MappingResolver::GetMYOBTaxCode(const QString& taxCode) const {
-    const int row = taxCodes_.FindCode(taxCode);
-    return asText(row < 0 ? QString() : taxCodes_.text(row, MappingTable::MYOBCodeField));
+QString MappingResolver::getMYOBTaxCode(const QString& taxCode) const {
+    const int row = taxCodes_.findCode(taxCode);
+    return asText(row < 0 ? QString() : taxCodes_.text(row, MappingTable::kMYOBCodeField));
 }
 
-bool TaxCodeMappingComplete(const MappingTable& taxCodes) {
+bool taxCodeMappingComplete(const MappingTable& taxCodes) {
     if (taxCodes.rowCount() == 0) {
         return false;
     }
     for (int row = 0; row < taxCodes.rowCount(); ++row) {
-        if (trimControls(taxCodes.text(row, MappingTable::MYOBCodeField)).isEmpty()) {
+        if (trimControls(taxCodes.text(row, MappingTable::kMYOBCodeField)).isEmpty()) {
             return false;
         }
     }
     return true;
 }
 
-bool CheckTaxCodeMapping(const MappingTable& taxCodes, UserInterface& ui) {
-    if (TaxCodeMappingComplete(taxCodes)) {
+bool checkTaxCodeMapping(const MappingTable& taxCodes, UserInterface& ui) {
+    if (taxCodeMappingComplete(taxCodes)) {
         return false;
     }
     const QString& message = kMapTaxCodesFirst;
     if (ui.isBackground()) {
-        ui.AddToBackgroundLog(QStringLiteral("Error: ") + message);
+        ui.addToBackgroundLog(QStringLiteral("Error: ") + message);
     } else {
-        ui.ShowInformation(message);
+        ui.showInformation(message);
     }
     return true;
 }

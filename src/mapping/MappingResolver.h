@@ -19,11 +19,11 @@ public:
 
     // The MYOB account number with its dashes removed, as a 32-bit integer; null when the cost
     // centre is unmapped or its MYOB code is not a whole decimal number once the dashes are gone.
-    QVariant GetMYOBAccountNumber(const QString& costCentre) const;
+    QVariant getMYOBAccountNumber(const QString& costCentre) const;
     // The mapped MYOB job; empty unless jobs are used for general ledger reporting.
-    QString GetMYOBJob(const QString& costCentre) const;
+    QString getMYOBJob(const QString& costCentre) const;
     // The mapped MYOB tax code, or empty text.
-    QString GetMYOBTaxCode(const QString& taxCode) const;
+    QString getMYOBTaxCode(const QString& taxCode) const;
 
 private:
     const MappingTable& accounts_;
@@ -32,13 +32,13 @@ private:
 };
 
 // The tax code mapping is complete when it has at least one row and every row has a MYOB code.
-bool TaxCodeMappingComplete(const MappingTable& taxCodes);
+bool taxCodeMappingComplete(const MappingTable& taxCodes);
 
 inline const QString kMapTaxCodesFirst = QStringLiteral("Please map Tax Codes before processing");
 
 // The check before a posting run: when the tax code mapping is not complete, tells the user
 // "Please map Tax Codes before processing" (in background mode the run log gets the line with
 // "Error: " before it) and returns true, so that the run does not start.
-bool CheckTaxCodeMapping(const MappingTable& taxCodes, UserInterface& ui);
+bool checkTaxCodeMapping(const MappingTable& taxCodes, UserInterface& ui);
 
 } // namespace tervano

@@ -27,9 +27,9 @@ QString foldedCode(const QString& code) {
 
 } // namespace
 
-const QString MappingTable::CodeField = QStringLiteral("TervanoCode");
-const QString MappingTable::MYOBCodeField = QStringLiteral("MYOBCode");
-const QString MappingTable::MYOBJobField = QStringLiteral("MYOBJob");
+const QString MappingTable::kCodeField = QStringLiteral("TervanoCode");
+const QString MappingTable::kMYOBCodeField = QStringLiteral("MYOBCode");
+const QString MappingTable::kMYOBJobField = QStringLiteral("MYOBJob");
 
 MappingTable::MappingTable(QList<FieldDef> fields, QString filePath, bool sortedByCode)
     : filePath_(std::move(filePath)), sortedByCode_(sortedByCode), table_(std::move(fields)) {}
@@ -43,21 +43,21 @@ MemTable& MappingTable::changingRows() {
     return table_;
 }
 
-void MappingTable::Close() {
+void MappingTable::close() {
     changingRows().clearRows();
     editBackup_.clear();
     currentRow_ = -1;
     state_ = State::Closed;
 }
 
-void MappingTable::Open() {
-    Close();
+void MappingTable::open() {
+    close();
     MemTable loaded(table_.fields());
     if (QFileInfo::exists(filePath_)) {
         try {
             // A mapping cut short would pass for one with fewer rows: the run would post
             // with codes missing, or say that nothing is mapped.
-            LoadWholeTableFile(loaded, readWholeFile(filePath_), {CodeField, MYOBCodeField});
+            loadWholeTableFile(loaded, readWholeFile(filePath_), {kCodeField, kMYOBCodeField});
         } catch (const LinkError& error) {
             throw LinkError(QStringLiteral("The mapping file %1 could not be read: %2")
                                 .arg(filePath_, error.message()));
@@ -69,7 +69,7 @@ void MappingTable::Open() {
     setCurrentRow(0);
 }
 
-int MappingTable::FindCode(const QString& code) const {
+int MappingTable::findCode(const QString& code) const {
     if (!isOpen()) {
         return -1;
     }
@@ -80,7 +80,7 @@ int MappingTable::FindCode(const QString& code) const {
     if (candidates == rowsByFoldedCode_.cend()) {
         return -1;
     }
-    const int field = table_.fieldIndex(CodeField);
+    const int field = table_.fieldIndex(kCodeField);
     for (const int row : *candidates) {
         if (table_.value(row, field).toString().compare(code, Qt::CaseInsensitive) == 0) {
             return row;
@@ -91,7 +91,7 @@ int MappingTable::FindCode(const QString& code) const {
 
 void MappingTable::indexCodes() const {
     rowsByFoldedCode_.clear();
-    const int field = table_.fieldIndex(CodeField);
+    const int field = table_.fieldIndex(kCodeField);
     for (int row = 0; row < table_.rowCount(); ++row) {
         rowsByFoldedCode_[foldedCode(table_.value(row, field).toString())].append(row);
     }
@@ -104,23 +104,23 @@ void MappingTable::requireOpen() const {
     }
 }
 
-void MappingTable::Insert() {
+void MappingTable::insert() {
     requireOpen();
     if (state_ != State::Browse) {
-        Post();
+        post();
     }
     currentRow_ = changingRows().appendRow();
     editBackup_.clear();
     state_ = State::Insert;
 }
 
-void MappingTable::Edit() {
+void MappingTable::edit() {
     requireOpen();
     if (state_ != State::Browse) {
         return;
     }
     if (currentRow_ < 0) {
-        Insert();
+        insert();
         return;
     }
     editBackup_.clear();
@@ -130,12 +130,12 @@ void MappingTable::Edit() {
     state_ = State::Edit;
 }
 
-void MappingTable::SetField(const QString& field, const QVariant& value) {
-    Edit();
+void MappingTable::setField(const QString& field, const QVariant& value) {
+    edit();
     changingRows().setValue(currentRow_, field, value);
 }
 
-void MappingTable::Post() {
+void MappingTable::post() {
     if (state_ != State::Edit && state_ != State::Insert) {
         return;
     }
@@ -145,7 +145,7 @@ void MappingTable::Post() {
     save();
 }
 
-void MappingTable::Cancel() {
+void MappingTable::cancel() {
     if (state_ == State::Insert) {
         changingRows().removeRow(currentRow_);
         setCurrentRow(currentRow_ - 1);
@@ -160,13 +160,13 @@ void MappingTable::Cancel() {
     state_ = State::Browse;
 }
 
-void MappingTable::Delete() {
+void MappingTable::removeCurrentRow() {
     requireOpen();
     if (state_ == State::Insert) {
-        Cancel();
+        cancel();
         return;
     }
-    Cancel();
+    cancel();
     if (currentRow_ < 0) {
         return;
     }
@@ -175,12 +175,12 @@ void MappingTable::Delete() {
     save();
 }
 
-void MappingTable::AddRows(const QList<QVariantMap>& rows) {
+void MappingTable::addRows(const QList<QVariantMap>& rows) {
     requireOpen();
     if (rows.isEmpty()) {
         return;
     }
-    Post();
+    post();
     for (const QVariantMap& values : rows) {
         const int row = changingRows().appendRow();
         for (auto it = values.cbegin(); it != values.cend(); ++it) {
@@ -191,9 +191,9 @@ void MappingTable::AddRows(const QList<QVariantMap>& rows) {
     save();
 }
 
-void MappingTable::ReplaceRows(const QList<QVariantMap>& rows) {
+void MappingTable::replaceRows(const QList<QVariantMap>& rows) {
     requireOpen();
-    Cancel();
+    cancel();
     MemTable replaced(table_.fields());
     for (const QVariantMap& values : rows) {
         const int row = replaced.appendRow();
@@ -202,21 +202,21 @@ void MappingTable::ReplaceRows(const QList<QVariantMap>& rows) {
         }
     }
     if (sortedByCode_) {
-        sortByCode(replaced, CodeField);
+        sortByCode(replaced, kCodeField);
     }
-    SaveTableFile(replaced, filePath_);
+    saveTableFile(replaced, filePath_);
     changingRows() = std::move(replaced);
     setCurrentRow(0);
 }
 
 void MappingTable::save() const {
     if (isOpen()) {
-        SaveTableFile(table_, filePath_);
+        saveTableFile(table_, filePath_);
     }
 }
 
 int MappingTable::sortKeeping(int row) {
-    return sortedByCode_ ? sortByCode(changingRows(), CodeField, row) : row;
+    return sortedByCode_ ? sortByCode(changingRows(), kCodeField, row) : row;
 }
 
 } // namespace tervano

@@ -20,9 +20,9 @@ class MappingTable {
 public:
     enum class State { Closed, Browse, Edit, Insert };
 
-    static const QString CodeField;     // "TervanoCode", the ERP code every mapping is found by
-    static const QString MYOBCodeField; // "MYOBCode", the MYOB code the ERP code maps to
-    static const QString MYOBJobField;  // "MYOBJob", the job of an account mapping
+    static const QString kCodeField;     // "TervanoCode", the ERP code every mapping is found by
+    static const QString kMYOBCodeField; // "MYOBCode", the MYOB code the ERP code maps to
+    static const QString kMYOBJobField;  // "MYOBJob", the job of an account mapping
 
     // sortedByCode: rows are kept in ascending order of TervanoCode, compared case-sensitively
     // (equal codes keep their order); otherwise rows stay in the order they were added.
@@ -40,35 +40,35 @@ public:
     void setCurrentRow(int row);
 
     // Drops the rows and any open edit; the file stays as it is.
-    void Close();
+    void close();
     // Opens the table empty and fills it from its file when the file exists. A file that cannot
     // be read leaves the table closed and throws LinkError naming the file.
-    void Open();
+    void open();
 
     // The first row whose TervanoCode equals code, letter case ignored, whole value; -1.
     // Asked for every code of every line posted: found through an index of the codes, made
     // again on the first call after a change, instead of a scan of the table.
-    int FindCode(const QString& code) const;
+    int findCode(const QString& code) const;
 
     // Appends an empty row and makes it current. Throws LinkError when the table is closed.
-    void Insert();
+    void insert();
     // Edits the current row; on a table without rows this starts a new row.
-    void Edit();
+    void edit();
     // Sets a field of the current row, entering edit mode first when browsing.
-    void SetField(const QString& field, const QVariant& value);
+    void setField(const QString& field, const QVariant& value);
     // Keeps the edit, re-sorts, and writes the file. When the file cannot be written the
     // change stays in memory and LinkError is thrown.
-    void Post();
+    void post();
     // Drops the edit: an inserted row goes, an edited row gets its posted values back.
-    void Cancel();
+    void cancel();
     // Deletes the current row and writes the file.
-    void Delete();
+    void removeCurrentRow();
 
     // Appends posted rows (field name to value) and writes the file once.
-    void AddRows(const QList<QVariantMap>& rows);
+    void addRows(const QList<QVariantMap>& rows);
     // Replaces every row (an open edit is dropped) and writes the file once. When the file
     // cannot be written the table keeps its rows as they were and LinkError is thrown.
-    void ReplaceRows(const QList<QVariantMap>& rows);
+    void replaceRows(const QList<QVariantMap>& rows);
 
 private:
     // Every change to the rows goes through here, so that the code index knows it is stale.

@@ -17,7 +17,7 @@ namespace tervano {
 
 namespace {
 
-const QString ImportGeneralJournals = QStringLiteral("Import_General_Journals");
+const QString kImportGeneralJournals = QStringLiteral("Import_General_Journals");
 
 bool containsName(const QStringList& names, const QString& name) {
     return names.contains(name, Qt::CaseInsensitive);
@@ -41,16 +41,16 @@ bool driverKeepsPreparedStatementsOnCommit(const QSqlDatabase& db) {
 
 } // namespace
 
-QString DriverMessage(const QSqlError& error) {
+QString driverMessage(const QSqlError& error) {
     const QString fromDriver = error.databaseText().trimmed();
     return fromDriver.isEmpty() ? error.text().trimmed() : fromDriver;
 }
 
-bool IsLockRefusal(const QString& driverMessage) {
+bool isLockRefusal(const QString& driverMessage) {
     return driverMessage.contains(QLatin1String("locked"), Qt::CaseInsensitive);
 }
 
-int MYOBEditionFor(bool hasImportGeneralJournals, const QStringList& columns) {
+int myobEditionFor(bool hasImportGeneralJournals, const QStringList& columns) {
     if (!hasImportGeneralJournals) {
         return 2;
     }
@@ -66,7 +66,7 @@ MYOBConnection::MYOBConnection()
 }
 
 MYOBConnection::~MYOBConnection() {
-    Close();
+    close();
     for (MYOBDataSet* dataSet : dataSets_) {
         dataSet->connection_ = nullptr;
     }
@@ -81,20 +81,20 @@ bool MYOBConnection::isOpen() const {
     return open_;
 }
 
-bool MYOBConnection::Open(const MYOBConnectionSettings& settings, UserInterface& ui) {
-    CloseMYOBDataSets();
-    Close();
+bool MYOBConnection::open(const MYOBConnectionSettings& settings, UserInterface& ui) {
+    closeMYOBDataSets();
+    close();
     QString errorText;
-    if (!Connect(MYOBConnectionString(settings), errorText)) {
-        ui.ShowError(errorText);
-        ui.ShowSettingsTab();
+    if (!connect(myobConnectionString(settings), errorText)) {
+        ui.showError(errorText);
+        ui.showSettingsTab();
         return false;
     }
     return true;
 }
 
-bool MYOBConnection::Connect(const QString& connectionString, QString& errorText) {
-    Close();
+bool MYOBConnection::connect(const QString& connectionString, QString& errorText) {
+    close();
     // Qt's ODBC driver reads any name holding ".dsn" as a file data source and would send
     // the driver something else entirely; refuse plainly instead.
     if (connectionString.contains(QLatin1String(".dsn"), Qt::CaseInsensitive)) {
@@ -110,18 +110,18 @@ bool MYOBConnection::Connect(const QString& connectionString, QString& errorText
     // The string holds the password; the open connection no longer needs it.
     db.setDatabaseName(QString());
     if (!opened) {
-        errorText = DriverMessage(db.lastError());
+        errorText = driverMessage(db.lastError());
         db.close();
         return false;
     }
     keepsPreparedOnCommit_ = driverKeepsPreparedStatementsOnCommit(db);
     open_ = true;
-    MYOBConnectionAfterConnect();
+    myobConnectionAfterConnect();
     return true;
 }
 
-void MYOBConnection::Close() {
-    CloseMYOBDataSets();
+void MYOBConnection::close() {
+    closeMYOBDataSets();
     QSqlDatabase db = database();
     if (db.isOpen()) {
         if (inTransaction_) {
@@ -134,29 +134,29 @@ void MYOBConnection::Close() {
     inTransaction_ = false;
 }
 
-void MYOBConnection::MYOBConnectionAfterConnect() {
-    const bool hasImport = MYOBTableExists(ImportGeneralJournals);
-    edition_ = MYOBEditionFor(hasImport,
-                              hasImport ? MYOBColumnNames(ImportGeneralJournals) : QStringList());
+void MYOBConnection::myobConnectionAfterConnect() {
+    const bool hasImport = myobTableExists(kImportGeneralJournals);
+    edition_ = myobEditionFor(hasImport,
+                              hasImport ? myobColumnNames(kImportGeneralJournals) : QStringList());
 }
 
-QStringList MYOBConnection::MYOBTableNames() const {
+QStringList MYOBConnection::myobTableNames() const {
     return database().tables(QSql::Tables);
 }
 
 QString MYOBConnection::listedTableName(const QString& table) const {
-    const QStringList tables = MYOBTableNames();
+    const QStringList tables = myobTableNames();
     const auto found = std::find_if(tables.begin(), tables.end(), [&](const QString& listed) {
         return listed.compare(table, Qt::CaseInsensitive) == 0;
     });
     return found == tables.end() ? QString() : *found;
 }
 
-bool MYOBConnection::MYOBTableExists(const QString& table) const {
+bool MYOBConnection::myobTableExists(const QString& table) const {
     return !listedTableName(table).isEmpty();
 }
 
-QStringList MYOBConnection::MYOBColumnNames(const QString& table) const {
+QStringList MYOBConnection::myobColumnNames(const QString& table) const {
     // Asked under the name the driver lists, whatever case the caller used.
     const QString listed = listedTableName(table);
     if (listed.isEmpty()) {
@@ -170,14 +170,14 @@ QStringList MYOBConnection::MYOBColumnNames(const QString& table) const {
     return columns;
 }
 
-void MYOBConnection::CloseMYOBDataSets() {
+void MYOBConnection::closeMYOBDataSets() {
     const std::vector<MYOBDataSet*> dataSets = dataSets_;
     for (MYOBDataSet* dataSet : dataSets) {
-        dataSet->Close();
+        dataSet->close();
     }
 }
 
-void MYOBConnection::BeginTrans() {
+void MYOBConnection::beginTrans() {
     if (!isOpen()) {
         throw LinkError(QStringLiteral("The MYOB connection is not open"));
     }
@@ -186,18 +186,18 @@ void MYOBConnection::BeginTrans() {
     }
     QSqlDatabase db = database();
     if (!db.transaction()) {
-        throw LinkError(DriverMessage(db.lastError()));
+        throw LinkError(driverMessage(db.lastError()));
     }
     inTransaction_ = true;
 }
 
-void MYOBConnection::CommitTrans() {
+void MYOBConnection::commitTrans() {
     if (!inTransaction_) {
         throw LinkError(QStringLiteral("No MYOB transaction is open"));
     }
     QSqlDatabase db = database();
     if (!db.commit()) {
-        throw LinkError(DriverMessage(db.lastError()));
+        throw LinkError(driverMessage(db.lastError()));
     }
     inTransaction_ = false;
     if (!keepsPreparedOnCommit_) {
@@ -208,7 +208,7 @@ void MYOBConnection::CommitTrans() {
     }
 }
 
-void MYOBConnection::RollbackTrans() {
+void MYOBConnection::rollbackTrans() {
     // Error paths roll back whatever state they are in; with nothing open there is nothing
     // to undo.
     if (!inTransaction_) {
@@ -217,7 +217,7 @@ void MYOBConnection::RollbackTrans() {
     QSqlDatabase db = database();
     ++transactionsEnded_; // whatever the driver said, the statements are prepared again
     if (!db.rollback()) {
-        throw LinkError(DriverMessage(db.lastError()));
+        throw LinkError(driverMessage(db.lastError()));
     }
     inTransaction_ = false;
 }

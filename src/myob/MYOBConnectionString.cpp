@@ -10,7 +10,7 @@ QString doubledClosingBraces(QString text) {
 
 } // namespace
 
-QString OdbcConnectionValue(const QString& value) {
+QString odbcConnectionValue(const QString& value) {
     if (!value.contains(QLatin1Char(';')) && !value.contains(QLatin1Char('{')) &&
         !value.contains(QLatin1Char('}'))) {
         return value;
@@ -18,20 +18,20 @@ QString OdbcConnectionValue(const QString& value) {
     return QLatin1Char('{') + doubledClosingBraces(value) + QLatin1Char('}');
 }
 
-QString MYOBConnectionString(const MYOBConnectionSettings& settings) {
+QString myobConnectionString(const MYOBConnectionSettings& settings) {
     // The driver name is always braced; only a closing brace inside it needs doubling.
-    return QStringLiteral("Driver={") + doubledClosingBraces(settings.DriverName) +
+    return QStringLiteral("Driver={") + doubledClosingBraces(settings.driverName) +
            QStringLiteral("};") + QStringLiteral("DATABASE=") +
-           OdbcConnectionValue(settings.CompanyFile) + QStringLiteral(";") +
-           QStringLiteral("TYPE=MYOB; UID=") + OdbcConnectionValue(settings.UserName) +
-           QStringLiteral("; PWD=") + OdbcConnectionValue(settings.Pwd) + QStringLiteral(";") +
+           odbcConnectionValue(settings.companyFile) + QStringLiteral(";") +
+           QStringLiteral("TYPE=MYOB; UID=") + odbcConnectionValue(settings.userName) +
+           QStringLiteral("; PWD=") + odbcConnectionValue(settings.pwd) + QStringLiteral(";") +
            QStringLiteral("ACCESS_TYPE=READ_WRITE;") +
            // Where no MYOB program is installed, the driver is not told of one.
-           (settings.MYOBApp.isEmpty()
+           (settings.myobApp.isEmpty()
                 ? QString()
-                : QStringLiteral("HOST_EXE_PATH=") + OdbcConnectionValue(settings.MYOBApp) +
+                : QStringLiteral("HOST_EXE_PATH=") + odbcConnectionValue(settings.myobApp) +
                       QStringLiteral(";")) +
-           QStringLiteral("NETWORK_PROTOCOL=") + settings.NetworkProtocol + QStringLiteral(";") +
+           QStringLiteral("NETWORK_PROTOCOL=") + settings.networkProtocol + QStringLiteral(";") +
            QStringLiteral("INSERT_TYPE=UPDATE_DUPLICATES;") +
            QStringLiteral("IDENTIFY_BY=CARD_ID;") + QStringLiteral("SUPPRESS_WARNINGS=True;") +
            QStringLiteral("DRIVER_COMPLETION=DRIVER_NOPROMPT;");

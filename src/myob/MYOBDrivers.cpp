@@ -7,18 +7,18 @@ namespace tervano {
 
 namespace {
 
-const QString DriverEntry = QStringLiteral("Driver");
+const QString kDriverEntry = QStringLiteral("Driver");
 // Some registrations name the 64-bit library only under this entry.
-const QString Driver64Entry = QStringLiteral("Driver64");
+const QString kDriver64Entry = QStringLiteral("Driver64");
 
 QString registeredLibrary(const QString& driverName) {
-    const QString library = OdbcDriverEntry(driverName, DriverEntry);
-    return library.isEmpty() ? OdbcDriverEntry(driverName, Driver64Entry) : library;
+    const QString library = odbcDriverEntry(driverName, kDriverEntry);
+    return library.isEmpty() ? odbcDriverEntry(driverName, kDriver64Entry) : library;
 }
 
 } // namespace
 
-bool IsMYOBDriverLibrary(const QString& libraryPath) {
+bool isMYOBDriverLibrary(const QString& libraryPath) {
 #ifdef Q_OS_WIN
     const QString suffix = QStringLiteral(".dll");
 #else
@@ -29,25 +29,25 @@ bool IsMYOBDriverLibrary(const QString& libraryPath) {
            lower.contains(QStringLiteral("odbcabss") + suffix);
 }
 
-QStringList ListMYOBDrivers() {
+QStringList listMYOBDrivers() {
     QStringList drivers;
-    for (const QString& name : InstalledOdbcDrivers()) {
-        if (IsMYOBDriverLibrary(registeredLibrary(name))) {
+    for (const QString& name : installedOdbcDrivers()) {
+        if (isMYOBDriverLibrary(registeredLibrary(name))) {
             drivers.append(name);
         }
     }
     return drivers;
 }
 
-QString GetDriverLibraryPath(const QString& driverName) {
+QString getDriverLibraryPath(const QString& driverName) {
     return registeredLibrary(driverName);
 }
 
-QString ShowDriverVersion(const QString& driverName, const QString& labelText) {
-    const QString library = GetDriverLibraryPath(driverName);
+QString driverVersionText(const QString& driverName, const QString& labelText) {
+    const QString library = getDriverLibraryPath(driverName);
     FileVersion version;
     // An empty path would ask for the program's own version, which is not the driver's.
-    if (library.isEmpty() || !ReadFileProductVersion(library, version)) {
+    if (library.isEmpty() || !readFileProductVersion(library, version)) {
         return labelText;
     }
     return version.dotted();

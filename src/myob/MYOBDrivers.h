@@ -8,16 +8,16 @@ namespace tervano {
 // Whether a registered driver library is MYOB's ODBC driver: its path, lower-cased, holds
 // "odbcmyob" or "odbcabss" followed by the platform's library suffix (".dll" on Windows,
 // ".so" here, which also matches versioned names such as libodbcmyob.so.1.0.0).
-bool IsMYOBDriverLibrary(const QString& libraryPath);
+bool isMYOBDriverLibrary(const QString& libraryPath);
 
 // The installed MYOB drivers by name, in the order the ODBC installer lists them.
-QStringList ListMYOBDrivers();
+QStringList listMYOBDrivers();
 
 // The library registered for the named driver, or empty when no such driver is registered.
-QString GetDriverLibraryPath(const QString& driverName);
+QString getDriverLibraryPath(const QString& driverName);
 
 // The text of the driver version label for the named driver: the library's product version
 // as "%d.%d.%d.%d", or labelText unchanged when there is no library or no version to read.
-QString ShowDriverVersion(const QString& driverName, const QString& labelText);
+QString driverVersionText(const QString& driverName, const QString& labelText);
 
 } // namespace tervano

@@ -2,9 +2,9 @@
 
 namespace tervano {
 
-QStringList DebugLogLines(const MYOBQuery& query) {
-    QStringList lines = query.SQL();
-    for (const MYOBParam& param : query.Parameters()) {
+QStringList debugLogLines(const MYOBQuery& query) {
+    QStringList lines = query.sql();
+    for (const MYOBParam& param : query.parameters()) {
         lines.append(param.name + QLatin1Char('=') + param.valueText());
     }
     lines.append(QStringLiteral("--end--"));
@@ -12,17 +12,17 @@ QStringList DebugLogLines(const MYOBQuery& query) {
     return lines;
 }
 
-void MYOBConnectionCommitTransComplete(bool debugLogMode, const MYOBQuery& importQuery,
+void myobConnectionCommitTransComplete(bool debugLogMode, const MYOBQuery& importQuery,
                                        QStringList& debugLog) {
     if (debugLogMode) {
-        debugLog.append(DebugLogLines(importQuery));
+        debugLog.append(debugLogLines(importQuery));
     }
 }
 
 MYOBLink::MYOBLink(bool debugLogMode, QStringList& debugLog)
     : importQuery_(connection_, QStringLiteral("qryMYOBImport_")) {
     connection_.setCommitTransComplete([this, debugLogMode, &debugLog] {
-        MYOBConnectionCommitTransComplete(debugLogMode, importQuery_, debugLog);
+        myobConnectionCommitTransComplete(debugLogMode, importQuery_, debugLog);
     });
 }
 

@@ -9,10 +9,10 @@ namespace tervano {
 
 // The debug log entry for a committed import statement: its lines, one "Name=value" line
 // per parameter, "--end--" and an empty line.
-QStringList DebugLogLines(const MYOBQuery& query);
+QStringList debugLogLines(const MYOBQuery& query);
 
 // After a commit completed: only in debug log mode, appends the import statement's entry.
-void MYOBConnectionCommitTransComplete(bool debugLogMode, const MYOBQuery& importQuery,
+void myobConnectionCommitTransComplete(bool debugLogMode, const MYOBQuery& importQuery,
                                        QStringList& debugLog);
 
 // The MYOB side of the link as the window owns it: the connection, the import query
@@ -26,7 +26,7 @@ public:
 
     MYOBConnection& connection() { return connection_; }
     MYOBQuery& importQuery() { return importQuery_; }
-    int MYOBEdition() const { return connection_.MYOBEdition(); }
+    int myobEdition() const { return connection_.myobEdition(); }
 
 private:
     MYOBConnection connection_;

@@ -48,7 +48,7 @@ QVariant normalised(const QString& name, const QVariant& value) {
     }
     case QMetaType::QString:
         // Cleaned here, whoever composed it: a control character must never reach MYOB.
-        return QVariant(MYOBStoredText(value.toString()));
+        return QVariant(myobStoredText(value.toString()));
     case QMetaType::Int:
     case QMetaType::Short:
     case QMetaType::UShort:
@@ -130,12 +130,12 @@ void MYOBQuery::setSQL(const QStringList& lines) {
     parametersChanged();
 }
 
-void MYOBQuery::AddLine(const QString& line) {
+void MYOBQuery::addLine(const QString& line) {
     lines_.append(line);
     parametersChanged();
 }
 
-void MYOBQuery::ClearSQL() {
+void MYOBQuery::clearSql() {
     lines_.clear();
     parametersChanged();
 }
@@ -160,12 +160,12 @@ qsizetype MYOBQuery::paramIndex(const QString& name) const {
     return -1;
 }
 
-const MYOBParam* MYOBQuery::FindParam(const QString& name) const {
+const MYOBParam* MYOBQuery::findParam(const QString& name) const {
     const qsizetype index = paramIndex(name);
     return index < 0 ? nullptr : &params_.at(index);
 }
 
-void MYOBQuery::SetParam(const QString& name, const QVariant& value) {
+void MYOBQuery::setParam(const QString& name, const QVariant& value) {
     const qsizetype index = paramIndex(name);
     if (index < 0) {
         throw LinkError(QStringLiteral("Parameter %1 not found in %2").arg(name, name_));
@@ -176,7 +176,7 @@ void MYOBQuery::SetParam(const QString& name, const QVariant& value) {
 
 void MYOBQuery::parametersChanged() {
     if (open_) {
-        Close(); // a select's rows are read no further
+        close(); // a select's rows are read no further
     }
     const QString statement = text();
     if (statement != parsed_.text) {
@@ -249,19 +249,19 @@ QSqlQuery& MYOBQuery::prepared() {
         throw LinkError(QStringLiteral("The MYOB connection is not open"));
     }
     if (query_ &&
-        (preparedText_ != parsed_.positionalText || preparedAfter_ != link.TransactionsEnded())) {
-        Close();
+        (preparedText_ != parsed_.positionalText || preparedAfter_ != link.transactionsEnded())) {
+        close();
     }
     if (!query_) {
         query_.emplace(link.database());
         query_->setForwardOnly(true);
         if (!query_->prepare(parsed_.positionalText)) {
-            const QString message = DriverMessage(query_->lastError());
+            const QString message = driverMessage(query_->lastError());
             query_.reset();
             throw LinkError(message);
         }
         preparedText_ = parsed_.positionalText;
-        preparedAfter_ = link.TransactionsEnded();
+        preparedAfter_ = link.transactionsEnded();
         bound_.clear();
     }
     return *query_;
@@ -274,36 +274,36 @@ void MYOBQuery::execute() {
         bound_.bind(query, static_cast<int>(i), boundValue(params_.at(parsed_.positions.at(i))));
     }
     if (!query.exec()) {
-        const QString message = DriverMessage(query.lastError());
-        Close(); // prepared afresh for the next execution, whatever the refusal left
-        if (IsLockRefusal(message)) {
+        const QString message = driverMessage(query.lastError());
+        close(); // prepared afresh for the next execution, whatever the refusal left
+        if (isLockRefusal(message)) {
             throw MYOBLockedError(message);
         }
         throw LinkError(message);
     }
 }
 
-void MYOBQuery::ExecSQL() {
+void MYOBQuery::execSql() {
     execute();
 }
 
-void MYOBQuery::Open() {
+void MYOBQuery::open() {
     execute();
     open_ = true;
 }
 
-bool MYOBQuery::Next() {
+bool MYOBQuery::next() {
     return open_ && query_ && query_->next();
 }
 
-QVariant MYOBQuery::FieldValue(const QString& field) const {
+QVariant MYOBQuery::fieldValue(const QString& field) const {
     if (!open_ || !query_ || !query_->isValid()) {
         return {};
     }
     return query_->value(field);
 }
 
-QStringList MYOBQuery::FieldNames() const {
+QStringList MYOBQuery::fieldNames() const {
     QStringList names;
     if (open_ && query_) {
         const QSqlRecord record = query_->record();
@@ -314,7 +314,7 @@ QStringList MYOBQuery::FieldNames() const {
     return names;
 }
 
-QList<QMetaType> MYOBQuery::FieldTypes() const {
+QList<QMetaType> MYOBQuery::fieldTypes() const {
     QList<QMetaType> types;
     if (open_ && query_) {
         const QSqlRecord record = query_->record();
@@ -325,7 +325,7 @@ QList<QMetaType> MYOBQuery::FieldTypes() const {
     return types;
 }
 
-void MYOBQuery::Close() {
+void MYOBQuery::close() {
     query_.reset();
     preparedText_.clear();
     open_ = false;

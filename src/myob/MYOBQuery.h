@@ -36,33 +36,33 @@ public:
 
     const QString& name() const { return name_; }
 
-    const QStringList& SQL() const { return lines_; }
+    const QStringList& sql() const { return lines_; }
     void setSQL(const QStringList& lines);
-    void AddLine(const QString& line);
-    void ClearSQL();
+    void addLine(const QString& line);
+    void clearSql();
     QString text() const;
 
-    const QList<MYOBParam>& Parameters() const { return params_; }
+    const QList<MYOBParam>& parameters() const { return params_; }
     // The named parameter (case-insensitive), or nullptr.
-    const MYOBParam* FindParam(const QString& name) const;
+    const MYOBParam* findParam(const QString& name) const;
     // Sets a value by name. A QDate (QDateTime: its date), QString, a whole number that fits
     // 32 bits, or a double; an invalid or null QVariant makes the parameter null. Throws
     // LinkError for an unknown name or another kind of value.
-    void SetParam(const QString& name, const QVariant& value);
+    void setParam(const QString& name, const QVariant& value);
 
     // Runs the statement once with the current values (no result expected). Throws
     // LinkError with the driver's text when the driver refuses it.
-    void ExecSQL();
+    void execSql();
     // Runs a select; its rows are then read with Next and FieldValue.
-    void Open();
-    bool Next();
-    QVariant FieldValue(const QString& field) const;
+    void open();
+    bool next();
+    QVariant fieldValue(const QString& field) const;
     // The names and value types of an open select's columns, in order.
-    QStringList FieldNames() const;
-    QList<QMetaType> FieldTypes() const;
-    bool IsOpen() const { return open_; }
+    QStringList fieldNames() const;
+    QList<QMetaType> fieldTypes() const;
+    bool isOpen() const { return open_; }
 
-    void Close() override;
+    void close() override;
 
 private:
     // Where the parameter of that name (letter case aside) is in params_; -1 when none is.

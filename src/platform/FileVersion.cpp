@@ -9,7 +9,7 @@ QString FileVersion::dotted() const {
     return QStringLiteral("%1.%2.%3.%4").arg(major).arg(minor).arg(release).arg(build);
 }
 
-bool ReadFileProductVersion(const QString& path, FileVersion& version) {
+bool readFileProductVersion(const QString& path, FileVersion& version) {
     if (path.isEmpty()) {
         version = {TERVANO_VERSION_MAJOR, TERVANO_VERSION_MINOR, TERVANO_VERSION_PATCH,
                    TERVANO_VERSION_BUILD};
@@ -20,9 +20,9 @@ bool ReadFileProductVersion(const QString& path, FileVersion& version) {
         return false;
     }
     const QString name = QFileInfo(info.canonicalFilePath()).fileName();
-    static const QRegularExpression versioned(
+    static const QRegularExpression kVersioned(
         QStringLiteral("\\.so\\.(\\d+)(?:\\.(\\d+))?(?:\\.(\\d+))?(?:\\.(\\d+))?$"));
-    const QRegularExpressionMatch match = versioned.match(name);
+    const QRegularExpressionMatch match = kVersioned.match(name);
     if (!match.hasMatch()) {
         return false;
     }
@@ -31,9 +31,9 @@ bool ReadFileProductVersion(const QString& path, FileVersion& version) {
     return true;
 }
 
-QString GetFileVersionText(const QString& path) {
+QString getFileVersionText(const QString& path) {
     FileVersion version;
-    return ReadFileProductVersion(path, version) ? version.dotted() : QString();
+    return readFileProductVersion(path, version) ? version.dotted() : QString();
 }
 
 QString programVersionCaption(const FileVersion& version) {

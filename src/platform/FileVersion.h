@@ -16,11 +16,11 @@ struct FileVersion {
 // The product version of a file; an empty path means the program itself. Windows keeps it
 // in the file's version resource; here a shared library carries it in its versioned file
 // name (libodbcmyob.so.1.2.3, links followed) and the program's own is compiled in.
-bool ReadFileProductVersion(const QString& path, FileVersion& version);
+bool readFileProductVersion(const QString& path, FileVersion& version);
 
 // The version text of a file, "%d.%d.%d.%d", or empty when it has none; an empty path means
 // the program itself.
-QString GetFileVersionText(const QString& path);
+QString getFileVersionText(const QString& path);
 
 // The window caption's form: "%d.%d.%d (Build %d)".
 QString programVersionCaption(const FileVersion& version);

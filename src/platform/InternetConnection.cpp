@@ -5,7 +5,7 @@
 
 namespace tervano {
 
-bool IsConnectedToInternet() {
+bool isConnectedToInternet() {
     if (QCoreApplication::instance() == nullptr) {
         return true;
     }

@@ -6,6 +6,6 @@ namespace tervano {
 // InternetGetConnectedState gives). Read through Qt's network information where a backend
 // for it loads; where none does, or the state is unknown, the answer is yes and the request
 // itself decides.
-bool IsConnectedToInternet();
+bool isConnectedToInternet();
 
 } // namespace tervano

@@ -4,7 +4,7 @@
 
 namespace tervano {
 
-bool MYOBProgramCanBeInstalled() {
+bool myobProgramCanBeInstalled() {
 #ifdef Q_OS_WIN
     return true;
 #else

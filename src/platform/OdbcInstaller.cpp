@@ -5,7 +5,7 @@
 
 namespace tervano {
 
-QStringList InstalledOdbcDrivers() {
+QStringList installedOdbcDrivers() {
     // The installer answers with a list of names each ended by a NUL, the list by a second
     // one; its size argument is a WORD, so this is the largest list it can hand over.
     std::vector<char> buffer(0xFFFF, '\0');
@@ -23,7 +23,7 @@ QStringList InstalledOdbcDrivers() {
     return drivers;
 }
 
-QString OdbcDriverEntry(const QString& driver, const QString& entry) {
+QString odbcDriverEntry(const QString& driver, const QString& entry) {
     if (driver.isEmpty()) {
         return {};
     }

@@ -8,10 +8,10 @@ namespace tervano {
 // The ODBC drivers registered with the system's ODBC installer, in the order it lists them:
 // the registry's ODBCINST.INI on Windows, odbcinst.ini here (whose folder ODBCSYSINI may
 // name). Empty when nothing is registered or the list cannot be read.
-QStringList InstalledOdbcDrivers();
+QStringList installedOdbcDrivers();
 
 // One entry of a registered driver's section ("Driver" is its library), or empty when the
 // driver or the entry is missing.
-QString OdbcDriverEntry(const QString& driver, const QString& entry);
+QString odbcDriverEntry(const QString& driver, const QString& entry);
 
 } // namespace tervano

@@ -41,7 +41,7 @@ StopSignals::StopSignals(QObject* parent) : QObject(parent) {
         notifier_ = new QSocketNotifier(pipeFds[0], QSocketNotifier::Read, this);
         connect(notifier_, &QSocketNotifier::activated, this, &StopSignals::readPipe);
     }
-    Install();
+    install();
 #endif
 }
 
@@ -59,7 +59,7 @@ StopSignals::~StopSignals() {
 #endif
 }
 
-void StopSignals::Install() {
+void StopSignals::install() {
 #ifdef Q_OS_UNIX
     struct sigaction action = {};
     action.sa_handler = onStopSignal;
@@ -70,7 +70,7 @@ void StopSignals::Install() {
 #endif
 }
 
-void StopSignals::RequestFromAnyThread() {
+void StopSignals::requestFromAnyThread() {
 #ifdef Q_OS_UNIX
     onStopSignal(0);
 #endif

@@ -23,12 +23,12 @@ public:
 
     // (Re)installs the handlers. Call it again after anything that installs its own, such as
     // the embedded database engine when it starts.
-    void Install();
+    void install();
     // Whether a stop was asked for; safe to call at any time.
     bool requested() const;
     // A stop request from outside the handlers (another library that caught the signal
     // first); does only what a signal handler may, so any thread can call it.
-    static void RequestFromAnyThread();
+    static void requestFromAnyThread();
 
 Q_SIGNALS:
     void stopRequested();

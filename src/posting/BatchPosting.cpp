@@ -30,14 +30,14 @@ namespace {
 // after the cutover date (supplier records: per key), and one per row that forms none, which
 // the posting refuses on its own. What the progress of a batch counts towards.
 int countTransactions(const StagingDatabase& staging, const QString& table, const QDate& cutover) {
-    const ModuleInfo* module = FindModule(table);
+    const ModuleInfo* module = findModule(table);
     if (module == nullptr) {
         return 0;
     }
     // The table and key names are the catalogue's own, never the batch file's.
     const QString key = module->keyFieldName();
     const QString tableName = module->tableName();
-    const bool dated = module->number != module::Suppliers;
+    const bool dated = module->number != module::kSuppliers;
     const QString noKey = key + QStringLiteral(" is null or trim(cast(") + key +
                           QStringLiteral(" as varchar(400))) = ''");
     QString keyed = QStringLiteral("select count(*) from (select distinct ") + key;
@@ -73,15 +73,15 @@ public:
           batchNumber_(std::move(batchNumber)) {}
     ~ProgressSteps() override {
         const BatchCounts counts = tally_.batchInHand(batchNumber_);
-        progress_.EndBatch(handled(counts), counts.posted);
+        progress_.endBatch(handled(counts), counts.posted);
     }
     ProgressSteps(const ProgressSteps&) = delete;
     ProgressSteps& operator=(const ProgressSteps&) = delete;
 
-    bool StepProgress(int position) override {
+    bool stepProgress(int position) override {
         const BatchCounts counts = tally_.batchInHand(batchNumber_);
-        progress_.Update(handled(counts), counts.posted);
-        return next().StepProgress(position);
+        progress_.update(handled(counts), counts.posted);
+        return next().stepProgress(position);
     }
 
 private:
@@ -96,7 +96,7 @@ private:
 
 } // namespace
 
-BatchResult NotABatchFile(const Batch& batch, const QString& what) {
+BatchResult notABatchFile(const Batch& batch, const QString& what) {
     BatchResult result;
     result.number = batch.number;
     result.fileName = batch.fileName;
@@ -108,11 +108,11 @@ BatchResult NotABatchFile(const Batch& batch, const QString& what) {
 BatchPosting::BatchPosting(BatchPostingContext context, ProgressGrid& grid)
     : context_(std::move(context)), grid_(grid) {}
 
-BatchPosting::Outcome BatchPosting::Post(const Batch& batch) {
+BatchPosting::Outcome BatchPosting::post(const Batch& batch) {
     result_ = BatchResult{};
     result_.number = batch.number;
     result_.fileName = batch.fileName;
-    context_.control.StopIfRequested();
+    context_.control.stopIfRequested();
 
     switch (checkHistory(batch)) {
     case PendingQueue::History::NotArchived:
@@ -158,8 +158,8 @@ BatchPosting::Outcome BatchPosting::Post(const Batch& batch) {
     PostingDestination& destination = context_.destination;
     JournalComposer composer(
         context_.staging, context_.myob.importQuery(), context_.resolver,
-        context_.myob.MYOBEdition(), destination.recordTags(),
-        [&posted](const QString& supplier) { return posted.GetSupplierCardID(supplier); }, dates);
+        context_.myob.myobEdition(), destination.recordTags(),
+        [&posted](const QString& supplier) { return posted.getSupplierCardId(supplier); }, dates);
     TransactionStatus status(context_.staging, dates);
     std::optional<ProgressSteps> progressSteps;
     if (context_.progress != nullptr) {
@@ -167,7 +167,7 @@ BatchPosting::Outcome BatchPosting::Post(const Batch& batch) {
         for (const QString& table : loaded.modules) {
             total += countTransactions(context_.staging, table, context_.cutover);
         }
-        context_.progress->BeginBatch(batch.number, total);
+        context_.progress->beginBatch(batch.number, total);
         progressSteps.emplace(context_.ui, *context_.progress, context_.tally, batch.number);
     }
     UserInterface& posterUi =
@@ -176,20 +176,20 @@ BatchPosting::Outcome BatchPosting::Post(const Batch& batch) {
                         posterUi, destination, context_.tally, context_.control);
     result_.batchFailed = postModules(batch, loaded, *firstGridRow, poster);
     for (const QString& note : composer.textNotes()) {
-        context_.tally.NoteText(batch.number, note);
+        context_.tally.noteText(batch.number, note);
     }
     progressSteps.reset(); // the posting's end, before validation and its messages
     BatchValidation validation(context_.staging, posted, composer, status, context_.ui);
     validate(batch, loaded, validation);
     dispose(batch, result_.batchFailed, loaded.unreadRows);
-    NotePhase(QStringLiteral("done"));
+    notePhase(QStringLiteral("done"));
     return Outcome::Done;
 }
 
 PendingQueue::History BatchPosting::checkHistory(const Batch& batch) {
     enterStep(QStringLiteral("history check"));
-    context_.destination.BeginBatch(batch, context_.ui, checkpoint());
-    return context_.destination.CheckHistory(batch, context_.ui, checkpoint());
+    context_.destination.beginBatch(batch, context_.ui, checkpoint());
+    return context_.destination.checkHistory(batch, context_.ui, checkpoint());
 }
 
 BatchPosting::Load BatchPosting::load(const Batch& batch) {
@@ -197,13 +197,13 @@ BatchPosting::Load BatchPosting::load(const Batch& batch) {
     UserInterface& ui = context_.ui;
     BatchLoader loader(context_.staging, ui, context_.destination.unreadableBatch());
     loader.setCheckpoint(checkpoint());
-    loader.RecordBatchFile(batch);
+    loader.recordBatchFile(batch);
     if (ui.isBackground()) {
-        ui.AddToBackgroundLog(QStringLiteral("Processing Batch No: ") + batch.number);
+        ui.addToBackgroundLog(QStringLiteral("Processing Batch No: ") + batch.number);
     }
     Load loaded;
-    if (!loader.LoadBatchFile(batch)) {
-        if (!loader.NotABatch().isEmpty()) {
+    if (!loader.loadBatchFile(batch)) {
+        if (!loader.notABatch().isEmpty()) {
             loaded.kind = Load::Kind::NotABatch;
         } else {
             loaded.kind = loader.batchFileDeleted() ? Load::Kind::UnreadableDeleted
@@ -211,13 +211,13 @@ BatchPosting::Load BatchPosting::load(const Batch& batch) {
         }
         return loaded;
     }
-    loaded.modules = loader.LoadBatchTables(batch);
-    loaded.streamRetried = loader.StreamRetried();
+    loaded.modules = loader.loadBatchTables(batch);
+    loaded.streamRetried = loader.streamRetried();
     // Rows in a field the link does not read never reach MYOB: the ERP must not hear that
     // the batch went through.
-    loaded.unreadRows = loader.UnreadRowsStatus();
-    if (!loader.UnreadFields().isEmpty()) {
-        ui.ShowError(loader.UnreadFieldsMessage(batch.number));
+    loaded.unreadRows = loader.unreadRowsStatus();
+    if (!loader.unreadFields().isEmpty()) {
+        ui.showError(loader.unreadFieldsMessage(batch.number));
     }
     return loaded;
 }
@@ -228,29 +228,29 @@ std::optional<int> BatchPosting::checkMYOB(AlreadyPostedDetection& posted,
     enterStep(QStringLiteral("reading what MYOB holds"));
     {
         const ScopedProgress progress(ui, QStringLiteral("Loading pre validation data..."));
-        posted.FindEarliestDates(modules);
-        posted.ReadPostedPurchases();
-        posted.ReadPostedJournals();
+        posted.findEarliestDates(modules);
+        posted.readPostedPurchases();
+        posted.readPostedJournals();
     }
     const int firstGridRow = grid_.rowCount();
     for (const QString& table : modules) {
-        grid_.appendModule(GetModuleCaption(table), result_.number);
+        grid_.appendModule(getModuleCaption(table), result_.number);
     }
-    ui.PumpEvents();
+    ui.pumpEvents();
 
     enterStep(QStringLiteral("checking MYOB's cards"));
     {
         const ScopedProgress progress(ui, QStringLiteral("Checking MYOB Cards..."));
         MYOBConnection& myob = context_.myob.connection();
-        if (CheckSuppliersAreCustomers(context_.staging, myob, ui) ||
-            CheckDuplicateSuppliers(context_.staging, myob, ui)) {
-            ui.RequestQuit();
+        if (checkSuppliersAreCustomers(context_.staging, myob, ui) ||
+            checkDuplicateSuppliers(context_.staging, myob, ui)) {
+            ui.requestQuit();
             result_.step = QStringLiteral("stopped by the card checks");
             return std::nullopt;
         }
     }
     enterStep(QStringLiteral("reading MYOB's suppliers"));
-    posted.ReadSupplierIndexes(ui);
+    posted.readSupplierIndexes(ui);
     return firstGridRow;
 }
 
@@ -264,10 +264,10 @@ bool BatchPosting::postModules(const Batch& batch, const Load& loaded, int first
     result_.batchFailed = state.batchFailed;
     for (qsizetype i = 0; i < loaded.modules.size(); ++i) {
         const QString& table = loaded.modules.at(i);
-        enterStep(QStringLiteral("posting ") + GetModuleCaption(table));
+        enterStep(QStringLiteral("posting ") + getModuleCaption(table));
         ModuleErrorList errors;
         try {
-            poster.PostModule(table, grid_.row(firstGridRow + static_cast<int>(i)), errors, state);
+            poster.postModule(table, grid_.row(firstGridRow + static_cast<int>(i)), errors, state);
         } catch (const RunStopRequested&) {
             result_.batchFailed = state.batchFailed;
             result_.step = QStringLiteral("stopped on request while ") + result_.step;
@@ -276,7 +276,7 @@ bool BatchPosting::postModules(const Batch& batch, const Load& loaded, int first
         // Kept as the posting goes, for a run that ends inside a later module.
         result_.batchFailed = state.batchFailed;
     }
-    context_.control.StopIfRequested();
+    context_.control.stopIfRequested();
     return state.batchFailed;
 }
 
@@ -286,12 +286,12 @@ void BatchPosting::validate(const Batch& batch, const Load& loaded, BatchValidat
     }
     enterStep(QStringLiteral("validation"));
     StagedBatch staged{loaded.modules, loaded.streamRetried};
-    validation.ValidateBatch(batch, false, staged);
+    validation.validateBatch(batch, false, staged);
 }
 
 void BatchPosting::dispose(const Batch& batch, bool batchFailed, const QString& statusMessage) {
     enterStep(QStringLiteral("acknowledgement"));
-    const BatchDisposal disposal = context_.destination.Dispose(batch, batchFailed, statusMessage);
+    const BatchDisposal disposal = context_.destination.dispose(batch, batchFailed, statusMessage);
     result_.acknowledgement = disposal.acknowledgement;
     switch (disposal.kind) {
     case BatchDisposal::Kind::Archived:

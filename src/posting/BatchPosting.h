@@ -64,7 +64,7 @@ struct BatchResult {
 
 // What becomes of an entry of the pending folder that is no batch file (a directory, a named
 // pipe, a link out of the folder): it is left where it is, and the result says what it is.
-BatchResult NotABatchFile(const Batch& batch, const QString& what);
+BatchResult notABatchFile(const Batch& batch, const QString& what);
 
 // Posts one batch file: skipped when already archived, otherwise loaded into the staging
 // database, checked against MYOB, posted module by module, validated and disposed of (its
@@ -80,7 +80,7 @@ public:
     BatchPosting(BatchPostingContext context, ProgressGrid& grid);
 
     // Throws RunStopRequested at a safe point when a stop was asked for.
-    Outcome Post(const Batch& batch);
+    Outcome post(const Batch& batch);
     // The batch last handed to Post, also when Post was left by an error: how far it got.
     const BatchResult& result() const { return result_; }
 
@@ -110,13 +110,13 @@ private:
     // Reading and loading a large batch takes a while; nothing is posted yet, so a stop asked
     // for meanwhile ends it there.
     std::function<void()> checkpoint() const {
-        return [this] { context_.control.StopIfRequested(); };
+        return [this] { context_.control.stopIfRequested(); };
     }
 
     // Names the step the batch is in, for an error that ends the run there.
     void enterStep(const QString& step) {
         result_.step = step;
-        NotePhase(step);
+        notePhase(step);
     }
 
     BatchPostingContext context_;

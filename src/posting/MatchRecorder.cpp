@@ -11,7 +11,7 @@ namespace tervano {
 MatchRecorder::MatchRecorder(ReconcileKind kind, DateText dates)
     : kind_(kind), dates_(std::move(dates)) {}
 
-void MatchRecorder::RecordJournalLine(const MYOBQuery& statement) {
+void MatchRecorder::recordJournalLine(const MYOBQuery& statement) {
     if (kind_ != ReconcileKind::Journals ||
         statement.text().contains(QStringLiteral("Import_Service_Purchases"),
                                   Qt::CaseInsensitive)) {
@@ -19,19 +19,19 @@ void MatchRecorder::RecordJournalLine(const MYOBQuery& statement) {
     }
     QStringList names;
     QStringList values;
-    for (const MYOBParam& param : statement.Parameters()) {
+    for (const MYOBParam& param : statement.parameters()) {
         names.append(param.name);
         values.append(param.valueText());
     }
     if (!matchHeaderWritten_) {
-        matchLines_.append(JoinCsvLine(names));
+        matchLines_.append(joinCsvLine(names));
         matchHeaderWritten_ = true;
     }
     // Quoted where a value holds a comma, so that a memo with a comma is read back whole.
-    pendingMatchLines_.append(JoinCsvLine(values));
+    pendingMatchLines_.append(joinCsvLine(values));
 }
 
-void MatchRecorder::RecordPurchaseRow(const QSqlRecord& row) {
+void MatchRecorder::recordPurchaseRow(const QSqlRecord& row) {
     if (kind_ != ReconcileKind::Purchases) {
         return;
     }
@@ -39,13 +39,13 @@ void MatchRecorder::RecordPurchaseRow(const QSqlRecord& row) {
         matchLines_.append(kPurchaseMatchHeader);
         matchHeaderWritten_ = true;
     }
-    matchLines_.append(JoinCsvLine(
-        {MYOBStoredText(row.value(column::Supplier).toString()),
-         PadPurchaseNumber(MYOBStoredText(row.value(column::InvoiceBatchNo).toString())),
-         dates_.render(row.value(column::TransactionDate).toDate())}));
+    matchLines_.append(joinCsvLine(
+        {myobStoredText(row.value(column::kSupplier).toString()),
+         padPurchaseNumber(myobStoredText(row.value(column::kInvoiceBatchNo).toString())),
+         dates_.render(row.value(column::kTransactionDate).toDate())}));
 }
 
-void MatchRecorder::TransactionCompleted() {
+void MatchRecorder::transactionCompleted() {
     for (const QString& line : std::as_const(pendingMatchLines_)) {
         if (!line.trimmed().isEmpty()) {
             matchLines_.append(line);
@@ -54,17 +54,17 @@ void MatchRecorder::TransactionCompleted() {
     pendingMatchLines_.clear();
 }
 
-void MatchRecorder::TransactionFailed() {
+void MatchRecorder::transactionFailed() {
     pendingMatchLines_.clear();
 }
 
-void MatchRecorder::Clear() {
+void MatchRecorder::clear() {
     matchLines_.clear();
     pendingMatchLines_.clear();
     matchHeaderWritten_ = false;
 }
 
-bool MatchRecorder::MatchListHasData() const {
+bool MatchRecorder::matchListHasData() const {
     if (matchLines_.size() >= 6) {
         return true;
     }

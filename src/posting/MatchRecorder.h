@@ -26,23 +26,23 @@ public:
 
     // A composed journal, supplier card or other non-purchase statement (journals kind only):
     // the header from the first statement's parameter names, then its values.
-    void RecordJournalLine(const MYOBQuery& statement);
+    void recordJournalLine(const MYOBQuery& statement);
     // A staged purchase invoice row (purchases kind only): supplier, padded purchase number
     // and date.
-    void RecordPurchaseRow(const QSqlRecord& row);
+    void recordPurchaseRow(const QSqlRecord& row);
 
     // The transaction whose lines are pending was composed without error.
-    void TransactionCompleted();
+    void transactionCompleted();
     // The transaction failed: its pending lines are dropped.
-    void TransactionFailed();
+    void transactionFailed();
 
     // Starts over for the next batch file.
-    void Clear();
+    void clear();
     // The lines recorded so far, pending ones left out.
-    const QStringList& MatchLines() const { return matchLines_; }
+    const QStringList& matchLines() const { return matchLines_; }
     // Whether the lines are worth a match file: at least 6 lines, or more than one that is not
     // blank (a header alone is not).
-    bool MatchListHasData() const;
+    bool matchListHasData() const;
 
 private:
     ReconcileKind kind_;

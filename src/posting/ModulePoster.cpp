@@ -31,7 +31,7 @@ constexpr qsizetype kNotesAhead = 128;
 // MYOB holds the transaction, and no earlier run of this batch committed it.
 class AlreadyInMYOB : public LinkError {
 public:
-    AlreadyInMYOB() : LinkError(status::RecordExistsInMYOB) {}
+    AlreadyInMYOB() : LinkError(status::kRecordExistsInMYOB) {}
 };
 
 // The purchase's supplier has no card in MYOB.
@@ -51,8 +51,8 @@ TransactionOutcome outcomeOf(const LinkError& error) {
 // The transactions of a staged module dated before the cutover date, which posting leaves out
 // without a word; supplier records have no date and are always posted.
 int countBeforeCutover(const StagingDatabase& staging, const QString& table, const QDate& cutover) {
-    const ModuleInfo* module = FindModule(table);
-    if (!cutover.isValid() || module == nullptr || module->number == module::Suppliers) {
+    const ModuleInfo* module = findModule(table);
+    if (!cutover.isValid() || module == nullptr || module->number == module::kSuppliers) {
         return 0;
     }
     // The table and key names are the catalogue's own, never the batch file's.
@@ -76,7 +76,7 @@ ModulePoster::ModulePoster(StagingDatabase& staging, MYOBQuery& importQuery,
       status_(status), ui_(ui), destination_(destination), tally_(tally),
       control_(std::move(control)), walk_(composer, posted) {}
 
-void ModulePoster::PostModule(const QString& table, ProgressRow& row, ModuleErrorList& errors,
+void ModulePoster::postModule(const QString& table, ProgressRow& row, ModuleErrorList& errors,
                               BatchPostingState& batch) {
     table_ = table;
     row_ = &row;
@@ -90,19 +90,19 @@ void ModulePoster::PostModule(const QString& table, ProgressRow& row, ModuleErro
     summedItems_.clear();
     purchaseRows_.clear();
     walkIndex_ = -1;
-    tally_.BeginModule(batch.batchNumber, table);
-    tally_.SetBeforeCutover(countBeforeCutover(staging_, table, batch.cutover));
-    destination_.BeginModule(table);
-    importQuery_.Close();
+    tally_.beginModule(batch.batchNumber, table);
+    tally_.setBeforeCutover(countBeforeCutover(staging_, table, batch.cutover));
+    destination_.beginModule(table);
+    importQuery_.close();
     // The module's staging reads and the marks of its failed transactions share one staging
     // transaction, committed when the module ends. None of it has to outlive a crash: a run
     // that takes the batch up again loads its staging rows afresh from the batch file, and
     // what reached MYOB is known from MYOB and the run record, never from the staging rows.
-    const TransactionWalk::ModuleSession session(walk_, TransactionWalk::KeysPerRange,
+    const TransactionWalk::ModuleSession session(walk_, TransactionWalk::kKeysPerRange,
                                                  kNotesAhead + 1);
     try {
         markRowsWithoutKey();
-        if (ModuleNumber(table) == module::PurchaseInvoices) {
+        if (moduleNumber(table) == module::kPurchaseInvoices) {
             postPurchases();
         } else {
             postSummed();
@@ -111,13 +111,13 @@ void ModulePoster::PostModule(const QString& table, ProgressRow& row, ModuleErro
         // An error outside a transaction's own handling. Unlike a plain module end, a later
         // error of a module that already failed is recorded too, and whatever MYOB holds
         // open is dropped, so nothing half-written is ever committed later.
-        composer_.DiscardPurchase();
+        composer_.discardPurchase();
         recordRefusal(outcomeOf(error), error.message());
     }
-    ui_.PumpEvents();
+    ui_.pumpEvents();
     row.processed = true;
     showCounts();
-    ui_.PumpEvents();
+    ui_.pumpEvents();
 }
 
 bool ModulePoster::checksJournals() const {
@@ -126,32 +126,32 @@ bool ModulePoster::checksJournals() const {
 
 bool ModulePoster::postSide(JournalSide side, const SummedTransaction& transaction) {
     const bool debit = side == JournalSide::Debit;
-    const bool suppliers = ModuleNumber(table_) == module::Suppliers;
+    const bool suppliers = moduleNumber(table_) == module::kSuppliers;
     if (debit) {
         ++progressCount_;
     }
     bool wrote = false;
-    for (const QSqlRecord& record : walk_.Lines(table_, side, transaction)) {
-        composer_.ComposeImportLine(record, side, batch_->batchNumber, table_,
+    for (const QSqlRecord& record : walk_.sideRows(table_, side, transaction)) {
+        composer_.composeImportLine(record, side, batch_->batchNumber, table_,
                                     batch_->streamRetried);
-        ui_.StepProgress(progressCount_);
-        CheckNullParameters(importQuery_);
+        ui_.stepProgress(progressCount_);
+        checkNullParameters(importQuery_);
         if (debit && !suppliers && !postedEarlier_ && checksJournals() &&
-            walk_.IsPosted(table_, record)) {
-            if (!destination_.PostedEarlier(table_, transaction.item)) {
+            walk_.isPosted(table_, record)) {
+            if (!destination_.postedEarlier(table_, transaction.item)) {
                 throw AlreadyInMYOB();
             }
             // Committed by an earlier run of this batch: the rest is composed for the tally
             // only, and nothing of it goes anywhere.
             postedEarlier_ = true;
-            destination_.Drop();
+            destination_.drop();
         }
         if (!postedEarlier_) {
-            destination_.Send(importQuery_, !suppliers);
+            destination_.send(importQuery_, !suppliers);
         }
         // Supplier cards are no journal lines.
         if (!suppliers) {
-            tally_.LineWritten(importQuery_);
+            tally_.lineWritten(importQuery_);
         }
         wrote = true;
     }
@@ -159,13 +159,13 @@ bool ModulePoster::postSide(JournalSide side, const SummedTransaction& transacti
 }
 
 void ModulePoster::postSummed() {
-    summedItems_ = walk_.Transactions(table_);
+    summedItems_ = walk_.transactions(table_);
     const QStringList& items = summedItems_;
     row_->progressMaximum = static_cast<int>(items.size());
     for (qsizetype index = 0; index < items.size(); ++index) {
         const QString& item = items.at(index);
         walkIndex_ = index;
-        control_.StopIfRequested(); // between two transactions: nothing of MYOB's is open
+        control_.stopIfRequested(); // between two transactions: nothing of MYOB's is open
         currentKey_ = item;
         const int progressBefore = progressCount_;
         for (int attempt = 1;; ++attempt) {
@@ -180,7 +180,7 @@ void ModulePoster::postSummed() {
                     recordRefusal(TransactionOutcome::Refused, error.message());
                     break;
                 }
-                control_.PauseAfterLock(attempt, ui_);
+                control_.pauseAfterLock(attempt, ui_);
                 progressCount_ = progressBefore;
             } catch (const LinkError& error) {
                 recordRefusal(outcomeOf(error), error.message());
@@ -191,10 +191,10 @@ void ModulePoster::postSummed() {
 }
 
 void ModulePoster::postSummedTransaction(const QString& item) {
-    const bool suppliers = ModuleNumber(table_) == module::Suppliers;
-    const SummedTransaction transaction = walk_.Open(table_, item);
+    const bool suppliers = moduleNumber(table_) == module::kSuppliers;
+    const SummedTransaction transaction = walk_.open(table_, item);
     postedEarlier_ = false;
-    destination_.Begin();
+    destination_.begin();
     bool wrote = postSide(JournalSide::Debit, transaction);
     if (!suppliers) {
         wrote = postSide(JournalSide::Credit, transaction) || wrote;
@@ -209,24 +209,24 @@ void ModulePoster::postSummedTransaction(const QString& item) {
 }
 
 void ModulePoster::commit(const QString& key) {
-    if (destination_.Commit(table_, key, [this, &key] { return keysToNote(key); })) {
+    if (destination_.commit(table_, key, [this, &key] { return keysToNote(key); })) {
         settle(key, TransactionOutcome::Posted);
     } else {
-        tally_.TransactionDropped();
+        tally_.transactionDropped();
     }
 }
 
 void ModulePoster::postPurchases() {
-    importQuery_.ClearSQL();
-    composer_.DiscardPurchase();
-    purchaseRows_ = walk_.PurchaseRows(table_);
+    importQuery_.clearSql();
+    composer_.discardPurchase();
+    purchaseRows_ = walk_.purchaseRows(table_);
     const QList<QSqlRecord>& rows = purchaseRows_;
     row_->progressMaximum = static_cast<int>(rows.size());
     for (walkIndex_ = 0; walkIndex_ < rows.size(); ++walkIndex_) {
         const QSqlRecord& record = rows.at(walkIndex_);
-        const QString invoice = record.value(column::InvoiceBatchNo).toString();
-        tally_.NotePurchaseDate(invoice.trimmed(), record.value(column::TransactionDate).toDate());
-        if (!posted_.IsOnOrAfterCutover(table_, record)) {
+        const QString invoice = record.value(column::kInvoiceBatchNo).toString();
+        tally_.notePurchaseDate(invoice.trimmed(), record.value(column::kTransactionDate).toDate());
+        if (!posted_.isOnOrAfterCutover(table_, record)) {
             continue;
         }
         try {
@@ -236,13 +236,13 @@ void ModulePoster::postPurchases() {
             if (purchaseRefused_) {
                 // A purchase is refused whole: none of its rows goes alone.
                 ++progressCount_;
-                ui_.StepProgress(progressCount_);
+                ui_.stepProgress(progressCount_);
                 continue;
             }
             composePurchaseRow(record, invoice);
         } catch (const LinkError& error) {
-            composer_.DiscardPurchase();
-            importQuery_.ClearSQL();
+            composer_.discardPurchase();
+            importQuery_.clearSql();
             purchaseRefused_ = true;
             recordRefusal(outcomeOf(error), error.message());
         }
@@ -257,69 +257,70 @@ void ModulePoster::beginPurchase(const QString& invoice) {
         try {
             finishPurchase();
         } catch (const LinkError& error) {
-            composer_.DiscardPurchase();
-            importQuery_.ClearSQL();
+            composer_.discardPurchase();
+            importQuery_.clearSql();
             recordRefusal(outcomeOf(error), error.message());
         }
     }
     // The previous purchase is committed or dropped: a safe point.
-    control_.StopIfRequested();
+    control_.stopIfRequested();
     purchase_ = invoice;
     purchaseRefused_ = false;
     postedEarlier_ = false;
     currentKey_ = invoice;
-    destination_.Begin();
+    destination_.begin();
 }
 
 void ModulePoster::composePurchaseRow(const QSqlRecord& record, const QString& invoice) {
-    composer_.ComposeImportLine(record, JournalSide::Debit, batch_->batchNumber, table_,
+    composer_.composeImportLine(record, JournalSide::Debit, batch_->batchNumber, table_,
                                 batch_->streamRetried);
-    destination_.PurchaseRow(record);
+    destination_.purchaseRow(record);
     ++progressCount_;
-    ui_.StepProgress(progressCount_);
-    if (!postedEarlier_ && posted_.IsAlreadyPosted(table_, record, QString(), true)) {
-        if (!destination_.PostedEarlier(table_, invoice)) {
+    ui_.stepProgress(progressCount_);
+    if (!postedEarlier_ && posted_.isAlreadyPosted(table_, record, QString(), true)) {
+        if (!destination_.postedEarlier(table_, invoice)) {
             throw AlreadyInMYOB();
         }
         // Committed by an earlier run of this batch: composed whole for the tally only.
         postedEarlier_ = true;
-        destination_.Drop();
+        destination_.drop();
     }
-    if (!postedEarlier_ && !posted_.SupplierCardExists(record.value(column::Supplier).toString())) {
+    if (!postedEarlier_ &&
+        !posted_.supplierCardExists(record.value(column::kSupplier).toString())) {
         throw SupplierMissing();
     }
 }
 
 void ModulePoster::finishPurchase() {
-    if (!composer_.FinishPurchase()) {
+    if (!composer_.finishPurchase()) {
         dropOpenTransaction();
         return;
     }
     if (postedEarlier_) {
-        tally_.PurchaseSent(composer_.purchase().finishedAmounts());
-        importQuery_.ClearSQL();
+        tally_.purchaseSent(composer_.purchase().finishedAmounts());
+        importQuery_.clearSql();
         settle(purchase_, TransactionOutcome::PostedEarlier);
         return;
     }
     // MYOB cannot read a purchase statement with a line without an account: a run sends it
     // and MYOB refuses it in its own words, a preview says so in its own.
     if (destination_.saysWhatMYOBRefuses() &&
-        composer_.purchase().finishedAmounts().HasLineWithoutAccount()) {
+        composer_.purchase().finishedAmounts().hasLineWithoutAccount()) {
         throw LinkError(
             QStringLiteral("MYOB cannot read a purchase with a line that has no account"));
     }
-    destination_.SendPurchase(importQuery_);
+    destination_.sendPurchase(importQuery_);
     // Noted once MYOB took the statement: a try refused for a lock dropped it.
-    tally_.PurchaseSent(composer_.purchase().finishedAmounts());
+    tally_.purchaseSent(composer_.purchase().finishedAmounts());
     commit(purchase_);
     // After the commit, which the debug log records.
-    importQuery_.ClearSQL();
+    importQuery_.clearSql();
 }
 
 QStringList ModulePoster::keysToNote(const QString& key) const {
     QStringList keys{key};
     try {
-        if (ModuleNumber(table_) == module::PurchaseInvoices) {
+        if (moduleNumber(table_) == module::kPurchaseInvoices) {
             appendPurchasesAhead(keys);
         } else {
             appendSummedAhead(keys);
@@ -338,7 +339,7 @@ void ModulePoster::appendSummedAhead(QStringList& keys) const {
     const qsizetype end = std::min(summedItems_.size(), walkIndex_ + kNotesAhead);
     for (qsizetype index = walkIndex_ + 1; index < end; ++index) {
         // One MYOB already holds is never noted: the next run would take it for its own.
-        if (!walk_.FoundInMYOB(table_, summedItems_.at(index))) {
+        if (!walk_.foundInMYOB(table_, summedItems_.at(index))) {
             keys.append(summedItems_.at(index));
         }
     }
@@ -353,7 +354,7 @@ void ModulePoster::appendPurchasesAhead(QStringList& keys) const {
          ++index) {
         const bool end = index == purchaseRows_.size();
         const QString next =
-            end ? QString() : purchaseRows_.at(index).value(column::InvoiceBatchNo).toString();
+            end ? QString() : purchaseRows_.at(index).value(column::kInvoiceBatchNo).toString();
         if (end || next != invoice) {
             if (!invoice.isEmpty() && !found && !keys.contains(invoice)) {
                 keys.append(invoice);
@@ -364,18 +365,18 @@ void ModulePoster::appendPurchasesAhead(QStringList& keys) const {
             invoice = next;
             found = false;
         }
-        found = found || posted_.IsAlreadyPosted(table_, purchaseRows_.at(index), QString(), true);
+        found = found || posted_.isAlreadyPosted(table_, purchaseRows_.at(index), QString(), true);
     }
 }
 
 void ModulePoster::markRowsWithoutKey() {
-    const ModuleInfo* module = FindModule(table_);
+    const ModuleInfo* module = findModule(table_);
     if (module == nullptr) {
         return;
     }
     const QString table = module->tableName();
     const QString key = module->keyFieldName();
-    const bool dated = module->number != module::Suppliers;
+    const bool dated = module->number != module::kSuppliers;
     const QString noKey = key + QStringLiteral(" is null or trim(cast(") + key +
                           QStringLiteral(" as varchar(400))) = ''");
     const QString noDate = QStringLiteral("TRANSACTIONDATE is null");
@@ -385,14 +386,14 @@ void ModulePoster::markRowsWithoutKey() {
                                     QStringLiteral(" set TRANSACTIONSTATUS=:STATUS, "
                                                    "TRANSACTIONMESSAGE=:MESSAGE\nwhere ") +
                                     condition);
-        update.bindValue(QStringLiteral("STATUS"), status::TransactionInvalid);
-        update.bindValue(QStringLiteral("MESSAGE"), StatusMessageText(message));
+        update.bindValue(QStringLiteral("STATUS"), status::kTransactionInvalid);
+        update.bindValue(QStringLiteral("MESSAGE"), statusMessageText(message));
         update.execute();
         const int marked = update.numRowsAffected();
         if (marked <= 0) {
             return;
         }
-        tally_.RowsRefused(marked, message);
+        tally_.rowsRefused(marked, message);
         showError(message);
     };
     // One scan counts the unusable rows; the marking updates, a scan each, run only when
@@ -420,23 +421,23 @@ void ModulePoster::markRowsWithoutKey() {
     markWhere(noKey,
               QStringLiteral("The row has no %1, which its transaction is grouped by").arg(key));
     if (rows == without && ui_.isBackground()) {
-        ui_.AddToBackgroundLog(
+        ui_.addToBackgroundLog(
             QStringLiteral("Batch No: %1: none of the %2 rows of %3 holds the key and date "
                            "a transaction is formed by; nothing of it was posted")
                 .arg(batch_->batchNumber)
                 .arg(rows)
-                .arg(GetModuleCaption(table_)));
+                .arg(getModuleCaption(table_)));
     }
 }
 
 void ModulePoster::dropOpenTransaction() {
-    tally_.TransactionDropped();
-    destination_.Drop();
+    tally_.transactionDropped();
+    destination_.drop();
 }
 
 void ModulePoster::settle(const QString& key, TransactionOutcome outcome, const QString& message,
                           const QStringList& advice) {
-    tally_.Settle(key, outcome, message, advice);
+    tally_.settle(key, outcome, message, advice);
     showCounts();
 }
 
@@ -466,8 +467,8 @@ void ModulePoster::recordRefusal(TransactionOutcome outcome, const QString& mess
     settle(currentKey_, outcome, message, advice);
     dropOpenTransaction();
     showError(message, advice);
-    ui_.PumpEvents();
-    status_.WriteTransactionStatus(table_, currentKey_, false, message);
+    ui_.pumpEvents();
+    status_.writeTransactionStatus(table_, currentKey_, false, message);
 }
 
 } // namespace tervano

@@ -43,7 +43,7 @@ public:
                  PostingDestination& destination, PostingTally& tally, RunControl control = {});
 
     // Posts the module table; its grid row is row, its distinct errors go to errors.
-    void PostModule(const QString& table, ProgressRow& row, ModuleErrorList& errors,
+    void postModule(const QString& table, ProgressRow& row, ModuleErrorList& errors,
                     BatchPostingState& batch);
 
 private:

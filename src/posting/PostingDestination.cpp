@@ -17,44 +17,44 @@ PostingDestination::PostingDestination(QString runRecordFolder)
 
 PostingDestination::~PostingDestination() = default;
 
-PendingQueue::History PostingDestination::CheckHistory(const Batch&, UserInterface&,
+PendingQueue::History PostingDestination::checkHistory(const Batch&, UserInterface&,
                                                        const std::function<void()>&) {
     return PendingQueue::History::NotArchived; // a run that changes nothing takes every file up
 }
 
-void PostingDestination::BeginBatch(const Batch& batch, UserInterface& ui,
+void PostingDestination::beginBatch(const Batch& batch, UserInterface& ui,
                                     const std::function<void()>& checkpoint) {
     runRecord_.reset();
     open_ = false;
     if (runRecordFolder_.isEmpty()) {
         return;
     }
-    runRecord_.emplace(runRecordFolder_, batch.fileName, FileContentHash(batch.path(), checkpoint));
-    const QString problem = runRecord_->Load();
+    runRecord_.emplace(runRecordFolder_, batch.fileName, fileContentHash(batch.path(), checkpoint));
+    const QString problem = runRecord_->load();
     if (!problem.isEmpty()) {
-        ui.AddToBackgroundLog(problem);
+        ui.addToBackgroundLog(problem);
     }
 }
 
-void PostingDestination::BeginModule(const QString&) {}
+void PostingDestination::beginModule(const QString&) {}
 
-bool PostingDestination::PostedEarlier(const QString& table, const QString& key) const {
-    return runRecord_ && runRecord_->PostedEarlier(table, key);
+bool PostingDestination::postedEarlier(const QString& table, const QString& key) const {
+    return runRecord_ && runRecord_->postedEarlier(table, key);
 }
 
-BatchDisposal PostingDestination::Dispose(const Batch&, bool, const QString&) {
+BatchDisposal PostingDestination::dispose(const Batch&, bool, const QString&) {
     return {};
 }
 
-void PostingDestination::Send(MYOBQuery&, bool) {}
+void PostingDestination::send(MYOBQuery&, bool) {}
 
-void PostingDestination::PurchaseRow(const QSqlRecord&) {}
+void PostingDestination::purchaseRow(const QSqlRecord&) {}
 
-void PostingDestination::SendPurchase(MYOBQuery& statement) {
-    statement.ClearSQL();
+void PostingDestination::sendPurchase(MYOBQuery& statement) {
+    statement.clearSql();
 }
 
-bool PostingDestination::Commit(const QString&, const QString&,
+bool PostingDestination::commit(const QString&, const QString&,
                                 const std::function<QStringList()>&) {
     open_ = false;
     return true;
@@ -67,130 +67,130 @@ PostingIntoMYOB::PostingIntoMYOB(const StagingDatabase& staging, MYOBLink& myob,
       control_(std::move(control)), inPath_(std::move(inPath)), outPath_(std::move(outPath)),
       debugLogMode_(debugLogMode) {}
 
-PendingQueue::History PostingIntoMYOB::CheckHistory(const Batch& batch, UserInterface& ui,
+PendingQueue::History PostingIntoMYOB::checkHistory(const Batch& batch, UserInterface& ui,
                                                     const std::function<void()>& checkpoint) {
     const PendingQueue::History history =
-        PendingQueue(batch.folder).SkipBatchInHistory(batch, ui, checkpoint);
+        PendingQueue(batch.folder).skipBatchInHistory(batch, ui, checkpoint);
     // Archived and acknowledged before, by the run that left the record.
     if (history == PendingQueue::History::SkippedAsArchived && runRecord_) {
-        runRecord_->Remove();
+        runRecord_->remove();
     }
     return history;
 }
 
-void PostingIntoMYOB::BeginModule(const QString&) {
+void PostingIntoMYOB::beginModule(const QString&) {
     notedAhead_.clear();
 }
 
-BatchDisposal PostingIntoMYOB::Dispose(const Batch& batch, bool batchFailed,
+BatchDisposal PostingIntoMYOB::dispose(const Batch& batch, bool batchFailed,
                                        const QString& statusMessage) {
-    control_.HoldAt(HoldPoint::BeforeDisposal, batch.fileName);
+    control_.holdAt(HoldPoint::BeforeDisposal, batch.fileName);
     BatchDisposal disposal;
     const bool moved = BatchDisposition(staging_, inPath_, outPath_)
-                           .DisposeBatch(batch, batchFailed, statusMessage);
-    disposal.acknowledgement = outPath_ + RebuiltBatchName(batch.number, batch.prefix);
+                           .disposeBatch(batch, batchFailed, statusMessage);
+    disposal.acknowledgement = outPath_ + rebuiltBatchName(batch.number, batch.prefix);
     // Not moved because the file is gone already (deleted meanwhile) is as good as moved.
     if (!moved && QFile::exists(batch.path())) {
         // Acknowledged but still pending: the next run posts nothing again and, with the
         // record kept, acknowledges it the same way.
         disposal.kind = BatchDisposal::Kind::AcknowledgedStillPending;
-        ui_.AddToBackgroundLog(QStringLiteral("Batch No: ") + batch.number +
+        ui_.addToBackgroundLog(QStringLiteral("Batch No: ") + batch.number +
                                QStringLiteral(" could not be moved into the history folder; "
                                               "it stays in the pending folder"));
         return disposal;
     }
     disposal.kind = BatchDisposal::Kind::Archived;
-    control_.HoldAt(HoldPoint::BeforeRecordRemoval, batch.fileName);
+    control_.holdAt(HoldPoint::BeforeRecordRemoval, batch.fileName);
     if (runRecord_) {
-        runRecord_->Remove();
+        runRecord_->remove();
     }
     return disposal;
 }
 
-void PostingIntoMYOB::Begin() {
-    myob_.connection().BeginTrans();
+void PostingIntoMYOB::begin() {
+    myob_.connection().beginTrans();
 }
 
 bool PostingIntoMYOB::open() const {
-    return myob_.connection().InTransaction();
+    return myob_.connection().inTransaction();
 }
 
-void PostingIntoMYOB::Send(MYOBQuery& statement, bool) {
+void PostingIntoMYOB::send(MYOBQuery& statement, bool) {
     if (!statementSent_) {
         statementSent_ = true;
-        NotePhase(QStringLiteral("first MYOB statement"));
+        notePhase(QStringLiteral("first MYOB statement"));
     }
-    statement.ExecSQL();
+    statement.execSql();
 }
 
-void PostingIntoMYOB::SendPurchase(MYOBQuery& statement) {
+void PostingIntoMYOB::sendPurchase(MYOBQuery& statement) {
     // The purchase is one statement: a try again from its first statement sends it again.
     for (int attempt = 1;; ++attempt) {
         try {
-            Send(statement, false);
+            send(statement, false);
             break;
         } catch (const MYOBLockedError&) {
-            Drop();
+            drop();
             if (attempt >= control_.lockRetries.tries) {
                 throw;
             }
-            control_.PauseAfterLock(attempt, ui_);
-            Begin();
+            control_.pauseAfterLock(attempt, ui_);
+            begin();
         }
     }
     // The debug log records the statement at the commit, so it is cleared only after it.
     if (!debugLogMode_) {
-        statement.ClearSQL();
+        statement.clearSql();
     }
 }
 
-bool PostingIntoMYOB::Commit(const QString& table, const QString& key,
+bool PostingIntoMYOB::commit(const QString& table, const QString& key,
                              const std::function<QStringList()>& keysAhead) {
     if (!open()) {
         return false;
     }
     if (runRecord_ && !notedAhead_.contains(key)) {
         const QStringList keys = keysAhead();
-        runRecord_->NotePostings(table, keys);
+        runRecord_->notePostings(table, keys);
         notedAhead_.unite(QSet<QString>(keys.cbegin(), keys.cend()));
     }
-    control_.HoldAt(HoldPoint::BeforeCommit, table + QLatin1Char('|') + key);
-    myob_.connection().CommitTrans();
+    control_.holdAt(HoldPoint::BeforeCommit, table + QLatin1Char('|') + key);
+    myob_.connection().commitTrans();
     return true;
 }
 
-void PostingIntoMYOB::Drop() {
+void PostingIntoMYOB::drop() {
     if (!open()) {
         return;
     }
     try {
-        myob_.connection().RollbackTrans();
+        myob_.connection().rollbackTrans();
     } catch (const LinkError& error) {
         // The driver drops an unfinished transaction with the connection; what matters here
         // is that nothing of it is committed, which a failed rollback does not change.
-        ui_.AddToBackgroundLog(error.message());
+        ui_.addToBackgroundLog(error.message());
     }
 }
 
-void ReconcilingWithExport::Send(MYOBQuery& statement, bool journalLine) {
+void ReconcilingWithExport::send(MYOBQuery& statement, bool journalLine) {
     if (journalLine) {
-        recorder_.RecordJournalLine(statement);
+        recorder_.recordJournalLine(statement);
     }
 }
 
-void ReconcilingWithExport::PurchaseRow(const QSqlRecord& row) {
-    recorder_.RecordPurchaseRow(row);
+void ReconcilingWithExport::purchaseRow(const QSqlRecord& row) {
+    recorder_.recordPurchaseRow(row);
 }
 
-bool ReconcilingWithExport::Commit(const QString& table, const QString& key,
+bool ReconcilingWithExport::commit(const QString& table, const QString& key,
                                    const std::function<QStringList()>& keysAhead) {
-    recorder_.TransactionCompleted();
-    return PostingDestination::Commit(table, key, keysAhead);
+    recorder_.transactionCompleted();
+    return PostingDestination::commit(table, key, keysAhead);
 }
 
-void ReconcilingWithExport::Drop() {
-    recorder_.TransactionFailed();
-    PostingDestination::Drop();
+void ReconcilingWithExport::drop() {
+    recorder_.transactionFailed();
+    PostingDestination::drop();
 }
 
 } // namespace tervano

@@ -57,35 +57,35 @@ public:
 
     // The history check before anything else is done with a batch.
     // checkpoint is called while the files are read (see FileContentHash).
-    virtual PendingQueue::History CheckHistory(const Batch& batch, UserInterface& ui,
+    virtual PendingQueue::History checkHistory(const Batch& batch, UserInterface& ui,
                                                const std::function<void()>& checkpoint);
     // A batch is taken up: what an earlier, interrupted run of it committed is read.
-    void BeginBatch(const Batch& batch, UserInterface& ui,
+    void beginBatch(const Batch& batch, UserInterface& ui,
                     const std::function<void()>& checkpoint = {});
     // A module of the batch begins.
-    virtual void BeginModule(const QString& table);
+    virtual void beginModule(const QString& table);
     // Whether an earlier run of this batch file committed the transaction that MYOB holds.
-    bool PostedEarlier(const QString& table, const QString& key) const;
+    bool postedEarlier(const QString& table, const QString& key) const;
     // The batch's modules are done; statusMessage: the acknowledgement's status beside
     // "Batch Failed", when the batch failed for more than its transactions.
-    virtual BatchDisposal Dispose(const Batch& batch, bool batchFailed,
+    virtual BatchDisposal dispose(const Batch& batch, bool batchFailed,
                                   const QString& statusMessage);
 
     // A source transaction begins; open() until it is committed or dropped.
-    virtual void Begin() { open_ = true; }
+    virtual void begin() { open_ = true; }
     virtual bool open() const { return open_; }
     // A composed statement of the transaction in hand; journalLine: no supplier card.
-    virtual void Send(MYOBQuery& statement, bool journalLine);
+    virtual void send(MYOBQuery& statement, bool journalLine);
     // A purchase invoice row, composed into the purchase in hand.
-    virtual void PurchaseRow(const QSqlRecord& row);
+    virtual void purchaseRow(const QSqlRecord& row);
     // The finished purchase statement.
-    virtual void SendPurchase(MYOBQuery& statement);
+    virtual void sendPurchase(MYOBQuery& statement);
     // The transaction was composed whole: it goes. keysAhead names the module's transactions
     // that may be committed after it (for the run record). Returns whether it went.
-    virtual bool Commit(const QString& table, const QString& key,
+    virtual bool commit(const QString& table, const QString& key,
                         const std::function<QStringList()>& keysAhead);
     // The transaction in hand goes no further; nothing of it may remain.
-    virtual void Drop() { open_ = false; }
+    virtual void drop() { open_ = false; }
 
 protected:
     // runRecordFolder: where the batches' run records are kept; empty: none is read.
@@ -107,19 +107,19 @@ public:
     BatchLoader::UnreadableBatch unreadableBatch() const override {
         return BatchLoader::UnreadableBatch::OfferToDelete;
     }
-    PendingQueue::History CheckHistory(const Batch& batch, UserInterface& ui,
+    PendingQueue::History checkHistory(const Batch& batch, UserInterface& ui,
                                        const std::function<void()>& checkpoint) override;
-    void BeginModule(const QString& table) override;
-    BatchDisposal Dispose(const Batch& batch, bool batchFailed,
+    void beginModule(const QString& table) override;
+    BatchDisposal dispose(const Batch& batch, bool batchFailed,
                           const QString& statusMessage) override;
 
-    void Begin() override;
+    void begin() override;
     bool open() const override;
-    void Send(MYOBQuery& statement, bool journalLine) override;
-    void SendPurchase(MYOBQuery& statement) override;
-    bool Commit(const QString& table, const QString& key,
+    void send(MYOBQuery& statement, bool journalLine) override;
+    void sendPurchase(MYOBQuery& statement) override;
+    bool commit(const QString& table, const QString& key,
                 const std::function<QStringList()>& keysAhead) override;
-    void Drop() override;
+    void drop() override;
 
 private:
     const StagingDatabase& staging_;
@@ -140,11 +140,11 @@ public:
     explicit ReconcilingWithExport(MatchRecorder& recorder) : recorder_(recorder) {}
 
     RecordTags recordTags() const override { return RecordTags::LeftOut; }
-    void Send(MYOBQuery& statement, bool journalLine) override;
-    void PurchaseRow(const QSqlRecord& row) override;
-    bool Commit(const QString& table, const QString& key,
+    void send(MYOBQuery& statement, bool journalLine) override;
+    void purchaseRow(const QSqlRecord& row) override;
+    bool commit(const QString& table, const QString& key,
                 const std::function<QStringList()>& keysAhead) override;
-    void Drop() override;
+    void drop() override;
 
 private:
     MatchRecorder& recorder_;

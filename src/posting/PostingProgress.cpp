@@ -18,14 +18,14 @@ constexpr int kSamplesPerHistory = 60;
 ProgressEstimator::ProgressEstimator(std::chrono::milliseconds history)
     : history_(std::max(history, std::chrono::milliseconds(1))) {}
 
-void ProgressEstimator::Start(TimePoint now, int total) {
+void ProgressEstimator::start(TimePoint now, int total) {
     started_ = now;
     total_ = total;
     latest_ = {now, 0};
     samples_.assign(1, latest_);
 }
 
-void ProgressEstimator::Note(TimePoint now, int done) {
+void ProgressEstimator::note(TimePoint now, int done) {
     latest_ = {now, std::max(done, latest_.done)};
     if (now - samples_.back().at >= history_ / kSamplesPerHistory) {
         samples_.push_back(latest_);
@@ -36,7 +36,7 @@ void ProgressEstimator::Note(TimePoint now, int done) {
     }
 }
 
-std::optional<double> ProgressEstimator::PerMinute() const {
+std::optional<double> ProgressEstimator::perMinute() const {
     if (latest_.at - started_ < history_) {
         return std::nullopt;
     }
@@ -48,8 +48,8 @@ std::optional<double> ProgressEstimator::PerMinute() const {
     return (latest_.done - from.done) / span.count();
 }
 
-std::optional<std::chrono::milliseconds> ProgressEstimator::TimeLeft() const {
-    const std::optional<double> rate = PerMinute();
+std::optional<std::chrono::milliseconds> ProgressEstimator::timeLeft() const {
+    const std::optional<double> rate = perMinute();
     if (!rate || *rate <= 0) {
         return std::nullopt;
     }
@@ -64,26 +64,26 @@ PostingProgress::PostingProgress(UserInterface& ui, Options options)
     }
 }
 
-void PostingProgress::SetBatchPlace(int index, int count) {
+void PostingProgress::setBatchPlace(int index, int count) {
     progress_ = RunProgress{};
     progress_.batchIndex = index;
     progress_.batchCount = count;
     posting_ = false;
 }
 
-void PostingProgress::BeginBatch(const QString& batchNumber, int total) {
+void PostingProgress::beginBatch(const QString& batchNumber, int total) {
     progress_.batchNumber = batchNumber;
     progress_.total = std::max(total, 0);
     progress_.done = 0;
     progress_.posted = 0;
     progress_.finished = false;
     batchStarted_ = options_.clock();
-    estimator_.Start(batchStarted_, progress_.total);
+    estimator_.start(batchStarted_, progress_.total);
     posting_ = true;
     send(batchStarted_, false);
 }
 
-void PostingProgress::Update(int done, int posted) {
+void PostingProgress::update(int done, int posted) {
     if (!posting_) {
         return;
     }
@@ -94,7 +94,7 @@ void PostingProgress::Update(int done, int posted) {
     }
 }
 
-void PostingProgress::EndBatch(int done, int posted) {
+void PostingProgress::endBatch(int done, int posted) {
     if (!posting_) {
         return;
     }
@@ -110,15 +110,15 @@ void PostingProgress::note(TimePoint now, int done, int posted) {
     progress_.done = std::clamp(done, progress_.done, std::max(progress_.total, progress_.done));
     progress_.posted = std::max(posted, progress_.posted);
     progress_.elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - batchStarted_);
-    estimator_.Note(now, progress_.done);
+    estimator_.note(now, progress_.done);
 }
 
 void PostingProgress::send(TimePoint now, bool finished) {
     lastSent_ = now;
     progress_.finished = finished;
-    progress_.perMinute = estimator_.PerMinute();
-    progress_.timeLeft = estimator_.TimeLeft();
-    ui_.ShowRunProgress(progress_);
+    progress_.perMinute = estimator_.perMinute();
+    progress_.timeLeft = estimator_.timeLeft();
+    ui_.showRunProgress(progress_);
 }
 
 } // namespace tervano

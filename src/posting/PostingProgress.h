@@ -24,14 +24,14 @@ public:
     explicit ProgressEstimator(std::chrono::milliseconds history = std::chrono::minutes(1));
 
     // A job of total items begins at now, none of them done.
-    void Start(TimePoint now, int total);
+    void start(TimePoint now, int total);
     // done items of the job are done at now (a count that only grows).
-    void Note(TimePoint now, int done);
+    void note(TimePoint now, int done);
 
     // Items per minute over the last history, once the job has run that long.
-    std::optional<double> PerMinute() const;
+    std::optional<double> perMinute() const;
     // The items not done at PerMinute(); none while that is unknown or nought.
-    std::optional<std::chrono::milliseconds> TimeLeft() const;
+    std::optional<std::chrono::milliseconds> timeLeft() const;
 
 private:
     struct Sample {
@@ -62,13 +62,13 @@ public:
     PostingProgress(UserInterface& ui, Options options);
 
     // The next batch of the run comes; index counted from 1.
-    void SetBatchPlace(int index, int count);
+    void setBatchPlace(int index, int count);
     // The batch's posting begins with total transactions to handle.
-    void BeginBatch(const QString& batchNumber, int total);
+    void beginBatch(const QString& batchNumber, int total);
     // done transactions of the batch are handled, posted of them posted.
-    void Update(int done, int posted);
+    void update(int done, int posted);
     // The batch's posting has ended with these counts.
-    void EndBatch(int done, int posted);
+    void endBatch(int done, int posted);
 
 private:
     using TimePoint = std::chrono::steady_clock::time_point;

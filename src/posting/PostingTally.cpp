@@ -17,7 +17,7 @@ void add(PurchaseTotals& totals, double exTax, double tax, double incTax) {
 }
 
 double amountOf(const MYOBQuery& statement, const QString& name) {
-    const MYOBParam* param = statement.FindParam(name);
+    const MYOBParam* param = statement.findParam(name);
     return param != nullptr && param->value.isValid() ? param->value.toDouble() : 0.0;
 }
 
@@ -32,25 +32,25 @@ AccountTotals PostedEntry::totals() const {
     return totals;
 }
 
-void PostingTally::BeginModule(const QString& batchNumber, const QString& table) {
+void PostingTally::beginModule(const QString& batchNumber, const QString& table) {
     table_ = table;
     dropPending();
     settled_.clear();
     ModuleTally module;
     module.batchNumber = batchNumber;
-    module.module = GetModuleCaption(table);
+    module.module = getModuleCaption(table);
     modules_.append(module);
 }
 
-void PostingTally::SetBeforeCutover(int transactions) {
+void PostingTally::setBeforeCutover(int transactions) {
     if (!modules_.isEmpty()) {
         modules_.last().beforeCutover = transactions;
     }
 }
 
 const ModuleTally& PostingTally::currentModule() const {
-    static const ModuleTally none;
-    return modules_.isEmpty() ? none : modules_.last();
+    static const ModuleTally kNone;
+    return modules_.isEmpty() ? kNone : modules_.last();
 }
 
 namespace {
@@ -83,14 +83,14 @@ BatchCounts PostingTally::batchInHand(const QString& batchNumber) const {
     return counts;
 }
 
-void PostingTally::LineWritten(const MYOBQuery& statement) {
-    const MYOBParam* account = statement.FindParam(QStringLiteral("AccountNumber"));
+void PostingTally::lineWritten(const MYOBQuery& statement) {
+    const MYOBParam* account = statement.findParam(QStringLiteral("AccountNumber"));
     if (account == nullptr) {
         return; // no journal line
     }
     // Transaction journals carry one amount per side, general journals the amounts with and
     // without tax; MYOB balances and books the amount with tax.
-    const bool transactionJournal = statement.FindParam(QStringLiteral("DebitAmount")) != nullptr;
+    const bool transactionJournal = statement.findParam(QStringLiteral("DebitAmount")) != nullptr;
     PendingLine line;
     line.account = account->valueText();
     line.debit = amountOf(statement, transactionJournal ? QStringLiteral("DebitAmount")
@@ -106,31 +106,31 @@ void PostingTally::LineWritten(const MYOBQuery& statement) {
         line.exTax = amountOf(statement, debit ? QStringLiteral("DebitExTaxAmount")
                                                : QStringLiteral("CreditExTaxAmount"));
         line.tax = amountOf(statement, QStringLiteral("TaxAmount"));
-        const MYOBParam* code = statement.FindParam(QStringLiteral("TaxCode"));
+        const MYOBParam* code = statement.findParam(QStringLiteral("TaxCode"));
         line.booking.taxCode = code != nullptr ? code->valueText().trimmed() : QString();
-        const MYOBParam* reporting = statement.FindParam(QStringLiteral("GSTReporting"));
+        const MYOBParam* reporting = statement.findParam(QStringLiteral("GSTReporting"));
         line.booking.paid =
             reporting != nullptr &&
             reporting->valueText().trimmed().compare(QStringLiteral("P"), Qt::CaseInsensitive) == 0;
     }
     if (pending_.isEmpty()) {
-        const MYOBParam* date = statement.FindParam(QStringLiteral("JournalDate"));
-        const MYOBParam* memo = statement.FindParam(QStringLiteral("Memo"));
+        const MYOBParam* date = statement.findParam(QStringLiteral("JournalDate"));
+        const MYOBParam* memo = statement.findParam(QStringLiteral("Memo"));
         pendingJournal_.date = date != nullptr ? date->value.toDate() : QDate();
         pendingJournal_.memo = memo != nullptr ? memo->valueText() : QString();
     }
     pending_.append(line);
 }
 
-void PostingTally::NotePurchaseDate(const QString& purchaseNumber, const QDate& date) {
+void PostingTally::notePurchaseDate(const QString& purchaseNumber, const QDate& date) {
     purchaseDates_.insert(purchaseNumber, date);
 }
 
-void PostingTally::PurchaseSent(const PurchaseAmounts& amounts) {
+void PostingTally::purchaseSent(const PurchaseAmounts& amounts) {
     pendingPurchases_.append(amounts);
 }
 
-void PostingTally::TransactionDropped() {
+void PostingTally::transactionDropped() {
     dropPending();
 }
 
@@ -195,26 +195,26 @@ RefusedTransaction PostingTally::refusal(const QString& keyText, const QString& 
     refused.batchNumber = currentModule().batchNumber;
     refused.module = currentModule().module;
     refused.message = message;
-    const int number = ModuleNumber(table_);
-    if (number == module::PurchaseInvoices) {
+    const int number = moduleNumber(table_);
+    if (number == module::kPurchaseInvoices) {
         refused.key = keyText.trimmed();
         const QDate date = purchaseDates_.value(refused.key);
         refused.date = date.isValid() ? DateText().render(date) : QString();
     } else {
-        const StatusKey key = SplitStatusKey(keyText);
+        const StatusKey key = splitStatusKey(keyText);
         refused.key = key.keyValue;
-        refused.date = number == module::Suppliers ? QString() : key.dateText;
+        refused.date = number == module::kSuppliers ? QString() : key.dateText;
     }
     return refused;
 }
 
-void PostingTally::Settle(const QString& keyText, TransactionOutcome outcome,
+void PostingTally::settle(const QString& keyText, TransactionOutcome outcome,
                           const QString& message, const QStringList& advice) {
     if (modules_.isEmpty()) {
         modules_.append(ModuleTally{});
     }
     const QString key =
-        ModuleNumber(table_) == module::PurchaseInvoices ? keyText.trimmed() : keyText;
+        moduleNumber(table_) == module::kPurchaseInvoices ? keyText.trimmed() : keyText;
     if (settled_.contains(key)) {
         dropPending();
         return;
@@ -242,7 +242,7 @@ void PostingTally::Settle(const QString& keyText, TransactionOutcome outcome,
     refused_.last().advice = advice;
 }
 
-void PostingTally::RowsRefused(int rows, const QString& message) {
+void PostingTally::rowsRefused(int rows, const QString& message) {
     if (modules_.isEmpty()) {
         modules_.append(ModuleTally{});
     }

@@ -130,30 +130,30 @@ struct TextNote {
 class PostingTally {
 public:
     // A module of the batch begins; later calls belong to it.
-    void BeginModule(const QString& batchNumber, const QString& table);
+    void beginModule(const QString& batchNumber, const QString& table);
     // The module's transactions dated before the cutover date, which posting leaves out.
-    void SetBeforeCutover(int transactions);
+    void setBeforeCutover(int transactions);
 
     // A journal line just written to (or composed for) MYOB, pending until its transaction
     // is settled.
-    void LineWritten(const MYOBQuery& statement);
+    void lineWritten(const MYOBQuery& statement);
     // The purchase rows give their date, which the purchase's key does not carry.
-    void NotePurchaseDate(const QString& purchaseNumber, const QDate& date);
+    void notePurchaseDate(const QString& purchaseNumber, const QDate& date);
     // A finished service purchase statement, in the amounts it carried, pending as a line is.
-    void PurchaseSent(const PurchaseAmounts& amounts);
+    void purchaseSent(const PurchaseAmounts& amounts);
     // The lines pending are not in MYOB (rolled back, to be tried again).
-    void TransactionDropped();
+    void transactionDropped();
 
     // The transaction's outcome: the lines pending count when it was posted (now or
     // earlier) and are dropped otherwise. keyText is the key value + "," + date text, or a
     // purchase number. A transaction counts once: a later outcome of the same key in the
     // module (another row of the purchase) changes nothing.
     // advice: what to do about a refusal, beside its message.
-    void Settle(const QString& keyText, TransactionOutcome outcome, const QString& message = {},
+    void settle(const QString& keyText, TransactionOutcome outcome, const QString& message = {},
                 const QStringList& advice = {});
     // Rows that form no transaction, refused together; each counts as one refused.
-    void RowsRefused(int rows, const QString& message);
-    void NoteText(const QString& batchNumber, const QString& note) {
+    void rowsRefused(int rows, const QString& message);
+    void noteText(const QString& batchNumber, const QString& note) {
         textNotes_.append({batchNumber, note});
     }
 

@@ -8,31 +8,31 @@
 
 namespace tervano {
 
-int LockRetryPolicy::PauseAfter(int attempt) const {
+int LockRetryPolicy::pauseAfter(int attempt) const {
     // Pauses 1, 2, ... tries-1 parts of the span.
     const int pauses = std::max(tries - 1, 1);
     const int parts = pauses * (pauses + 1) / 2;
     return std::max(spanMs, 0) / parts * std::clamp(attempt, 1, pauses);
 }
 
-void RunControl::StopIfRequested() const {
-    if (StopRequested()) {
+void RunControl::stopIfRequested() const {
+    if (isStopRequested()) {
         throw RunStopRequested{};
     }
 }
 
-void RunControl::PauseAfterLock(int attempt, UserInterface& ui) const {
+void RunControl::pauseAfterLock(int attempt, UserInterface& ui) const {
     constexpr int kSliceMs = 50;
-    const int pauseMs = lockRetries.PauseAfter(attempt);
+    const int pauseMs = lockRetries.pauseAfter(attempt);
     QElapsedTimer waited;
     waited.start();
     while (waited.elapsed() < pauseMs) {
-        ui.PumpEvents();
-        StopIfRequested();
+        ui.pumpEvents();
+        stopIfRequested();
         QThread::msleep(static_cast<unsigned long>(
             std::min<qint64>(kSliceMs, std::max<qint64>(pauseMs - waited.elapsed(), 0))));
     }
-    StopIfRequested();
+    stopIfRequested();
 }
 
 } // namespace tervano

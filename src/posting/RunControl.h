@@ -19,7 +19,7 @@ struct LockRetryPolicy {
     int spanMs = 10000;
 
     // The pause after the failed try number attempt (counted from 1).
-    int PauseAfter(int attempt) const;
+    int pauseAfter(int attempt) const;
 };
 
 // The points of a posting run at which something outside may hold it: before each MYOB commit
@@ -38,18 +38,18 @@ struct RunControl {
     LockRetryPolicy lockRetries;
     Hold hold;
 
-    bool StopRequested() const { return stopRequested && stopRequested(); }
-    void HoldAt(HoldPoint point, const QString& what) const {
+    bool isStopRequested() const { return stopRequested && stopRequested(); }
+    void holdAt(HoldPoint point, const QString& what) const {
         if (hold) {
             hold(point, what);
         }
     }
     // Throws RunStopRequested when a stop was asked for; call it only where no MYOB
     // transaction is open.
-    void StopIfRequested() const;
+    void stopIfRequested() const;
     // Waits the pause after a locked try, keeping the window painted; a stop asked for during
     // the wait ends it at once (the transaction has been rolled back already).
-    void PauseAfterLock(int attempt, UserInterface& ui) const;
+    void pauseAfterLock(int attempt, UserInterface& ui) const;
 };
 
 } // namespace tervano

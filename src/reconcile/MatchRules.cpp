@@ -4,12 +4,12 @@
 
 namespace tervano {
 
-QString TextBeforeParenthesis(const QString& text) {
+QString textBeforeParenthesis(const QString& text) {
     const qsizetype open = text.indexOf(QLatin1Char('('));
     return open < 0 ? text : text.left(open);
 }
 
-QString TextAfterParenthesis(const QString& text) {
+QString textAfterParenthesis(const QString& text) {
     if (!text.contains(QLatin1Char('('))) {
         return text;
     }
@@ -28,21 +28,21 @@ QString withoutTrailingBlanks(QString text) {
 
 } // namespace
 
-bool MatchLineFound(ReconcileKind kind, const QStringList& matchFields,
+bool matchLineFound(ReconcileKind kind, const QStringList& matchFields,
                     const QStringList& exportFields, int memoColumn) {
     if (kind == ReconcileKind::Purchases) {
-        const QString key = CsvItem(matchFields, 2) + QLatin1Char(',') + CsvItem(matchFields, 3);
+        const QString key = csvItem(matchFields, 2) + QLatin1Char(',') + csvItem(matchFields, 3);
         // The export's fields as plain text, so that quoting on either side does not matter.
         return exportFields.join(QLatin1Char(',')).contains(key);
     }
-    const QString memo = CsvItem(matchFields, 2);
-    const QString exported = CsvItem(exportFields, memoColumn);
+    const QString memo = csvItem(matchFields, 2);
+    const QString exported = csvItem(exportFields, memoColumn);
     if (!memo.contains(QLatin1Char('('))) {
         return exported.contains(memo);
     }
     const QString memoOutside =
-        withoutTrailingBlanks(TextBeforeParenthesis(memo) + TextAfterParenthesis(memo));
-    return (TextBeforeParenthesis(exported) + TextAfterParenthesis(exported)).contains(memoOutside);
+        withoutTrailingBlanks(textBeforeParenthesis(memo) + textAfterParenthesis(memo));
+    return (textBeforeParenthesis(exported) + textAfterParenthesis(exported)).contains(memoOutside);
 }
 
 } // namespace tervano

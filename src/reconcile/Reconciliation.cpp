@@ -84,11 +84,11 @@ Reconciliation::Reconciliation(UserInterface& ui, QString outputFolder, BatchRun
     : ui_(ui), outputFolder_(std::move(outputFolder)), runBatch_(std::move(runBatch)),
       openDocument_(std::move(openDocument)) {}
 
-QString Reconciliation::MatchFilePath(const QString& batchPath, ReconcileKind kind) const {
+QString Reconciliation::matchFilePath(const QString& batchPath, ReconcileKind kind) const {
     return QDir(outputFolder_).filePath(QFileInfo(batchPath).fileName() + matchSuffix(kind));
 }
 
-QString Reconciliation::ExceptionsFilePath(const QString& matchFilePath, ReconcileKind kind) const {
+QString Reconciliation::exceptionsFilePath(const QString& matchFilePath, ReconcileKind kind) const {
     QString name = QFileInfo(matchFilePath).fileName();
     name.remove(matchSuffix(kind), Qt::CaseInsensitive);
     return QDir(outputFolder_)
@@ -96,13 +96,13 @@ QString Reconciliation::ExceptionsFilePath(const QString& matchFilePath, Reconci
                                                            : QStringLiteral("_AUTOMATCH.csv")));
 }
 
-bool Reconciliation::CheckExport(const ReconcileRequest& request, const QStringList& exportLines) {
+bool Reconciliation::checkExport(const ReconcileRequest& request, const QStringList& exportLines) {
     memoColumn_ = 0;
     // An empty export has no header line either: matched against nothing, every line would
     // be reported missing from MYOB.
     const QString header = exportLines.value(0);
     if (!header.contains(QLatin1Char(','))) {
-        ui_.ShowError(
+        ui_.showError(
             QStringLiteral("The MYOB export file you have selected is not in CSV format"));
         return false;
     }
@@ -110,37 +110,37 @@ bool Reconciliation::CheckExport(const ReconcileRequest& request, const QStringL
         return true;
     }
     if (!header.contains(QStringLiteral("Date,Memo"))) {
-        ui_.ShowError(QStringLiteral("The MYOB export file you have selected does not contain the "
+        ui_.showError(QStringLiteral("The MYOB export file you have selected does not contain the "
                                      "required fields Date and Memo or is missing the field "
                                      "headings"));
         return false;
     }
-    const QStringList fields = SplitCsvLine(header);
+    const QStringList fields = splitCsvLine(header);
     for (qsizetype i = 0; i < fields.size(); ++i) {
         if (fields.at(i).toUpper() == QStringLiteral("MEMO")) {
             memoColumn_ = static_cast<int>(i) + 1;
             return true;
         }
     }
-    ui_.ShowError(QStringLiteral("Unable to locate Memo field using field headings"));
+    ui_.showError(QStringLiteral("Unable to locate Memo field using field headings"));
     return false;
 }
 
-QStringList Reconciliation::MissingLines(ReconcileKind kind, const QStringList& matchLines,
+QStringList Reconciliation::missingLines(ReconcileKind kind, const QStringList& matchLines,
                                          const QList<QStringList>& exportFields) {
     QStringList missing;
     const ScopedProgress progress(ui_, QStringLiteral("Processing..."),
                                   static_cast<int>(matchLines.size()), false);
     for (qsizetype i = 1; i < matchLines.size(); ++i) {
-        ui_.StepProgress(static_cast<int>(i) + 1);
+        ui_.stepProgress(static_cast<int>(i) + 1);
         const QString& line = matchLines.at(i);
         if (line.trimmed().isEmpty()) {
             continue;
         }
-        const QStringList fields = SplitCsvLine(line);
+        const QStringList fields = splitCsvLine(line);
         bool found = false;
         for (const QStringList& exported : exportFields) {
-            if (MatchLineFound(kind, fields, exported, memoColumn_)) {
+            if (matchLineFound(kind, fields, exported, memoColumn_)) {
                 found = true;
                 break;
             }
@@ -152,49 +152,49 @@ QStringList Reconciliation::MissingLines(ReconcileKind kind, const QStringList& 
     return missing;
 }
 
-void Reconciliation::Run(const ReconcileRequest& request) {
+void Reconciliation::run(const ReconcileRequest& request) {
     if (request.batchFiles.isEmpty()) {
         return;
     }
     const QStringList exportLines = readLines(request.exportFile, FileText::CodePageOrUtf8);
-    if (!CheckExport(request, exportLines)) {
+    if (!checkExport(request, exportLines)) {
         return;
     }
     // The export's header takes part like any other line.
     QList<QStringList> exportFields;
     exportFields.reserve(exportLines.size());
     for (const QString& line : exportLines) {
-        exportFields.append(SplitCsvLine(line));
+        exportFields.append(splitCsvLine(line));
     }
 
     const bool single = request.batchFiles.size() == 1;
     QStringList autoMatchSummary;
     MatchRecorder recorder(request.kind);
     for (const QString& batchPath : request.batchFiles) {
-        recorder.Clear();
+        recorder.clear();
         runBatch_(batchPath, recorder);
-        const QStringList& matchLines = recorder.MatchLines();
-        if (matchLines.join(QString()).trimmed().isEmpty() || !recorder.MatchListHasData()) {
+        const QStringList& matchLines = recorder.matchLines();
+        if (matchLines.join(QString()).trimmed().isEmpty() || !recorder.matchListHasData()) {
             continue;
         }
-        const QString matchFile = MatchFilePath(batchPath, request.kind);
+        const QString matchFile = matchFilePath(batchPath, request.kind);
         writeLines(matchFile, matchLines);
         if (request.matchFileOnly) {
             continue;
         }
         // Compared as the file holds them, so that what is reported is what was written.
-        const QStringList missing = MissingLines(request.kind, readLines(matchFile), exportFields);
+        const QStringList missing = missingLines(request.kind, readLines(matchFile), exportFields);
         if (missing.isEmpty()) {
             if (single) {
-                ui_.ShowInformation(kNothingMissing);
+                ui_.showInformation(kNothingMissing);
             }
             continue;
         }
-        const QString exceptionsFile = ExceptionsFilePath(matchFile, request.kind);
+        const QString exceptionsFile = exceptionsFilePath(matchFile, request.kind);
         writeLines(exceptionsFile, missing);
         const QString shown = QDir::toNativeSeparators(exceptionsFile);
         if (single) {
-            if (ui_.AskYesNo(QStringLiteral("Auto Match file created: ") + shown +
+            if (ui_.askYesNo(QStringLiteral("Auto Match file created: ") + shown +
                              QStringLiteral("\nwould you like to view it now?")) &&
                 openDocument_) {
                 openDocument_(exceptionsFile);
@@ -205,9 +205,9 @@ void Reconciliation::Run(const ReconcileRequest& request) {
     }
     if (!single && !request.matchFileOnly) {
         if (autoMatchSummary.isEmpty()) {
-            ui_.ShowInformation(kNothingMissing);
+            ui_.showInformation(kNothingMissing);
         } else {
-            ui_.ShowInformation(QString::number(autoMatchSummary.size()) +
+            ui_.showInformation(QString::number(autoMatchSummary.size()) +
                                 QStringLiteral(" _AUTOMATCH files were created in: \n") +
                                 QDir::toNativeSeparators(outputFolder_));
         }

@@ -34,18 +34,18 @@ public:
     Reconciliation(UserInterface& ui, QString outputFolder, BatchRun runBatch,
                    OpenDocument openDocument);
 
-    void Run(const ReconcileRequest& request);
+    void run(const ReconcileRequest& request);
 
     // The files one batch file gives, in the output folder.
-    QString MatchFilePath(const QString& batchPath, ReconcileKind kind) const;
-    QString ExceptionsFilePath(const QString& matchFilePath, ReconcileKind kind) const;
+    QString matchFilePath(const QString& batchPath, ReconcileKind kind) const;
+    QString exceptionsFilePath(const QString& matchFilePath, ReconcileKind kind) const;
 
 private:
     // Checks the export; false (after the message) stops the reconciliation. Sets the memo
     // column of a journals export.
-    bool CheckExport(const ReconcileRequest& request, const QStringList& exportLines);
+    bool checkExport(const ReconcileRequest& request, const QStringList& exportLines);
     // The match lines (after the header) the export does not hold, each with the note.
-    QStringList MissingLines(ReconcileKind kind, const QStringList& matchLines,
+    QStringList missingLines(ReconcileKind kind, const QStringList& matchLines,
                              const QList<QStringList>& exportFields);
 
     UserInterface& ui_;

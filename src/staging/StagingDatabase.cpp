@@ -11,12 +11,12 @@
 
 namespace tervano {
 
-const QString StagingDatabase::FileName = QStringLiteral("zudavo.fdb");
-const QString StagingDatabase::ReportedFileName = QStringLiteral("ZUDAVO.FDB");
+const QString StagingDatabase::kFileName = QStringLiteral("zudavo.fdb");
+const QString StagingDatabase::kReportedFileName = QStringLiteral("ZUDAVO.FDB");
 
 namespace {
 
-const QString DriverName = QStringLiteral("QIBASE");
+const QString kDriverName = QStringLiteral("QIBASE");
 
 void bindAll(QSqlQuery& query, const QVariantMap& parameters) {
     for (auto it = parameters.cbegin(); it != parameters.cend(); ++it) {
@@ -66,11 +66,11 @@ void StagingDatabase::open(const QString& path, const StagingLogin& login) {
     // The engine reads its lock and temporary folders once, at its first use in the process.
     prepareFirebirdEnvironment();
     if (!QSqlDatabase::contains(connectionName_)) {
-        if (!QSqlDatabase::isDriverAvailable(DriverName)) {
+        if (!QSqlDatabase::isDriverAvailable(kDriverName)) {
             throw LinkError(
                 QStringLiteral("The Firebird database driver (QIBASE) is not installed"));
         }
-        QSqlDatabase::addDatabase(DriverName, connectionName_);
+        QSqlDatabase::addDatabase(kDriverName, connectionName_);
     }
     QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
     // A plain file path, no host: the embedded engine opens the file in this process.
@@ -103,13 +103,13 @@ QSqlDatabase StagingDatabase::connection() const {
     return QSqlDatabase::database(connectionName_, false);
 }
 
-QString StagingDatabase::MissingDatabaseMessage(const QString& linkFolder) {
+QString StagingDatabase::missingDatabaseMessage(const QString& linkFolder) {
     QString folder = QDir::toNativeSeparators(QDir(linkFolder).absolutePath());
     if (!folder.endsWith(QDir::separator())) {
         folder += QDir::separator();
     }
     return QStringLiteral("The accounting link database was not found") + QLatin1Char('\r') +
-           folder + ReportedFileName;
+           folder + kReportedFileName;
 }
 
 int StagingDatabase::pageBuffers() const {
@@ -133,22 +133,22 @@ QSqlQuery StagingDatabase::select(const QString& sql, const QVariantMap& paramet
 QList<QSqlRecord> StagingDatabase::selectRows(const QString& sql,
                                               const QVariantMap& parameters) const {
     QSqlQuery query = select(sql, parameters);
-    return ReadAllRows(query);
+    return readAllRows(query);
 }
 
-bool StagingDatabase::DomainExists(const QString& name) const {
+bool StagingDatabase::domainExists(const QString& name) const {
     QSqlQuery query = select(QStringLiteral("Select RDB$VALIDATION_SOURCE from RDB$FIELDS") +
                                  QLatin1Char('\n') + QStringLiteral("where RDB$FIELD_NAME=:DN"),
                              {{QStringLiteral("DN"), name}});
     return query.next();
 }
 
-bool StagingDatabase::StagingTableExists(const QString& name) const {
-    return IndexOfText(name, tableNames()) >= 0;
+bool StagingDatabase::stagingTableExists(const QString& name) const {
+    return indexOfText(name, tableNames()) >= 0;
 }
 
-bool StagingDatabase::StagingColumnExists(const QString& table, const QString& column) const {
-    return IndexOfText(column, columnNames(table)) >= 0;
+bool StagingDatabase::stagingColumnExists(const QString& table, const QString& column) const {
+    return indexOfText(column, columnNames(table)) >= 0;
 }
 
 QStringList StagingDatabase::tableNames() const {
@@ -222,7 +222,7 @@ QList<QSqlRecord> readRows(QSqlQuery& query, QSqlRecord& record) {
 
 } // namespace
 
-QList<QSqlRecord> ReadAllRows(QSqlQuery& query) {
+QList<QSqlRecord> readAllRows(QSqlQuery& query) {
     QSqlRecord record = query.record();
     return readRows(query, record);
 }

@@ -48,8 +48,8 @@ struct StagingColumn {
 // process. Queries made on connection() must not outlive the object.
 class StagingDatabase {
 public:
-    static const QString FileName;         // "zudavo.fdb", the name the file is delivered under
-    static const QString ReportedFileName; // "ZUDAVO.FDB", the name messages give
+    static const QString kFileName;         // "zudavo.fdb", the name the file is delivered under
+    static const QString kReportedFileName; // "ZUDAVO.FDB", the name messages give
 
     StagingDatabase();
     ~StagingDatabase();
@@ -64,7 +64,7 @@ public:
     const QString& filePath() const { return filePath_; }
 
     // "The accounting link database was not found\r" + folder + "ZUDAVO.FDB".
-    static QString MissingDatabaseMessage(const QString& linkFolder);
+    static QString missingDatabaseMessage(const QString& linkFolder);
 
     // The connection for queries of the other subsystems.
     QSqlDatabase connection() const;
@@ -82,11 +82,11 @@ public:
     // The page cache of the open database, in pages.
     int pageBuffers() const;
     // Whether a domain of that name is defined, with or without a check.
-    bool DomainExists(const QString& name) const;
+    bool domainExists(const QString& name) const;
     // Whether the name is among the database's tables (letter case ignored).
-    bool StagingTableExists(const QString& name) const;
+    bool stagingTableExists(const QString& name) const;
     // Whether the column is among the table's columns (letter case ignored).
-    bool StagingColumnExists(const QString& table, const QString& column) const;
+    bool stagingColumnExists(const QString& table, const QString& column) const;
 
     // The user tables, in name order.
     QStringList tableNames() const;
@@ -106,7 +106,7 @@ private:
 // Reads the rest of an executed select whole. The record, with its column descriptions, is
 // asked of the driver once per result set and only its values are filled per row: Qt's
 // Firebird driver looks up the catalogue for every NUMERIC column on each record() call.
-QList<QSqlRecord> ReadAllRows(QSqlQuery& query);
+QList<QSqlRecord> readAllRows(QSqlQuery& query);
 
 // One transaction of the connection over every statement run while the object lives, from
 // the statements of this object's caller down to the status marks they lead to. Commits when

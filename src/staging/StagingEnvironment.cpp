@@ -14,14 +14,14 @@
 
 namespace tervano {
 
-const QString StagingLogin::DefaultUser = QStringLiteral("SYSDBA");
-const QString StagingLogin::DefaultPassword = QStringLiteral("masterkey");
-const char* const StagingLogin::PasswordVariable = "TERVANOMYOB_FB_PASSWORD";
+const QString StagingLogin::kDefaultUser = QStringLiteral("SYSDBA");
+const QString StagingLogin::kDefaultPassword = QStringLiteral("masterkey");
+const char* const StagingLogin::kPasswordVariable = "TERVANOMYOB_FB_PASSWORD";
 
 StagingLogin StagingLogin::fromEnvironment() {
     StagingLogin login;
-    if (qEnvironmentVariableIsSet(PasswordVariable)) {
-        login.password = qEnvironmentVariable(PasswordVariable);
+    if (qEnvironmentVariableIsSet(kPasswordVariable)) {
+        login.password = qEnvironmentVariable(kPasswordVariable);
     }
     return login;
 }
@@ -87,14 +87,14 @@ int onEngineShutdown(const int reason, const int, void*) {
 
 } // namespace
 
-bool RefuseEngineShutdownOnSignal(void (*onSignal)()) {
+bool refuseEngineShutdownOnSignal(void (*onSignal)()) {
     signalHandlerOfProgram.store(onSignal);
-    static const bool registered = [] {
+    static const bool kRegistered = [] {
         prepareFirebirdEnvironment(); // this is the process's first call of the engine
         ISC_STATUS_ARRAY status{};
         return fb_shutdown_callback(status, onEngineShutdown, fb_shut_confirmation, nullptr) == 0;
     }();
-    return registered;
+    return kRegistered;
 }
 
 QString prepareFirebirdEnvironment() {

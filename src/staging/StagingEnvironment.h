@@ -8,13 +8,13 @@ namespace tervano {
 // password, but it is passed on all the same; it is a setting so that a site that runs the
 // database under a server with its own password can supply it.
 struct StagingLogin {
-    static const QString DefaultUser;     // "SYSDBA"
-    static const QString DefaultPassword; // the embedded server's usual administrator password
+    static const QString kDefaultUser;     // "SYSDBA"
+    static const QString kDefaultPassword; // the embedded server's usual administrator password
     // Names the environment variable that overrides the password.
-    static const char* const PasswordVariable; // TERVANOMYOB_FB_PASSWORD
+    static const char* const kPasswordVariable; // TERVANOMYOB_FB_PASSWORD
 
-    QString user = DefaultUser;
-    QString password = DefaultPassword;
+    QString user = kDefaultUser;
+    QString password = kDefaultPassword;
 
     // The default login, with the password taken from TERVANOMYOB_FB_PASSWORD when set.
     static StagingLogin fromEnvironment();
@@ -34,6 +34,6 @@ QString prepareFirebirdEnvironment();
 // the engine, once per process and before its first use, to refuse a shutdown for a signal and
 // to call onSignal instead (from the engine's thread: it must only do what a signal handler
 // may). Returns whether the engine took the request.
-bool RefuseEngineShutdownOnSignal(void (*onSignal)());
+bool refuseEngineShutdownOnSignal(void (*onSignal)());
 
 } // namespace tervano

@@ -11,7 +11,7 @@
 
 namespace tervano {
 
-QString FileLockHolder(const QString& path) {
+QString fileLockHolder(const QString& path) {
 #ifdef Q_OS_LINUX
     struct stat info {};
     if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
@@ -49,14 +49,14 @@ QString FileLockHolder(const QString& path) {
     return {};
 }
 
-QString StagingOpenProblem(const QString& databasePath, const QString& engineText) {
+QString stagingOpenProblem(const QString& databasePath, const QString& engineText) {
     const QString file = QDir::toNativeSeparators(databasePath);
     const QString engine = engineText.toLower();
     QString text =
         QStringLiteral("The accounting link database %1 could not be opened. ").arg(file);
     if (engine.contains(QLatin1String("already opened")) ||
         engine.contains(QLatin1String("\"lock\" operation"))) {
-        const QString holder = FileLockHolder(databasePath);
+        const QString holder = fileLockHolder(databasePath);
         text += QStringLiteral("Another program has it open: %1. ")
                     .arg(holder.isEmpty() ? QStringLiteral("another copy of the link on this "
                                                            "link folder, or a database tool")

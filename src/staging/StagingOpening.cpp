@@ -12,37 +12,37 @@
 
 namespace tervano {
 
-StagingOpenOutcome OpenStagingForLink(StagingDatabase& database, const QString& linkFolder,
+StagingOpenOutcome openStagingForLink(StagingDatabase& database, const QString& linkFolder,
                                       UserInterface& ui) {
     database.close();
-    const QString path = QDir(linkFolder).filePath(StagingDatabase::FileName);
+    const QString path = QDir(linkFolder).filePath(StagingDatabase::kFileName);
     if (!QFileInfo::exists(path)) {
-        ui.ShowError(StagingDatabase::MissingDatabaseMessage(linkFolder));
+        ui.showError(StagingDatabase::missingDatabaseMessage(linkFolder));
         return StagingOpenOutcome::Missing;
     }
     try {
         try {
             database.open(path);
         } catch (const LinkError& error) {
-            throw LinkError(StagingOpenProblem(path, error.message()));
+            throw LinkError(stagingOpenProblem(path, error.message()));
         }
-        if (database.pageBuffers() != StagingPageBuffers) {
+        if (database.pageBuffers() != kStagingPageBuffers) {
             // A database delivered before the page cache was sized gets it now, in its header;
             // it takes effect with the attachment right after. An attachment of its own costs
             // about as much as opening, so it is made only when the header lacks the size.
             database.close();
             try {
-                SetStagingPageBuffers(path);
+                setStagingPageBuffers(path);
             } catch (const LinkError&) {
                 // Opening again reports whatever keeps the database from working.
             }
             database.open(path);
         }
-        UpgradeStagingSchema(database);
+        upgradeStagingSchema(database);
     } catch (const LinkError& error) {
         database.close();
-        ui.ShowError(error.message());
-        ui.RequestQuit();
+        ui.showError(error.message());
+        ui.requestQuit();
         return StagingOpenOutcome::Failed;
     }
     return StagingOpenOutcome::Opened;

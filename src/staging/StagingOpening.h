@@ -18,7 +18,7 @@ enum class StagingOpenOutcome {
 // "zudavo.fdb" in the link folder; open it, give an older file its page cache, and bring its
 // schema up to date (UpgradeStagingSchema). An error while opening or upgrading is reported
 // with its text and the program is asked to quit; the database is then left closed.
-StagingOpenOutcome OpenStagingForLink(StagingDatabase& database, const QString& linkFolder,
+StagingOpenOutcome openStagingForLink(StagingDatabase& database, const QString& linkFolder,
                                       UserInterface& ui);
 
 } // namespace tervano

@@ -13,7 +13,7 @@ namespace tervano {
 
 namespace {
 
-const QList<StagingColumnDefinition> PurchaseInvoiceColumns = {
+const QList<StagingColumnDefinition> kPurchaseInvoiceColumns = {
     {"TRANSACTIONDATE", "DATE"},
     {"INVOICEBATCHNO", "VARCHAR (15)"},
     {"SUPPLIERINVNO", "VARCHAR (20)"},
@@ -45,7 +45,7 @@ const QList<StagingColumnDefinition> PurchaseInvoiceColumns = {
     {"SYSUNIQUEID", "DOUBLE PRECISION"},
 };
 
-const QList<StagingColumnDefinition> PurchaseReceiptColumns = {
+const QList<StagingColumnDefinition> kPurchaseReceiptColumns = {
     {"TRANSACTIONDATE", "DATE"},
     {"ORDERNUMBER", "VARCHAR (15)"},
     {"ORDERTYPE", "VARCHAR (20)"},
@@ -74,7 +74,7 @@ const QList<StagingColumnDefinition> PurchaseReceiptColumns = {
     {"SYSUNIQUEID", "DOUBLE PRECISION"},
 };
 
-const QList<StagingColumnDefinition> SupplierColumns = {
+const QList<StagingColumnDefinition> kSupplierColumns = {
     {"SUPPLIER", "VARCHAR (50)"},
     {"SUPPLIERTYPE", "VARCHAR (20)"},
     {"SUPPLIERSTATUS", "ACTIVE_INACTIVE"},
@@ -126,18 +126,18 @@ struct RecreatedTable {
 };
 
 const RecreatedTable& recreatedTable(int which) {
-    static const RecreatedTable tables[] = {
-        {"FINANCIALPURCHASEINVOICES", "INVOICEBATCHNO, TRANSACTIONDATE", &PurchaseInvoiceColumns},
-        {"FINANCIALPURCHASERECEIPTS", "ORDERNUMBER, TRANSACTIONDATE", &PurchaseReceiptColumns},
-        {"FINANCIALSUPPLIERS", "SUPPLIER", &SupplierColumns},
+    static const RecreatedTable kTables[] = {
+        {"FINANCIALPURCHASEINVOICES", "INVOICEBATCHNO, TRANSACTIONDATE", &kPurchaseInvoiceColumns},
+        {"FINANCIALPURCHASERECEIPTS", "ORDERNUMBER, TRANSACTIONDATE", &kPurchaseReceiptColumns},
+        {"FINANCIALSUPPLIERS", "SUPPLIER", &kSupplierColumns},
     };
     if (which < 0 || which > 2) {
         throw LinkError(QStringLiteral("No staging table to recreate for %1").arg(which));
     }
-    return tables[which];
+    return kTables[which];
 }
 
-const QString LocalExchange = QStringLiteral("LOCAL_EXCHANGE");
+const QString kLocalExchange = QStringLiteral("LOCAL_EXCHANGE");
 
 void createLocalExchangeDomain(StagingDatabase& database) {
     database.execute(QStringLiteral("CREATE DOMAIN LOCAL_EXCHANGE AS") + QLatin1Char('\n') +
@@ -146,17 +146,17 @@ void createLocalExchangeDomain(StagingDatabase& database) {
 }
 
 void addCurrencyColumns(StagingDatabase& database) {
-    for (const CurrencyColumnsPosition& entry : CurrencyUpgradeList()) {
+    for (const CurrencyColumnsPosition& entry : currencyUpgradeList()) {
         const QString table = QLatin1String(entry.table);
         const int position = entry.currencyCodePosition;
-        if (!database.StagingColumnExists(table, column::CurrencyCode)) {
+        if (!database.stagingColumnExists(table, column::kCurrencyCode)) {
             database.execute(QStringLiteral("ALTER TABLE ") + table +
                              QStringLiteral(" ADD CURRENCYCODE VARCHAR(3)"));
             database.execute(QStringLiteral("ALTER TABLE ") + table +
                              QStringLiteral(" ALTER CURRENCYCODE POSITION ") +
                              QString::number(position));
         }
-        if (!database.StagingColumnExists(table, column::ExchangeRate)) {
+        if (!database.stagingColumnExists(table, column::kExchangeRate)) {
             database.execute(QStringLiteral("ALTER TABLE ") + table +
                              QStringLiteral(" ADD EXCHANGERATE DOUBLE PRECISION"));
             database.execute(QStringLiteral("ALTER TABLE ") + table +
@@ -190,21 +190,21 @@ void replaceDomainCheck(StagingDatabase& database, const QString& domain, const 
 }
 
 bool lacksCurrencyColumns(const StagingDatabase& database, const QString& table) {
-    return !database.StagingColumnExists(table, column::CurrencyCode) ||
-           !database.StagingColumnExists(table, column::ExchangeRate);
+    return !database.stagingColumnExists(table, column::kCurrencyCode) ||
+           !database.stagingColumnExists(table, column::kExchangeRate);
 }
 
 } // namespace
 
-QString RecreatedTableName(int which) {
+QString recreatedTableName(int which) {
     return QLatin1String(recreatedTable(which).name);
 }
 
-QList<StagingColumnDefinition> RecreatedTableColumns(int which) {
+QList<StagingColumnDefinition> recreatedTableColumns(int which) {
     return *recreatedTable(which).columns;
 }
 
-QString RecreateTableStatement(int which) {
+QString recreateTableStatement(int which) {
     const RecreatedTable& table = recreatedTable(which);
     QStringList lines;
     lines.append(QStringLiteral("CREATE TABLE ") + QLatin1String(table.name) +
@@ -222,53 +222,53 @@ QString RecreateTableStatement(int which) {
     return lines.join(QLatin1Char('\n'));
 }
 
-QString RecreatedTableIndexStatement(int which) {
+QString recreatedTableIndexStatement(int which) {
     const RecreatedTable& table = recreatedTable(which);
     return QStringLiteral("CREATE INDEX IX_%1 ON %1 (%2)")
         .arg(QLatin1String(table.name), QLatin1String(table.indexColumns));
 }
 
-const QList<CurrencyColumnsPosition>& CurrencyUpgradeList() {
-    static const QList<CurrencyColumnsPosition> list = {
+const QList<CurrencyColumnsPosition>& currencyUpgradeList() {
+    static const QList<CurrencyColumnsPosition> kList = {
         {"FINANCIALAPPLYDEPOSIT", 18}, {"FINANCIALAPPLYPAYMENT", 17},
         {"FINANCIALCUSTDEPOSIT", 15},  {"FINANCIALCUSTPAYMENT", 16},
         {"FINANCIALSALESFREIGHT", 14}, {"FINANCIALSALESINVOICES", 25},
     };
-    return list;
+    return kList;
 }
 
-void RecreateStagingTable(StagingDatabase& database, int which) {
+void recreateStagingTable(StagingDatabase& database, int which) {
     if (which == AddCurrencyColumns) {
         addCurrencyColumns(database);
         return;
     }
-    const QString table = RecreatedTableName(which);
-    if (which == RecreatePurchaseReceipts && !database.DomainExists(LocalExchange)) {
+    const QString table = recreatedTableName(which);
+    if (which == RecreatePurchaseReceipts && !database.domainExists(kLocalExchange)) {
         createLocalExchangeDomain(database);
     }
-    if (database.StagingTableExists(table)) {
+    if (database.stagingTableExists(table)) {
         database.execute(QStringLiteral("DROP TABLE ") + table);
     }
-    database.execute(RecreateTableStatement(which));
-    database.execute(RecreatedTableIndexStatement(which));
+    database.execute(recreateTableStatement(which));
+    database.execute(recreatedTableIndexStatement(which));
 }
 
-void UpgradeStagingSchema(StagingDatabase& database) {
-    if (lacksCurrencyColumns(database, RecreatedTableName(RecreatePurchaseInvoices))) {
-        RecreateStagingTable(database, RecreatePurchaseInvoices);
+void upgradeStagingSchema(StagingDatabase& database) {
+    if (lacksCurrencyColumns(database, recreatedTableName(RecreatePurchaseInvoices))) {
+        recreateStagingTable(database, RecreatePurchaseInvoices);
     }
-    if (lacksCurrencyColumns(database, RecreatedTableName(RecreatePurchaseReceipts))) {
-        RecreateStagingTable(database, RecreatePurchaseReceipts);
+    if (lacksCurrencyColumns(database, recreatedTableName(RecreatePurchaseReceipts))) {
+        recreateStagingTable(database, RecreatePurchaseReceipts);
     }
-    if (!database.StagingColumnExists(RecreatedTableName(RecreateSuppliers),
-                                      column::CurrencyCode)) {
-        RecreateStagingTable(database, RecreateSuppliers);
+    if (!database.stagingColumnExists(recreatedTableName(RecreateSuppliers),
+                                      column::kCurrencyCode)) {
+        recreateStagingTable(database, RecreateSuppliers);
     }
-    RecreateStagingTable(database, AddCurrencyColumns);
+    recreateStagingTable(database, AddCurrencyColumns);
 
     // A domain change commits the database's metadata with synchronous writes; one already in
     // place is not made again at every opening.
-    const std::optional<QString> localExchange = domainCheck(database, LocalExchange);
+    const std::optional<QString> localExchange = domainCheck(database, kLocalExchange);
     if (localExchange && !localExchange->isEmpty()) {
         database.execute(QStringLiteral("ALTER DOMAIN LOCAL_EXCHANGE DROP CONSTRAINT"));
     }

@@ -30,26 +30,26 @@ struct CurrencyColumnsPosition {
 };
 
 // The name, columns and index of the table that RecreateStagingTable (which) creates.
-QString RecreatedTableName(int which);
-QList<StagingColumnDefinition> RecreatedTableColumns(int which);
+QString recreatedTableName(int which);
+QList<StagingColumnDefinition> recreatedTableColumns(int which);
 // The create statement: "CREATE TABLE " + name + " (", one line per column, ")" last.
-QString RecreateTableStatement(int which);
+QString recreateTableStatement(int which);
 // The index on the module's key field and TRANSACTIONDATE (SUPPLIER alone for suppliers)
 // that every module table carries for the per-transaction sums.
-QString RecreatedTableIndexStatement(int which);
+QString recreatedTableIndexStatement(int which);
 
 // The six tables of the upgrade list, in the order the upgrade treats them.
-const QList<CurrencyColumnsPosition>& CurrencyUpgradeList();
+const QList<CurrencyColumnsPosition>& currencyUpgradeList();
 
 // The after-connect handler of the link database: brings an older schema up to date and
 // resets the domain checks, one committed statement at a time. Throws LinkError with the
 // database's text when a statement fails.
-void UpgradeStagingSchema(StagingDatabase& database);
+void upgradeStagingSchema(StagingDatabase& database);
 
 // 0: FINANCIALPURCHASEINVOICES, 1: FINANCIALPURCHASERECEIPTS (with the LOCAL_EXCHANGE
 // domain), 2: FINANCIALSUPPLIERS: dropped when present and created anew with its index,
 // losing its rows. 3: the currency columns added to the six tables of the upgrade list
 // that lack them, their rows kept.
-void RecreateStagingTable(StagingDatabase& database, int which);
+void recreateStagingTable(StagingDatabase& database, int which);
 
 } // namespace tervano

@@ -105,7 +105,7 @@ QString temporaryPathBeside(const QString& path) {
 
 } // namespace
 
-void SetStagingPageBuffers(const QString& path, const StagingLogin& login, quint32 pages) {
+void setStagingPageBuffers(const QString& path, const StagingLogin& login, quint32 pages) {
     QByteArray extra;
     extra.append(char(isc_dpb_set_page_buffers));
     extra.append(char(4));
@@ -115,11 +115,11 @@ void SetStagingPageBuffers(const QString& path, const StagingLogin& login, quint
     attachWith(path, login, extra);
 }
 
-QStringList StagingSchemaStatements() {
+QStringList stagingSchemaStatements() {
     return splitSqlScript(resourceText(QStringLiteral("staging.sql")));
 }
 
-QStringList OlderShapeStatements() {
+QStringList olderShapeStatements() {
     return splitSqlScript(resourceText(QStringLiteral("older-shapes.sql")));
 }
 
@@ -161,7 +161,7 @@ QStringList splitSqlScript(const QString& script) {
     return statements;
 }
 
-void CreateStagingDatabase(const QString& path, StagingShape shape, const StagingLogin& login) {
+void createStagingDatabase(const QString& path, StagingShape shape, const StagingLogin& login) {
     const QString target = QFileInfo(path).absoluteFilePath();
     if (QFileInfo::exists(target)) {
         throw LinkError(QStringLiteral("The file ") + QDir::toNativeSeparators(target) +
@@ -172,9 +172,9 @@ void CreateStagingDatabase(const QString& path, StagingShape shape, const Stagin
                         QDir::toNativeSeparators(QFileInfo(target).absolutePath()) +
                         QStringLiteral(" does not exist"));
     }
-    QStringList statements = StagingSchemaStatements();
+    QStringList statements = stagingSchemaStatements();
     if (shape == StagingShape::Older) {
-        statements += OlderShapeStatements();
+        statements += olderShapeStatements();
     }
 
     // The engine reads its lock and temporary folders at its first use in the process.
@@ -195,7 +195,7 @@ void CreateStagingDatabase(const QString& path, StagingShape shape, const Stagin
         }
         database.close();
         setForcedWrites(temporary, login, true);
-        SetStagingPageBuffers(temporary, login);
+        setStagingPageBuffers(temporary, login);
     } catch (const LinkError&) {
         QFile::remove(temporary);
         throw;

@@ -9,7 +9,7 @@
 
 namespace tervano {
 
-StatusKey SplitStatusKey(const QString& keyText) {
+StatusKey splitStatusKey(const QString& keyText) {
     const qsizetype comma = keyText.lastIndexOf(QLatin1Char(','));
     if (comma < 0) {
         return {trimControls(keyText), QString()};
@@ -17,15 +17,15 @@ StatusKey SplitStatusKey(const QString& keyText) {
     return {trimControls(keyText.left(comma)), trimControls(keyText.mid(comma + 1))};
 }
 
-QString StatusMessageText(const QString& message) {
-    QString text = message.left(status::MessageLength);
+QString statusMessageText(const QString& message) {
+    QString text = message.left(status::kMessageLength);
     // Never keep half of a character that needs two UTF-16 units.
     if (!text.isEmpty() && text.back().isHighSurrogate()) {
         text.chop(1);
     }
     // The column counts bytes, and the connection hands text over as UTF-8: a message with
     // accented letters must lose a few more characters rather than fail the whole update.
-    while (text.toUtf8().size() > status::MessageLength) {
+    while (text.toUtf8().size() > status::kMessageLength) {
         text.chop(1);
         if (!text.isEmpty() && text.back().isHighSurrogate()) {
             text.chop(1);
@@ -34,16 +34,16 @@ QString StatusMessageText(const QString& message) {
     return text;
 }
 
-TransactionStatusUpdate BuildTransactionStatusUpdate(const QString& table, const QString& keyText,
+TransactionStatusUpdate buildTransactionStatusUpdate(const QString& table, const QString& keyText,
                                                      bool keepInvalid, const QString& message,
                                                      const DateText& dates) {
-    const int number = ModuleNumber(table);
+    const int number = moduleNumber(table);
     if (number < 0) {
         throw LinkError(QStringLiteral("%1 is not a module table").arg(table));
     }
-    const ModuleInfo& module = ModuleAt(number);
-    const bool purchases = number == module::PurchaseInvoices;
-    const bool dated = !purchases && number != module::Suppliers;
+    const ModuleInfo& module = moduleAt(number);
+    const bool purchases = number == module::kPurchaseInvoices;
+    const bool dated = !purchases && number != module::kSuppliers;
 
     TransactionStatusUpdate update;
     update.lines.append(QStringLiteral("update ") + module.tableName() +
@@ -61,13 +61,13 @@ TransactionStatusUpdate BuildTransactionStatusUpdate(const QString& table, const
     }
 
     update.parameters.insert(QStringLiteral("TRANSACTIONSTATUS"),
-                             message == status::RecordExistsInMYOB ? status::ReadyToSend
-                                                                   : status::TransactionInvalid);
-    update.parameters.insert(QStringLiteral("TRANSACTIONMESSAGE"), StatusMessageText(message));
+                             message == status::kRecordExistsInMYOB ? status::kReadyToSend
+                                                                    : status::kTransactionInvalid);
+    update.parameters.insert(QStringLiteral("TRANSACTIONMESSAGE"), statusMessageText(message));
 
     // A purchase is named by its number alone, which is the whole key text.
     const StatusKey key =
-        purchases ? StatusKey{trimControls(keyText), QString()} : SplitStatusKey(keyText);
+        purchases ? StatusKey{trimControls(keyText), QString()} : splitStatusKey(keyText);
     update.parameters.insert(QStringLiteral("KV"), key.keyValue);
     if (dated) {
         const QDate date = dates.parse(key.dateText);
@@ -82,10 +82,10 @@ TransactionStatusUpdate BuildTransactionStatusUpdate(const QString& table, const
 TransactionStatus::TransactionStatus(const StagingDatabase& database, DateText dates)
     : database_(database), dates_(std::move(dates)) {}
 
-void TransactionStatus::WriteTransactionStatus(const QString& table, const QString& keyText,
+void TransactionStatus::writeTransactionStatus(const QString& table, const QString& keyText,
                                                bool keepInvalid, const QString& message) {
     const TransactionStatusUpdate update =
-        BuildTransactionStatusUpdate(table, keyText, keepInvalid, message, dates_);
+        buildTransactionStatusUpdate(table, keyText, keepInvalid, message, dates_);
     StagingStatement statement(database_, update.text());
     statement.bindValues(update.parameters);
     statement.execute();

@@ -12,12 +12,12 @@ class StagingDatabase;
 
 // The marks a staging row can be given, and the one message that is no failure.
 namespace status {
-inline const QString TransactionInvalid = QStringLiteral("Transaction Invalid");
-inline const QString ReadyToSend = QStringLiteral("Ready to Send");
+inline const QString kTransactionInvalid = QStringLiteral("Transaction Invalid");
+inline const QString kReadyToSend = QStringLiteral("Ready to Send");
 // Raised for a transaction MYOB holds already; its rows are marked ready, not invalid.
-inline const QString RecordExistsInMYOB = QStringLiteral("Record exists in MYOB");
+inline const QString kRecordExistsInMYOB = QStringLiteral("Record exists in MYOB");
 // TRANSACTIONMESSAGE holds this many characters.
-inline constexpr int MessageLength = 300;
+inline constexpr int kMessageLength = 300;
 } // namespace status
 
 // The key value and date text of a key text (key value + "," + date text). The date text
@@ -27,11 +27,11 @@ struct StatusKey {
     QString keyValue;
     QString dateText;
 };
-StatusKey SplitStatusKey(const QString& keyText);
+StatusKey splitStatusKey(const QString& keyText);
 
 // The message as TRANSACTIONMESSAGE can hold it: its first 300 characters, fewer when the
 // database needs more than one byte for some of them.
-QString StatusMessageText(const QString& message);
+QString statusMessageText(const QString& message);
 
 // The update that marks one transaction's staging rows, and the values of its parameters.
 struct TransactionStatusUpdate {
@@ -44,7 +44,7 @@ struct TransactionStatusUpdate {
 // Builds the update for WriteTransactionStatus. The table name written into the statement is
 // always the catalogue's own; a name that is no module, or a date part that cannot be read as
 // a date where the module filters by date, raises LinkError.
-TransactionStatusUpdate BuildTransactionStatusUpdate(const QString& table, const QString& keyText,
+TransactionStatusUpdate buildTransactionStatusUpdate(const QString& table, const QString& keyText,
                                                      bool keepInvalid, const QString& message,
                                                      const DateText& dates);
 
@@ -58,7 +58,7 @@ public:
     // leave rows already marked "Transaction Invalid" as they are (the validation run).
     // The update runs in a transaction of its own that commits right after it. Errors (an
     // unreadable date, a database error) reach the caller.
-    void WriteTransactionStatus(const QString& table, const QString& keyText, bool keepInvalid,
+    void writeTransactionStatus(const QString& table, const QString& keyText, bool keepInvalid,
                                 const QString& message);
 
 private:

@@ -312,11 +312,11 @@ QStringList loadInto(MemTable& table, const QByteArray& bytes, const LoadRules& 
 
 QByteArray readWholeFile(const QString& path) {
     QFile file;
-    OpenFileForReading(file, path);
+    openFileForReading(file, path);
     return file.readAll();
 }
 
-QByteArray SaveTableFile(const MemTable& table) {
+QByteArray saveTableFile(const MemTable& table) {
     ByteWriter out;
     out.raw(QByteArrayLiteral("Ver"));
     out.f64(kFormatVersion);
@@ -364,19 +364,19 @@ void writeFileAtomically(const QString& path, const QByteArray& bytes, FileAcces
     }
 }
 
-void SaveTableFile(const MemTable& table, const QString& path, FileAccess access) {
-    writeFileAtomically(path, SaveTableFile(table), access);
+void saveTableFile(const MemTable& table, const QString& path, FileAccess access) {
+    writeFileAtomically(path, saveTableFile(table), access);
 }
 
-QStringList LoadTableFile(MemTable& table, const QByteArray& bytes) {
+QStringList loadTableFile(MemTable& table, const QByteArray& bytes) {
     return loadInto(table, bytes, LoadRules{});
 }
 
-QStringList LoadTableFile(MemTable& table, const QString& path) {
-    return LoadTableFile(table, readWholeFile(path));
+QStringList loadTableFile(MemTable& table, const QString& path) {
+    return loadTableFile(table, readWholeFile(path));
 }
 
-void LoadWholeTableFile(MemTable& table, const QByteArray& bytes,
+void loadWholeTableFile(MemTable& table, const QByteArray& bytes,
                         const QStringList& requiredFields) {
     MemTable loaded(table.fields());
     LoadRules rules;
@@ -398,7 +398,7 @@ void LoadWholeTableFile(MemTable& table, const QByteArray& bytes,
     table = std::move(loaded);
 }
 
-MemTable ReadTableFile(const QByteArray& bytes) {
+MemTable readTableFile(const QByteArray& bytes) {
     MemTable table;
     LoadRules rules;
     rules.adoptFileFields = true;
@@ -411,8 +411,8 @@ ByteRegion TableFileRegions::region(int row, int field) const {
                                                                   : ByteRegion();
 }
 
-TableFileRegions ReadTableFileRegions(const QString& path) {
-    ByteRegionReader pieces(ByteRegion::WholeFile(path));
+TableFileRegions readTableFileRegions(const QString& path) {
+    ByteRegionReader pieces(ByteRegion::wholeFile(path));
     ByteReader in(pieces);
     TableFileRegions file;
     loadInto(file.table, in, static_cast<qsizetype>(pieces.size()),

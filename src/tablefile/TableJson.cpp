@@ -18,7 +18,7 @@ const QString kDateTimeFormat = QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz");
 QJsonValue blobToJson(const QByteArray& bytes) {
     if (bytes.startsWith("Ver")) {
         try {
-            return QJsonObject{{QStringLiteral("table"), tableToJson(ReadTableFile(bytes))}};
+            return QJsonObject{{QStringLiteral("table"), tableToJson(readTableFile(bytes))}};
         } catch (const LinkError&) {
             // not a table file after all: shown as raw bytes below
         }
@@ -58,7 +58,7 @@ QByteArray blobFromJson(const QJsonValue& json, const QString& fieldName) {
     }
     const QJsonObject object = json.toObject();
     if (object.contains(QStringLiteral("table"))) {
-        return SaveTableFile(tableFromJson(object.value(QStringLiteral("table")).toObject()));
+        return saveTableFile(tableFromJson(object.value(QStringLiteral("table")).toObject()));
     }
     if (object.contains(QStringLiteral("hex"))) {
         return QByteArray::fromHex(object.value(QStringLiteral("hex")).toString().toLatin1());

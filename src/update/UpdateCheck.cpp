@@ -20,26 +20,26 @@ QString UpdateCheck::currentVersion() {
     // The running version is compiled into the program itself, so the developer switch
     // always lets the developer pretend to be another release.
     if (fullDebug_) {
-        return prompts_.AskCheckAsVersion(kCheckAsVersionPrefill);
+        return prompts_.askCheckAsVersion(kCheckAsVersionPrefill);
     }
-    return sources_.RunningVersion ? sources_.RunningVersion() : QString();
+    return sources_.runningVersion ? sources_.runningVersion() : QString();
 }
 
-bool UpdateCheck::CheckForUpdates(QString& updatePath, bool manual) {
-    if (!manual && !schedule_.NextUpdateDue()) {
+bool UpdateCheck::checkForUpdates(QString& updatePath, bool manual) {
+    if (!manual && !schedule_.nextUpdateDue()) {
         return false;
     }
-    if (sources_.IsConnectedToInternet && !sources_.IsConnectedToInternet()) {
+    if (sources_.isConnectedToInternet && !sources_.isConnectedToInternet()) {
         return false;
     }
     bool found = false;
-    if (const std::optional<QByteArray> page = fetcher_.Get(site_.pageUrl())) {
+    if (const std::optional<QByteArray> page = fetcher_.get(site_.pageUrl())) {
         const QString current = currentVersion();
-        const UpdatePageFindings findings = WalkUpdatePage(UpdatePageLines(*page), current, [this] {
-            return sources_.DriverVersion ? sources_.DriverVersion() : QString();
+        const UpdatePageFindings findings = walkUpdatePage(updatePageLines(*page), current, [this] {
+            return sources_.driverVersion ? sources_.driverVersion() : QString();
         });
         for (const QString& message : findings.driverMessages) {
-            ui_.ShowInformation(message);
+            ui_.showInformation(message);
         }
         if (findings.found) {
             updatePath = findings.updatePath;
@@ -50,18 +50,18 @@ bool UpdateCheck::CheckForUpdates(QString& updatePath, bool manual) {
         return false;
     }
     if (!manual) {
-        schedule_.SetNextUpdateInRegistry(UpdateSchedule::kDefaultDays);
+        schedule_.setNextUpdateInRegistry(UpdateSchedule::kDefaultDays);
     } else if (!found) {
-        ui_.ShowInformation(kNoUpdatesMessage);
+        ui_.showInformation(kNoUpdatesMessage);
     }
     return found;
 }
 
-void UpdateCheck::Abandon() {
-    fetcher_.Abandon();
+void UpdateCheck::abandon() {
+    fetcher_.abandon();
 }
 
-UpdateOffer UpdateCheck::OfferFor(const QString& updatePath) {
+UpdateOffer UpdateCheck::offerFor(const QString& updatePath) {
     return UpdateOffer(updatePath, schedule_, site_, ui_, prompts_);
 }
 

@@ -15,10 +15,10 @@ class UserInterface;
 // Where the check learns the versions in use and whether the machine is online.
 struct UpdateCheckSources {
     // The running release's version ("%d.%d.%d.%d"), empty when unknown.
-    std::function<QString()> RunningVersion;
+    std::function<QString()> runningVersion;
     // The installed MYOB ODBC driver's version, empty when unknown.
-    std::function<QString()> DriverVersion;
-    std::function<bool()> IsConnectedToInternet;
+    std::function<QString()> driverVersion;
+    std::function<bool()> isConnectedToInternet;
 };
 
 // The look at the maker's update page, automatic (on schedule) or on demand. It finds the
@@ -38,14 +38,14 @@ public:
     // automatic check (manual false) runs only when due and always schedules the next one
     // once it has asked the site; a check on demand says when it found nothing. Without a
     // connection nothing happens and nothing is said.
-    bool CheckForUpdates(QString& updatePath, bool manual);
+    bool checkForUpdates(QString& updatePath, bool manual);
 
     // Gives up the check that waits for the site: it ends at once, says nothing and leaves the
     // schedule as it was, so the next start checks again.
-    void Abandon();
+    void abandon();
 
     // The dialog's side of an update found at updatePath.
-    UpdateOffer OfferFor(const QString& updatePath);
+    UpdateOffer offerFor(const QString& updatePath);
 
 private:
     QString currentVersion();

@@ -15,22 +15,22 @@ UpdateOffer::UpdateOffer(QString updatePath, UpdateSchedule& schedule, const Upd
       prompts_(prompts) {}
 
 int UpdateOffer::days() const {
-    return std::max(0, schedule_.GetUpdateDaysInRegistry());
+    return std::max(0, schedule_.getUpdateDaysInRegistry());
 }
 
-bool UpdateOffer::GetUpdateFromWebsite() {
-    const std::optional<QUrl> address = site_.UpdateAddress(updatePath_);
+bool UpdateOffer::getUpdateFromWebsite() {
+    const std::optional<QUrl> address = site_.updateAddress(updatePath_);
     if (!address) {
-        ui_.ShowError(kInvalidAddressMessage);
+        ui_.showError(kInvalidAddressMessage);
         return false;
     }
-    return prompts_.OpenDocument(*address);
+    return prompts_.openDocument(*address);
 }
 
-void UpdateOffer::Closed(int days) {
+void UpdateOffer::closed(int days) {
     days = std::max(0, days);
-    schedule_.SetUpdateDaysInRegistry(days);
-    schedule_.SetNextUpdateInRegistry(days);
+    schedule_.setUpdateDaysInRegistry(days);
+    schedule_.setNextUpdateInRegistry(days);
 }
 
 } // namespace tervano

@@ -26,10 +26,10 @@ public:
     // "Get update from website": opens the site's address followed by the update path, when
     // that stays on the maker's site; otherwise says that the address is not valid and opens
     // nothing. Returns whether the address was handed to the operating system.
-    bool GetUpdateFromWebsite();
+    bool getUpdateFromWebsite();
     // The dialog has closed with days chosen (never below 0): they become UpdateDays and the
     // next automatic check falls on today + days.
-    void Closed(int days);
+    void closed(int days);
 
 private:
     QString updatePath_;

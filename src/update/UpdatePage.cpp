@@ -15,9 +15,9 @@ const QString kCurrentVersionName = QStringLiteral("CURRENT_VERSION");
 
 } // namespace
 
-QStringList UpdatePageLines(const QByteArray& body) {
-    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
-    QStringList lines = QString::fromUtf8(body).split(lineEnd);
+QStringList updatePageLines(const QByteArray& body) {
+    static const QRegularExpression kLineEnd(QStringLiteral("\r\n|\r|\n"));
+    QStringList lines = QString::fromUtf8(body).split(kLineEnd);
     // A final line break ends the last line; it does not start an empty one.
     if (!lines.isEmpty() && lines.constLast().isEmpty()) {
         lines.removeLast();
@@ -25,13 +25,13 @@ QStringList UpdatePageLines(const QByteArray& body) {
     return lines;
 }
 
-QString NewerDriverMessage(const QString& offered, const QString& installed) {
+QString newerDriverMessage(const QString& offered, const QString& installed) {
     return QStringLiteral("A newer version of the MYOB ODBC driver exists (") + offered +
            QStringLiteral(")") + QStringLiteral(" please update your current version (") +
            installed + QStringLiteral(") from the MYOB website");
 }
 
-UpdatePageFindings WalkUpdatePage(const QStringList& lines, const QString& current,
+UpdatePageFindings walkUpdatePage(const QStringList& lines, const QString& current,
                                   const std::function<QString()>& driverVersion) {
     UpdatePageFindings findings;
     std::optional<QString> installedDriver;
@@ -41,22 +41,22 @@ UpdatePageFindings WalkUpdatePage(const QStringList& lines, const QString& curre
             if (!installedDriver) {
                 installedDriver = driverVersion();
             }
-            if (IsNewerVersion(*installedDriver, offered)) {
-                findings.driverMessages.append(NewerDriverMessage(offered, *installedDriver));
+            if (isNewerVersion(*installedDriver, offered)) {
+                findings.driverMessages.append(newerDriverMessage(offered, *installedDriver));
             }
         }
         const qsizetype equals = line.indexOf(QLatin1Char('='));
         if (equals >= 0 &&
             line.left(equals).compare(kCurrentVersionName, Qt::CaseInsensitive) == 0) {
             const QString value = line.mid(equals + 1);
-            if (IsNewerVersion(current, GetListItem(value, 1, true))) {
-                findings.updatePath = GetListItem(value, 3, true);
+            if (isNewerVersion(current, getListItem(value, 1, true))) {
+                findings.updatePath = getListItem(value, 3, true);
                 findings.found = true;
                 break;
             }
         }
         if (!current.isEmpty() && line.contains(current) && !line.contains(kCurrentVersionName)) {
-            findings.updatePath = GetListItem(line, 2, true);
+            findings.updatePath = getListItem(line, 2, true);
             findings.found = true;
             break;
         }

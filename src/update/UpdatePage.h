@@ -16,7 +16,7 @@ struct UpdatePageFindings {
 
 // The update page's body as lines; markup is not interpreted, and CR, LF and CR LF all end a
 // line.
-QStringList UpdatePageLines(const QByteArray& body);
+QStringList updatePageLines(const QByteArray& body);
 
 // Walks the page's lines from the first, for the running release current (empty when it has
 // no version). A line holding "MYOBODBC_" offers a driver, compared with driverVersion (asked
@@ -24,10 +24,10 @@ QStringList UpdatePageLines(const QByteArray& body);
 // case) names the newest release; any other line that holds current names that release's
 // update as "...,path". The first line that finds an update ends the walk, so only the driver
 // lines before it are looked at.
-UpdatePageFindings WalkUpdatePage(const QStringList& lines, const QString& current,
+UpdatePageFindings walkUpdatePage(const QStringList& lines, const QString& current,
                                   const std::function<QString()>& driverVersion);
 
 // The message for a newer MYOB ODBC driver.
-QString NewerDriverMessage(const QString& offered, const QString& installed);
+QString newerDriverMessage(const QString& offered, const QString& installed);
 
 } // namespace tervano

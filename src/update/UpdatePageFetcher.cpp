@@ -8,7 +8,7 @@
 
 namespace tervano {
 
-void UpdatePageFetcher::Abandon() const {
+void UpdatePageFetcher::abandon() const {
     QNetworkReply* const reply = inFlight_.data();
     if (reply != nullptr && !reply->isFinished()) {
         abandoned_ = true;
@@ -16,7 +16,7 @@ void UpdatePageFetcher::Abandon() const {
     }
 }
 
-std::optional<QByteArray> UpdatePageFetcher::Get(const QUrl& url) const {
+std::optional<QByteArray> UpdatePageFetcher::get(const QUrl& url) const {
     abandoned_ = false;
     if (!url.isValid()) {
         return std::nullopt;

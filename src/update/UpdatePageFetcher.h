@@ -29,11 +29,11 @@ public:
     // The body of a successful (2xx) answer; nothing when the request fails, the server
     // answers with an error, redirects to another site, sends more than kMaxPageBytes, or the
     // whole exchange takes longer than the time-out.
-    std::optional<QByteArray> Get(const QUrl& url) const;
+    std::optional<QByteArray> get(const QUrl& url) const;
 
     // Aborts the request that Get waits for, if any (a window closing while it waits); Get
     // then returns nothing and abandoned() tells why. Any other request is not touched.
-    void Abandon() const;
+    void abandon() const;
     // Whether the last Get ended by Abandon.
     bool abandoned() const { return abandoned_; }
 

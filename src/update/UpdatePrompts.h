@@ -16,12 +16,12 @@ public:
 
     // The input box "Version" / "Check As Version..." prefilled with prefilled; the text
     // entered, or prefilled when the box is cancelled.
-    virtual QString AskCheckAsVersion(const QString& prefilled) = 0;
+    virtual QString askCheckAsVersion(const QString& prefilled) = 0;
     // Shows the update dialog for offer modally; it returns when the dialog has closed.
-    virtual void ShowUpdateDialog(UpdateOffer& offer) = 0;
+    virtual void showUpdateDialog(UpdateOffer& offer) = 0;
     // Asks the operating system to open an address or one of the program's own files, never
     // through a command line. False when nothing could open it.
-    virtual bool OpenDocument(const QUrl& address) = 0;
+    virtual bool openDocument(const QUrl& address) = 0;
 };
 
 } // namespace tervano

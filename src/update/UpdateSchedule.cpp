@@ -22,21 +22,21 @@ QDate UpdateSchedule::today() const {
     return today_ ? today_() : QDate::currentDate();
 }
 
-bool UpdateSchedule::NextUpdateDue() {
+bool UpdateSchedule::nextUpdateDue() {
     if (!store_.isWritable()) {
-        SetNextUpdateInRegistry(kDefaultDays);
+        setNextUpdateInRegistry(kDefaultDays);
         return false;
     }
     const std::optional<QString> stored = store_.value(kCheckForUpdateOn);
     if (!stored) {
-        SetNextUpdateInRegistry(kDefaultDays);
+        setNextUpdateInRegistry(kDefaultDays);
         return false;
     }
     const QDate due = dates_.parse(*stored);
     return due.isValid() && today() >= due;
 }
 
-void UpdateSchedule::SetNextUpdateInRegistry(int days) {
+void UpdateSchedule::setNextUpdateInRegistry(int days) {
     if (!store_.isWritable()) {
         return;
     }
@@ -49,11 +49,11 @@ void UpdateSchedule::SetNextUpdateInRegistry(int days) {
     store_.setValue(kUpdateDays, QString::number(days));
 }
 
-void UpdateSchedule::SetUpdateDaysInRegistry(int days) {
+void UpdateSchedule::setUpdateDaysInRegistry(int days) {
     store_.setValue(kUpdateDays, QString::number(days));
 }
 
-int UpdateSchedule::GetUpdateDaysInRegistry() const {
+int UpdateSchedule::getUpdateDaysInRegistry() const {
     return daysOr14(store_.value(kUpdateDays));
 }
 

@@ -26,13 +26,13 @@ public:
     // Whether the automatic check is due today. Without a stored date (or a store) the next
     // check is scheduled instead and the answer is no; a date that no longer reads is not due
     // and stays as it is.
-    bool NextUpdateDue();
+    bool nextUpdateDue();
     // CheckForUpdateOn := today + the stored UpdateDays (14 when it does not read); days is
     // used, and stored as UpdateDays, only when no UpdateDays is stored yet.
-    void SetNextUpdateInRegistry(int days);
-    void SetUpdateDaysInRegistry(int days);
+    void setNextUpdateInRegistry(int days);
+    void setUpdateDaysInRegistry(int days);
     // The stored UpdateDays, or 14.
-    int GetUpdateDaysInRegistry() const;
+    int getUpdateDaysInRegistry() const;
 
 private:
     QDate today() const;

@@ -25,7 +25,7 @@ bool hasControlOrBlank(const QString& text) {
 
 } // namespace
 
-UpdateSite UpdateSite::FromEnvironment() {
+UpdateSite UpdateSite::fromEnvironment() {
     const QString configured = qEnvironmentVariable(kEnvironmentVariable).trimmed();
     return UpdateSite(configured.isEmpty() ? kDefaultAddress : configured);
 }
@@ -48,7 +48,7 @@ QUrl UpdateSite::pageUrl() const {
     return valid_ ? QUrl(address_ + kPagePath, QUrl::StrictMode) : QUrl();
 }
 
-std::optional<QUrl> UpdateSite::UpdateAddress(const QString& updatePath) const {
+std::optional<QUrl> UpdateSite::updateAddress(const QString& updatePath) const {
     if (!valid_ || updatePath.contains(QLatin1Char('\\')) || hasControlOrBlank(updatePath)) {
         return std::nullopt;
     }

@@ -16,7 +16,7 @@ public:
     static inline const QString kPagePath = QStringLiteral("/Update/Tervano/Updatesmyob.htm");
 
     // The site named by TERVANOMYOB_UPDATE_SITE when set, else the compiled-in default.
-    static UpdateSite FromEnvironment();
+    static UpdateSite fromEnvironment();
     // The site of an address such as "https://host" or "http://127.0.0.1:8080/". An address
     // that names anything more (a path, a query, a user) or that is not HTTPS or loopback
     // HTTP gives an invalid site, which fetches nothing and opens nothing.
@@ -32,7 +32,7 @@ public:
     // directly by the path, but only when the result is HTTP(S) on the site's own scheme,
     // host and port, carries no user part and does not hand the browser on to another host
     // (a path starting "//" or holding a backslash). Otherwise nothing.
-    std::optional<QUrl> UpdateAddress(const QString& updatePath) const;
+    std::optional<QUrl> updateAddress(const QString& updatePath) const;
 
 private:
     QUrl url_;

@@ -44,7 +44,7 @@ int compareNumbers(QStringView a, QStringView b) {
 
 } // namespace
 
-bool IsNewerVersion(const QString& current, const QString& offered) {
+bool isNewerVersion(const QString& current, const QString& offered) {
     const auto currentParts = versionParts(current);
     const auto offeredParts = versionParts(offered);
     if (!currentParts || !offeredParts) {

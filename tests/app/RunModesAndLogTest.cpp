@@ -29,28 +29,28 @@ TEST(RunModes, OnlyTheWholeFirstArgumentCounts) {
         {{"p", "BACKGROUNDS"}, false, false, false},
     };
     for (const auto& c : cases) {
-        const RunModes modes = RunModes::FromArguments(c.args);
-        EXPECT_EQ(modes.BackgroundMode, c.background)
+        const RunModes modes = RunModes::fromArguments(c.args);
+        EXPECT_EQ(modes.backgroundMode, c.background)
             << c.args.join(QLatin1Char(' ')).toStdString();
-        EXPECT_EQ(modes.DebugLogMode, c.debugLog) << c.args.join(QLatin1Char(' ')).toStdString();
-        EXPECT_EQ(modes.FullDebug, c.fullDebug) << c.args.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(modes.debugLogMode, c.debugLog) << c.args.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(modes.fullDebug, c.fullDebug) << c.args.join(QLatin1Char(' ')).toStdString();
     }
 }
 
 TEST(BackgroundLog, WritesOneEntryPerCrLfLineNamedByTheMinute) {
     test::TempFolder folder;
     BackgroundLog log;
-    log.Add(QStringLiteral("first"));
-    log.Add(QStringLiteral("two\rlines"));
+    log.add(QStringLiteral("first"));
+    log.add(QStringLiteral("two\rlines"));
     const QDateTime when(QDate(2026, 12, 11), QTime(18, 5, 42));
-    const QString path = log.WriteFile(folder.path(), when);
+    const QString path = log.writeFile(folder.path(), when);
     EXPECT_EQ(path, folder.file(QStringLiteral("Background_Logs/11122026_1805.log")));
     EXPECT_EQ(test::readBytes(path), QByteArray("first\r\ntwo\rlines\r\n"));
 
     // A second run in the same minute adds its entries to the first one's file.
     BackgroundLog second;
-    second.Add(QStringLiteral("second run"));
-    second.WriteFile(folder.path(), when.addSecs(10));
+    second.add(QStringLiteral("second run"));
+    second.writeFile(folder.path(), when.addSecs(10));
     EXPECT_EQ(QDir(folder.file(QStringLiteral("Background_Logs"))).entryList(QDir::Files).size(),
               1);
     EXPECT_EQ(test::readBytes(path), QByteArray("first\r\ntwo\rlines\r\nsecond run\r\n"));
@@ -59,19 +59,19 @@ TEST(BackgroundLog, WritesOneEntryPerCrLfLineNamedByTheMinute) {
 TEST(BackgroundLog, AKeptLogIsOnDiskAtEachEntryAndEndsUnderTheMinuteOfTheClose) {
     test::TempFolder folder;
     const QDateTime start(QDate(2026, 12, 11), QTime(18, 5, 50));
-    const QString startFile = BackgroundLog::FilePath(folder.path(), start);
+    const QString startFile = BackgroundLog::filePath(folder.path(), start);
     ASSERT_TRUE(QDir().mkpath(folder.file(QStringLiteral("Background_Logs"))));
     test::writeBytes(startFile, "earlier run\r\n");
     BackgroundLog log;
-    log.Add(QStringLiteral("made before keeping"));
-    log.KeepFrom(folder.path(), start);
-    log.Add(QStringLiteral("second"));
+    log.add(QStringLiteral("made before keeping"));
+    log.keepFrom(folder.path(), start);
+    log.add(QStringLiteral("second"));
     EXPECT_EQ(test::readBytes(startFile),
               QByteArray("earlier run\r\nmade before keeping\r\nsecond\r\n"));
 
     // Closed a minute later: this run's entries move to the close's file, the earlier run's
     // stay where they were.
-    const QString closed = log.WriteFile(folder.path(), start.addSecs(20));
+    const QString closed = log.writeFile(folder.path(), start.addSecs(20));
     EXPECT_EQ(closed, folder.file(QStringLiteral("Background_Logs/11122026_1806.log")));
     EXPECT_EQ(test::readBytes(closed), QByteArray("made before keeping\r\nsecond\r\n"));
     EXPECT_EQ(test::readBytes(startFile), QByteArray("earlier run\r\n"));
@@ -83,11 +83,11 @@ TEST(SilentRun, IncompleteSettingsEndInALogAndNoRun) {
     BackgroundUserInterface ui(log);
     bool ran = false;
     LinkServices services;
-    services.ListMYOBDrivers = [] { return QStringList(); };
-    LinkSession session(RunModes::FromArguments({"p", "BACKGROUND"}), folder.path(), ui, log,
+    services.listMYOBDrivers = [] { return QStringList(); };
+    LinkSession session(RunModes::fromArguments({"p", "BACKGROUND"}), folder.path(), ui, log,
                         services);
     const QString written =
-        SilentRun(
+        silentRun(
             session, [&] { ran = true; }, QDateTime(QDate(2026, 12, 11), QTime(9, 0)))
             .logFile;
     EXPECT_TRUE(ran) << "the run itself checks the settings again and stops";
@@ -100,10 +100,10 @@ TEST(SilentRun, AnEscapingErrorIsLoggedAndTheLogStillWritten) {
     BackgroundLog log;
     BackgroundUserInterface ui(log);
     LinkServices services;
-    services.ListMYOBDrivers = [] { return QStringList(); };
+    services.listMYOBDrivers = [] { return QStringList(); };
     LinkSession session(RunModes{}, folder.path(), ui, log, services);
     const SilentRunResult result =
-        SilentRun(session, [] { throw LinkError(QStringLiteral("Unexpected failure")); });
+        silentRun(session, [] { throw LinkError(QStringLiteral("Unexpected failure")); });
     EXPECT_TRUE(test::readBytes(result.logFile).contains("Unexpected failure\r\n"));
     EXPECT_TRUE(result.errorEscaped);
     EXPECT_EQ(result.error, QStringLiteral("Unexpected failure"));
@@ -164,8 +164,8 @@ TEST(RunReport, TheExitStatusTellsHowTheRunEndedAndWhatBecameOfItsBatches) {
         RunReport report;
         report.ending = c.ending;
         report.batches = c.batches;
-        EXPECT_EQ(report.ExitStatus(), c.status) << c.name;
-        const QStringList lines = report.SummaryLines(QStringLiteral("/logs/x.log"));
+        EXPECT_EQ(report.exitStatus(), c.status) << c.name;
+        const QStringList lines = report.summaryLines(QStringLiteral("/logs/x.log"));
         ASSERT_EQ(lines.size(), c.batches.size() + 1) << c.name;
         EXPECT_TRUE(
             lines.last().endsWith(QStringLiteral("exit status %1; log /logs/x.log").arg(c.status)))
@@ -181,7 +181,7 @@ TEST(RunReport, TheSummaryCountsInTheRightNumberAndKeepsATwoLineErrorOnItsLine) 
     batch.number = QStringLiteral("7");
     batch.step = QStringLiteral("loading\rtable SALESINVOICES");
     report.batches = {batch};
-    const QStringList lines = report.SummaryLines(QStringLiteral("/logs/x.log"));
+    const QStringList lines = report.summaryLines(QStringLiteral("/logs/x.log"));
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines.first(), QStringLiteral("Batch 7: Not acknowledged, left pending (loading - "
                                             "table SALESINVOICES); 0 posted, 0 already in MYOB, "
@@ -191,5 +191,5 @@ TEST(RunReport, TheSummaryCountsInTheRightNumberAndKeepsATwoLineErrorOnItsLine) 
                        "error: Signature incorrect - The file maybe a processed file; exit")))
         << lines.last().toStdString();
     report.batches.append(batch);
-    EXPECT_TRUE(report.SummaryLines({}).last().startsWith(QStringLiteral("Total: 2 batches;")));
+    EXPECT_TRUE(report.summaryLines({}).last().startsWith(QStringLiteral("Total: 2 batches;")));
 }

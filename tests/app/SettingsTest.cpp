@@ -15,13 +15,13 @@ using test::RecordingUserInterface;
 namespace {
 
 void fillComplete(LinkSettings& settings) {
-    settings.SetField(QStringLiteral("Cutover"), QDate(2026, 7, 1));
-    settings.SetField(QStringLiteral("InPath"), QStringLiteral("/data/in"));
-    settings.SetField(QStringLiteral("OutPath"), QStringLiteral("/data/out/"));
-    settings.SetField(QStringLiteral("CompanyFile"), QStringLiteral("/data/shop.myo"));
-    settings.SetField(QStringLiteral("MYOBApp"), QStringLiteral("/opt/myob/myob.exe"));
-    settings.SetField(QStringLiteral("UserName"), QStringLiteral("Administrator"));
-    settings.SetField(QStringLiteral("DriverName"), QStringLiteral("MYOB ODBC"));
+    settings.setField(QStringLiteral("Cutover"), QDate(2026, 7, 1));
+    settings.setField(QStringLiteral("InPath"), QStringLiteral("/data/in"));
+    settings.setField(QStringLiteral("OutPath"), QStringLiteral("/data/out/"));
+    settings.setField(QStringLiteral("CompanyFile"), QStringLiteral("/data/shop.myo"));
+    settings.setField(QStringLiteral("MYOBApp"), QStringLiteral("/opt/myob/myob.exe"));
+    settings.setField(QStringLiteral("UserName"), QStringLiteral("Administrator"));
+    settings.setField(QStringLiteral("DriverName"), QStringLiteral("MYOB ODBC"));
 }
 
 } // namespace
@@ -32,17 +32,17 @@ TEST(Settings, PostNormalisesSavesAndReopensTheLinks) {
     int reopened = 0;
     settings.setAfterSave([&] { ++reopened; });
     fillComplete(settings);
-    settings.SetField(QStringLiteral("Pwd"), QStringLiteral("secret"));
-    settings.Post();
+    settings.setField(QStringLiteral("Pwd"), QStringLiteral("secret"));
+    settings.post();
 
     EXPECT_EQ(reopened, 1);
-    EXPECT_EQ(settings.InPath(), QStringLiteral("/data/in") + QDir::separator());
-    EXPECT_EQ(settings.OutPath(), QStringLiteral("/data/out/"));
-    EXPECT_EQ(settings.Protocol(), QStringLiteral("TCP/IP"));
+    EXPECT_EQ(settings.inPath(), QStringLiteral("/data/in") + QDir::separator());
+    EXPECT_EQ(settings.outPath(), QStringLiteral("/data/out/"));
+    EXPECT_EQ(settings.protocol(), QStringLiteral("TCP/IP"));
     EXPECT_FALSE(settings.value(QStringLiteral("SingleUser")).isNull());
 
     // The file holds the twelve fields in their order, and only its owner may read it.
-    const MemTable stored = ReadTableFile(test::readBytes(settings.filePath()));
+    const MemTable stored = readTableFile(test::readBytes(settings.filePath()));
     QStringList names;
     for (const auto& field : stored.fields()) {
         names << field.name;
@@ -56,11 +56,11 @@ TEST(Settings, PostNormalisesSavesAndReopensTheLinks) {
 
     RecordingUserInterface ui;
     LinkSettings reloaded(folder.path());
-    reloaded.Load(ui);
+    reloaded.load(ui);
     EXPECT_TRUE(ui.all().isEmpty());
-    EXPECT_EQ(reloaded.Cutover(), QDate(2026, 7, 1));
-    EXPECT_EQ(reloaded.Pwd(), QStringLiteral("secret"));
-    EXPECT_TRUE(reloaded.CheckSettingsComplete(ui));
+    EXPECT_EQ(reloaded.cutover(), QDate(2026, 7, 1));
+    EXPECT_EQ(reloaded.pwd(), QStringLiteral("secret"));
+    EXPECT_TRUE(reloaded.checkSettingsComplete(ui));
 }
 
 TEST(Settings, CompletenessNamesTheFirstMissingItem) {
@@ -80,18 +80,18 @@ TEST(Settings, CompletenessNamesTheFirstMissingItem) {
     for (const auto& c : cases) {
         LinkSettings settings(folder.path());
         fillComplete(settings);
-        settings.SetField(
+        settings.setField(
             QString::fromLatin1(c.clearedField),
             c.clearedField == std::string("Cutover") ? QVariant() : QVariant(QStringLiteral("  ")));
         RecordingUserInterface ui;
-        EXPECT_FALSE(settings.CheckSettingsComplete(ui)) << c.clearedField;
+        EXPECT_FALSE(settings.checkSettingsComplete(ui)) << c.clearedField;
         EXPECT_EQ(ui.information, QStringList{QString::fromLatin1(c.message)});
     }
     // No file at all: the first item is the cutover date, and a missing file is no error.
     RecordingUserInterface ui;
     LinkSettings empty(folder.path());
-    empty.Load(ui);
-    EXPECT_FALSE(empty.CheckSettingsComplete(ui));
+    empty.load(ui);
+    EXPECT_FALSE(empty.checkSettingsComplete(ui));
     EXPECT_EQ(ui.information,
               QStringList{QStringLiteral("Please complete Configuration Settings (Cutover Date)")});
 }
@@ -113,9 +113,9 @@ TEST(Settings, NetworkProtocolFollowsTheAccessChoice) {
     test::TempFolder folder;
     for (const auto& c : cases) {
         LinkSettings settings(folder.path());
-        settings.SetField(QStringLiteral("SingleUser"), c.singleUser);
-        settings.SetField(QStringLiteral("Protocol"), QString::fromLatin1(c.protocol));
-        EXPECT_EQ(settings.GetNetworkProtocol(), QString::fromLatin1(c.expected)) << c.protocol;
+        settings.setField(QStringLiteral("SingleUser"), c.singleUser);
+        settings.setField(QStringLiteral("Protocol"), QString::fromLatin1(c.protocol));
+        EXPECT_EQ(settings.getNetworkProtocol(), QString::fromLatin1(c.expected)) << c.protocol;
     }
 }
 
@@ -126,23 +126,23 @@ TEST(Settings, AnEarlierFileWithFewerFieldsLoads) {
     const int row = older.appendRow();
     older.setValue(row, 0, QStringLiteral("C:\\In\\"));
     older.setValue(row, 1, QDate(2025, 1, 1));
-    SaveTableFile(older, folder.file(LinkSettings::FileName));
+    saveTableFile(older, folder.file(LinkSettings::kFileName));
 
     RecordingUserInterface ui;
     LinkSettings settings(folder.path());
-    settings.Load(ui);
-    EXPECT_EQ(settings.InPath(), QStringLiteral("C:\\In\\"));
-    EXPECT_EQ(settings.Cutover(), QDate(2025, 1, 1));
-    EXPECT_TRUE(settings.DriverName().isEmpty());
+    settings.load(ui);
+    EXPECT_EQ(settings.inPath(), QStringLiteral("C:\\In\\"));
+    EXPECT_EQ(settings.cutover(), QDate(2025, 1, 1));
+    EXPECT_TRUE(settings.driverName().isEmpty());
     EXPECT_TRUE(ui.all().isEmpty());
 }
 
 TEST(Settings, ADamagedFileIsReportedAndLeavesTheSettingsEmpty) {
     test::TempFolder folder;
-    test::writeBytes(folder.file(LinkSettings::FileName), "Ver garbage");
+    test::writeBytes(folder.file(LinkSettings::kFileName), "Ver garbage");
     RecordingUserInterface ui;
     LinkSettings settings(folder.path());
-    settings.Load(ui);
+    settings.load(ui);
     ASSERT_EQ(ui.errors.size(), 1);
     EXPECT_TRUE(ui.errors.first().contains(QStringLiteral("Invalid stream format")));
     EXPECT_TRUE(settings.table().isEmpty());
@@ -154,22 +154,22 @@ TEST(Settings, TheOnlyInstalledDriverIsStoredWithoutReopeningTheLinks) {
     {
         LinkSettings settings(folder.path());
         settings.setAfterSave([&] { ++reopened; });
-        settings.SelectOnlyDriver({QStringLiteral("A"), QStringLiteral("B")});
+        settings.selectOnlyDriver({QStringLiteral("A"), QStringLiteral("B")});
         EXPECT_FALSE(QFile::exists(settings.filePath())) << "two drivers: nothing is chosen";
-        settings.SelectOnlyDriver({QStringLiteral("MYOB ODBC")});
+        settings.selectOnlyDriver({QStringLiteral("MYOB ODBC")});
     }
     EXPECT_EQ(reopened, 0);
     RecordingUserInterface ui;
     LinkSettings stored(folder.path());
-    stored.Load(ui);
+    stored.load(ui);
     ASSERT_EQ(stored.table().rowCount(), 1);
-    EXPECT_EQ(stored.DriverName(), QStringLiteral("MYOB ODBC"));
+    EXPECT_EQ(stored.driverName(), QStringLiteral("MYOB ODBC"));
     EXPECT_EQ(stored.value(QStringLiteral("SingleUser")), QVariant(false));
-    EXPECT_EQ(stored.Protocol(), QStringLiteral("TCP/IP"));
-    EXPECT_TRUE(stored.InPath().isEmpty());
+    EXPECT_EQ(stored.protocol(), QStringLiteral("TCP/IP"));
+    EXPECT_TRUE(stored.inPath().isEmpty());
     // A stored driver is never replaced.
-    stored.SelectOnlyDriver({QStringLiteral("Other")});
-    EXPECT_EQ(stored.DriverName(), QStringLiteral("MYOB ODBC"));
+    stored.selectOnlyDriver({QStringLiteral("Other")});
+    EXPECT_EQ(stored.driverName(), QStringLiteral("MYOB ODBC"));
 }
 
 TEST(Settings, CancelRestoresThePostedRecordAndLastRunPosts) {
@@ -178,19 +178,19 @@ TEST(Settings, CancelRestoresThePostedRecordAndLastRunPosts) {
     int reopened = 0;
     settings.setAfterSave([&] { ++reopened; });
     fillComplete(settings);
-    settings.Post();
-    settings.SetField(QStringLiteral("SingleUser"), true);
-    settings.SetField(QStringLiteral("CompanyFile"), QStringLiteral("/elsewhere.myo"));
-    settings.Cancel();
+    settings.post();
+    settings.setField(QStringLiteral("SingleUser"), true);
+    settings.setField(QStringLiteral("CompanyFile"), QStringLiteral("/elsewhere.myo"));
+    settings.cancel();
     EXPECT_EQ(settings.state(), LinkSettings::State::Browse);
-    EXPECT_FALSE(settings.SingleUser());
-    EXPECT_EQ(settings.CompanyFile(), QStringLiteral("/data/shop.myo"));
+    EXPECT_FALSE(settings.singleUser());
+    EXPECT_EQ(settings.companyFile(), QStringLiteral("/data/shop.myo"));
 
     const QDateTime when(QDate(2026, 12, 11), QTime(18, 5));
-    settings.SetLastRun(when);
+    settings.setLastRun(when);
     EXPECT_EQ(reopened, 2);
     RecordingUserInterface ui;
     LinkSettings stored(folder.path());
-    stored.Load(ui);
-    EXPECT_EQ(stored.LastRun(), when);
+    stored.load(ui);
+    EXPECT_EQ(stored.lastRun(), when);
 }

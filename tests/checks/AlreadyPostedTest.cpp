@@ -16,10 +16,10 @@ using namespace tervano::test;
 
 namespace {
 
-const QString CustomerPayments = QStringLiteral("FINANCIALCUSTPAYMENT");
-const QString Inventory = QStringLiteral("FINANCIALINVENTORY");
-const QString PurchaseInvoices = QStringLiteral("FINANCIALPURCHASEINVOICES");
-const QString Suppliers = QStringLiteral("FINANCIALSUPPLIERS");
+const QString kCustomerPayments = QStringLiteral("FINANCIALCUSTPAYMENT");
+const QString kInventory = QStringLiteral("FINANCIALINVENTORY");
+const QString kPurchaseInvoices = QStringLiteral("FINANCIALPURCHASEINVOICES");
+const QString kSuppliers = QStringLiteral("FINANCIALSUPPLIERS");
 
 QString s(const char* text) {
     return QString::fromUtf8(text);
@@ -48,35 +48,35 @@ TEST(MemoTextTest, DocumentNumberAndRecordTag) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.memo);
-        EXPECT_EQ(GetMemoDocumentNumber(s(c.memo)), s(c.number));
-        EXPECT_EQ(MemoRecordTag(s(c.memo)), s(c.tag));
+        EXPECT_EQ(getMemoDocumentNumber(s(c.memo)), s(c.number));
+        EXPECT_EQ(memoRecordTag(s(c.memo)), s(c.tag));
     }
 }
 
 class AlreadyPostedTest : public ChecksTest {
 protected:
-    DateText dates{QLocale(QLocale::English, QLocale::Australia)};
-    SupplierIndexes suppliers;
+    DateText dates_{QLocale(QLocale::English, QLocale::Australia)};
+    SupplierIndexes suppliers_;
 
     AlreadyPostedDetection detection() {
-        return AlreadyPostedDetection(staging, company.connection, dates, QDate(), suppliers);
+        return AlreadyPostedDetection(staging_, company_.connection, dates_, QDate(), suppliers_);
     }
 
     void payment(int id, const char* number, const QDate& date) {
-        stage(CustomerPayments, {{s("SYSUNIQUEID"), id},
-                                 {s("PAYMENTNUMBER"), s(number)},
-                                 {s("CUSTOMER"), s("Smith Ltd")},
-                                 {s("TRANSACTIONDATE"), date},
-                                 {s("DEBITCOSTCENTRECODE"), s("1100")},
-                                 {s("CREDITCOSTCENTRECODE"), s("4000")},
-                                 {s("FINANCIALVALUE"), 100.0}});
+        stage(kCustomerPayments, {{s("SYSUNIQUEID"), id},
+                                  {s("PAYMENTNUMBER"), s(number)},
+                                  {s("CUSTOMER"), s("Smith Ltd")},
+                                  {s("TRANSACTIONDATE"), date},
+                                  {s("DEBITCOSTCENTRECODE"), s("1100")},
+                                  {s("CREDITCOSTCENTRECODE"), s("4000")},
+                                  {s("FINANCIALVALUE"), 100.0}});
     }
 
     void purchase(int id, const char* number, const QDate& date, const char* supplier) {
-        stage(PurchaseInvoices, {{s("SYSUNIQUEID"), id},
-                                 {s("INVOICEBATCHNO"), s(number)},
-                                 {s("TRANSACTIONDATE"), date},
-                                 {s("SUPPLIER"), s(supplier)}});
+        stage(kPurchaseInvoices, {{s("SYSUNIQUEID"), id},
+                                  {s("INVOICEBATCHNO"), s(number)},
+                                  {s("TRANSACTIONDATE"), date},
+                                  {s("SUPPLIER"), s(supplier)}});
     }
 
     // The first debit sums row of a transaction and its two record tags, as posting opens
@@ -84,20 +84,20 @@ protected:
     std::pair<bool, bool> askJournal(const AlreadyPostedDetection& posted, const QString& table,
                                      const char* key, const QDate& date) {
         RecordIdSums sums;
-        sums.current = firstValue(sums::RecordIdStatement(table, s(key), date));
-        sums.older = firstValue(sums::OlderRecordIdStatement(table, s(key)));
-        const StagingSelect debit = sums::DebitSumsStatement(table, s(key), date);
-        QSqlQuery rows = staging.select(debit.text(), debit.parameters);
+        sums.current = firstValue(sums::recordIdStatement(table, s(key), date));
+        sums.older = firstValue(sums::olderRecordIdStatement(table, s(key)));
+        const StagingSelect debit = sums::debitSumsStatement(table, s(key), date);
+        QSqlQuery rows = staging_.select(debit.text(), debit.parameters);
         EXPECT_TRUE(rows.next());
         const QSqlRecord row = rows.record();
         return {
-            posted.IsAlreadyPosted(table, row, GetRecordTag(sums, true, RecordTags::Written), true),
-            posted.IsAlreadyPosted(table, row, GetRecordTag(sums, false, RecordTags::Written),
+            posted.isAlreadyPosted(table, row, getRecordTag(sums, true, RecordTags::Written), true),
+            posted.isAlreadyPosted(table, row, getRecordTag(sums, false, RecordTags::Written),
                                    false)};
     }
 
     QVariant firstValue(const StagingSelect& select) {
-        QSqlQuery query = staging.select(select.text(), select.parameters);
+        QSqlQuery query = staging_.select(select.text(), select.parameters);
         return query.next() ? query.value(0) : QVariant();
     }
 };
@@ -112,35 +112,35 @@ TEST_F(AlreadyPostedTest, JournalsAreRecognisedByTheirRecordTags) {
     payment(21, "4712", QDate(2026, 5, 5));
     payment(30, "4713", may3);
     payment(40, "4714", may3);
-    stage(Inventory, {{s("SYSUNIQUEID"), 500},
-                      {s("TRANSACTIONREFERENCE"), s("ADJ-7")},
-                      {s("TRANSACTIONDATE"), may3},
-                      {s("DEBITCOSTCENTRECODE"), s("1300")},
-                      {s("CREDITCOSTCENTRECODE"), s("5000")},
-                      {s("FINANCIALCOST"), 10.0}});
-    company.addJournal(s("2026-05-03"),
-                       s("Payment No: 4711 (Smith Ltd) Payment Batch No: 88 [ID_12345]"));
-    company.addJournal(s("2026-05-10"),
-                       s("Payment No: 4712 (Smith Ltd) Payment Batch No: 87 [ID_20] note"));
-    company.addJournal(s("2026-05-03"), s("Source: ADJ-7 Inventory Batch No: 88 [ID_500]"));
+    stage(kInventory, {{s("SYSUNIQUEID"), 500},
+                       {s("TRANSACTIONREFERENCE"), s("ADJ-7")},
+                       {s("TRANSACTIONDATE"), may3},
+                       {s("DEBITCOSTCENTRECODE"), s("1300")},
+                       {s("CREDITCOSTCENTRECODE"), s("5000")},
+                       {s("FINANCIALCOST"), 10.0}});
+    company_.addJournal(s("2026-05-03"),
+                        s("Payment No: 4711 (Smith Ltd) Payment Batch No: 88 [ID_12345]"));
+    company_.addJournal(s("2026-05-10"),
+                        s("Payment No: 4712 (Smith Ltd) Payment Batch No: 87 [ID_20] note"));
+    company_.addJournal(s("2026-05-03"), s("Source: ADJ-7 Inventory Batch No: 88 [ID_500]"));
     // Before the batch's earliest date: not read.
-    company.addJournal(s("2026-05-02"),
-                       s("Payment No: 4713 (Smith Ltd) Payment Batch No: 80 [ID_30]"));
+    company_.addJournal(s("2026-05-02"),
+                        s("Payment No: 4713 (Smith Ltd) Payment Batch No: 80 [ID_30]"));
     // The same payment exported again with new row ids has another tag.
-    company.addJournal(s("2026-05-03"),
-                       s("Payment No: 4714 (Smith Ltd) Payment Batch No: 80 [ID_39]"));
-    company.connect();
+    company_.addJournal(s("2026-05-03"),
+                        s("Payment No: 4714 (Smith Ltd) Payment Batch No: 80 [ID_39]"));
+    company_.connect();
 
     AlreadyPostedDetection posted = detection();
-    posted.FindEarliestDates({CustomerPayments, Inventory});
-    EXPECT_EQ(posted.JournalsFrom(), may3);
-    posted.ReadPostedJournals();
-    const QString may3Text = dates.render(may3);
-    EXPECT_EQ(posted.PostedJournals(),
+    posted.findEarliestDates({kCustomerPayments, kInventory});
+    EXPECT_EQ(posted.journalsFrom(), may3);
+    posted.readPostedJournals();
+    const QString may3Text = dates_.render(may3);
+    EXPECT_EQ(posted.postedJournals(),
               (QStringList{s("[ID_12345];4711;") + may3Text,
-                           s("[ID_20];4712;") + dates.render(QDate(2026, 5, 10)),
+                           s("[ID_20];4712;") + dates_.render(QDate(2026, 5, 10)),
                            s("[ID_500];;") + may3Text, s("[ID_39];4714;") + may3Text}));
-    EXPECT_EQ(posted.PostedJournalsByKey().at(2), s("[ID_500];"));
+    EXPECT_EQ(posted.postedJournalsByKey().at(2), s("[ID_500];"));
 
     struct Case {
         QString table;
@@ -150,12 +150,12 @@ TEST_F(AlreadyPostedTest, JournalsAreRecognisedByTheirRecordTags) {
         bool older;
     };
     const Case cases[] = {
-        {CustomerPayments, "4711", may3, true, true},
-        {CustomerPayments, "4712", QDate(2026, 5, 4), false, true},
-        {CustomerPayments, "4712", QDate(2026, 5, 5), false, true},
-        {CustomerPayments, "4713", may3, false, false},
-        {CustomerPayments, "4714", may3, false, false},
-        {Inventory, "ADJ-7", may3, true, true},
+        {kCustomerPayments, "4711", may3, true, true},
+        {kCustomerPayments, "4712", QDate(2026, 5, 4), false, true},
+        {kCustomerPayments, "4712", QDate(2026, 5, 5), false, true},
+        {kCustomerPayments, "4713", may3, false, false},
+        {kCustomerPayments, "4714", may3, false, false},
+        {kInventory, "ADJ-7", may3, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
@@ -170,72 +170,72 @@ TEST_F(AlreadyPostedTest, PurchasesAreRecognisedByPaddedNumberDateAndCard) {
     purchase(3, "124", june1, "Unknown Trader");
     purchase(4, "123456789", june1, "Acme Supplies");
     purchase(5, "126", june1, "O'Brien Plumbing");
-    company.addPurchase(s("00000123"), s("2026-06-01"), 4);
-    company.addPurchase(s("00000123"), s("2026-06-02"), 5); // another supplier's card
-    company.addPurchase(s("00000124"), s("2026-06-01"), 4);
-    company.addPurchase(s("123456789"), s("2026-06-01"), 4);
-    company.addPurchase(s("00000126"), s("2026-05-31"), 5); // before the batch: not read
-    company.connect();
+    company_.addPurchase(s("00000123"), s("2026-06-01"), 4);
+    company_.addPurchase(s("00000123"), s("2026-06-02"), 5); // another supplier's card
+    company_.addPurchase(s("00000124"), s("2026-06-01"), 4);
+    company_.addPurchase(s("123456789"), s("2026-06-01"), 4);
+    company_.addPurchase(s("00000126"), s("2026-05-31"), 5); // before the batch: not read
+    company_.connect();
 
     AlreadyPostedDetection posted = detection();
-    posted.FindEarliestDates({Suppliers, PurchaseInvoices});
-    EXPECT_EQ(posted.PurchasesFrom(), june1);
-    posted.ReadPostedPurchases();
-    posted.ReadSupplierIndexes(ui);
-    EXPECT_EQ(posted.PostedPurchases().size(), 4);
+    posted.findEarliestDates({kSuppliers, kPurchaseInvoices});
+    EXPECT_EQ(posted.purchasesFrom(), june1);
+    posted.readPostedPurchases();
+    posted.readSupplierIndexes(ui_);
+    EXPECT_EQ(posted.postedPurchases().size(), 4);
 
     QSqlQuery rows =
-        staging.select(s("select * from FINANCIALPURCHASEINVOICES order by SYSUNIQUEID"));
+        staging_.select(s("select * from FINANCIALPURCHASEINVOICES order by SYSUNIQUEID"));
     QList<bool> found;
     while (rows.next()) {
-        found.append(posted.IsAlreadyPosted(PurchaseInvoices, rows.record(), QString(), true));
+        found.append(posted.isAlreadyPosted(kPurchaseInvoices, rows.record(), QString(), true));
     }
     EXPECT_EQ(found, (QList<bool>{true, false, false, true, false}));
 }
 
 TEST_F(AlreadyPostedTest, BatchWithoutJournalModulesReadsEveryJournal) {
     purchase(1, "1", QDate(2026, 6, 1), "Acme Supplies");
-    company.addJournal(s("1999-12-31"), s("Payment No: 1 (X) Payment Batch No: 1 [ID_1]"));
-    company.addJournal(s("2026-01-01"), s("Opening balances")); // no tag: no entry
-    company.connect();
+    company_.addJournal(s("1999-12-31"), s("Payment No: 1 (X) Payment Batch No: 1 [ID_1]"));
+    company_.addJournal(s("2026-01-01"), s("Opening balances")); // no tag: no entry
+    company_.connect();
 
     AlreadyPostedDetection posted = detection();
-    posted.FindEarliestDates({Suppliers, PurchaseInvoices});
-    EXPECT_EQ(posted.JournalsFrom(), AlreadyPostedDetection::DateZero);
-    posted.ReadPostedJournals();
-    EXPECT_EQ(posted.PostedJournalsByKey(), QStringList{s("[ID_1];1")});
+    posted.findEarliestDates({kSuppliers, kPurchaseInvoices});
+    EXPECT_EQ(posted.journalsFrom(), AlreadyPostedDetection::kDateZero);
+    posted.readPostedJournals();
+    EXPECT_EQ(posted.postedJournalsByKey(), QStringList{s("[ID_1];1")});
 
     // An empty batch reads every purchase too.
-    staging.execute(s("delete from FINANCIALPURCHASEINVOICES"));
-    posted.FindEarliestDates({});
-    EXPECT_EQ(posted.PurchasesFrom(), AlreadyPostedDetection::DateZero);
+    staging_.execute(s("delete from FINANCIALPURCHASEINVOICES"));
+    posted.findEarliestDates({});
+    EXPECT_EQ(posted.purchasesFrom(), AlreadyPostedDetection::kDateZero);
 }
 
 TEST_F(AlreadyPostedTest, SupplierIndexesOnlyGrow) {
-    company.sql(s("insert into Suppliers (CardRecordID, CardIdentification, Name) values "
-                  "(9, 'SUP009', 'ACME SUPPLIES')"));
-    stage(Suppliers, {{s("SYSUNIQUEID"), 1}, {s("SUPPLIER"), s("New Timber Co")}});
-    stage(Suppliers, {{s("SYSUNIQUEID"), 2}, {s("SUPPLIER"), s("acme supplies")}});
-    company.connect();
+    company_.sql(s("insert into Suppliers (CardRecordID, CardIdentification, Name) values "
+                   "(9, 'SUP009', 'ACME SUPPLIES')"));
+    stage(kSuppliers, {{s("SYSUNIQUEID"), 1}, {s("SUPPLIER"), s("New Timber Co")}});
+    stage(kSuppliers, {{s("SYSUNIQUEID"), 2}, {s("SUPPLIER"), s("acme supplies")}});
+    company_.connect();
 
-    suppliers.ReadSupplierIndexes(company.connection, staging, ui);
-    EXPECT_EQ(ui.progress, (QStringList{s("show:Reading Supplier ID's..."), s("hide")}));
-    EXPECT_EQ(suppliers.GetSupplierCardID(s("acme supplies")), s("SUP001"));
-    EXPECT_EQ(suppliers.GetSupplierRecordID(s("Acme Supplies")), s("4"));
-    EXPECT_EQ(suppliers.GetSupplierCardID(s("Bayside Stationery")), s("*None"));
-    EXPECT_TRUE(suppliers.SupplierCardExists(s("NEW TIMBER CO")));
-    EXPECT_EQ(suppliers.GetSupplierCardID(s("New Timber Co")), s("*None"));
-    EXPECT_EQ(suppliers.GetSupplierRecordID(s("New Timber Co")), QString());
-    EXPECT_FALSE(suppliers.SupplierCardExists(s("Nobody")));
-    EXPECT_EQ(suppliers.GetSupplierCardID(s("Nobody")), s("*None"));
+    suppliers_.readSupplierIndexes(company_.connection, staging_, ui_);
+    EXPECT_EQ(ui_.progress, (QStringList{s("show:Reading Supplier ID's..."), s("hide")}));
+    EXPECT_EQ(suppliers_.getSupplierCardId(s("acme supplies")), s("SUP001"));
+    EXPECT_EQ(suppliers_.getSupplierRecordId(s("Acme Supplies")), s("4"));
+    EXPECT_EQ(suppliers_.getSupplierCardId(s("Bayside Stationery")), s("*None"));
+    EXPECT_TRUE(suppliers_.supplierCardExists(s("NEW TIMBER CO")));
+    EXPECT_EQ(suppliers_.getSupplierCardId(s("New Timber Co")), s("*None"));
+    EXPECT_EQ(suppliers_.getSupplierRecordId(s("New Timber Co")), QString());
+    EXPECT_FALSE(suppliers_.supplierCardExists(s("Nobody")));
+    EXPECT_EQ(suppliers_.getSupplierCardId(s("Nobody")), s("*None"));
 
     // The batch created the card: its record id arrives, its card id stays as first met.
-    company.sql(s("insert into Suppliers (CardRecordID, CardIdentification, Name) values "
-                  "(10, 'SUP010', 'New Timber Co')"));
-    suppliers.ReadSupplierIndexes(company.connection, staging, ui);
-    EXPECT_EQ(suppliers.GetSupplierCardID(s("New Timber Co")), s("*None"));
-    EXPECT_EQ(suppliers.GetSupplierRecordID(s("New Timber Co")), s("10"));
-    EXPECT_EQ(suppliers.SupplierCardIndex().size(), 4);
+    company_.sql(s("insert into Suppliers (CardRecordID, CardIdentification, Name) values "
+                   "(10, 'SUP010', 'New Timber Co')"));
+    suppliers_.readSupplierIndexes(company_.connection, staging_, ui_);
+    EXPECT_EQ(suppliers_.getSupplierCardId(s("New Timber Co")), s("*None"));
+    EXPECT_EQ(suppliers_.getSupplierRecordId(s("New Timber Co")), s("10"));
+    EXPECT_EQ(suppliers_.supplierCardIndex().size(), 4);
 }
 
 } // namespace

@@ -6,18 +6,18 @@
 
 namespace tervano::test {
 
-ChecksTest::ChecksTest() : company(folder.path(), 0) {
-    const QString path = folder.file(StagingDatabase::FileName);
+ChecksTest::ChecksTest() : company_(folder_.path(), 0) {
+    const QString path = folder_.file(StagingDatabase::kFileName);
     writeStagingDatabase(path);
-    staging.open(path);
+    staging_.open(path);
 }
 
 void ChecksTest::stage(const QString& table, const QVariantMap& values) {
-    insertRow(staging, table, values);
+    insertRow(staging_, table, values);
 }
 
 QStringList ChecksTest::statusRows(const QString& table) const {
-    return test::statusRows(staging, table);
+    return test::statusRows(staging_, table);
 }
 
 } // namespace tervano::test

@@ -25,10 +25,10 @@ protected:
     // "<null>".
     QStringList statusRows(const QString& table) const;
 
-    TempFolder folder;
-    StagingDatabase staging;
-    SandboxCompany company;
-    RecordingUserInterface ui;
+    TempFolder folder_;
+    StagingDatabase staging_;
+    SandboxCompany company_;
+    RecordingUserInterface ui_;
 };
 
 } // namespace tervano::test

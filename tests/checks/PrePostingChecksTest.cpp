@@ -50,13 +50,13 @@ TEST(TaxCodeChecksTest, CodesWithoutAccountsAreListedPerEdition) {
         company.sql(s(c.breakCodes));
         company.connect();
         RecordingUserInterface ui;
-        const bool found = CheckTaxCodeAccounts(company.connection, ui);
+        const bool found = checkTaxCodeAccounts(company.connection, ui);
         if (c.message == nullptr) {
             ASSERT_TRUE(found);
             ASSERT_EQ(ui.information.size(), 1);
-            EXPECT_TRUE(ui.information.first().startsWith(TaxCodeAccountsHeading(2)));
+            EXPECT_TRUE(ui.information.first().startsWith(taxCodeAccountsHeading(2)));
             EXPECT_TRUE(ui.information.first().endsWith(s(") [No VAT Collected Account]\r")));
-            EXPECT_TRUE(TaxCodeAccountsHeading(2).startsWith(s("The following VAT Codes")));
+            EXPECT_TRUE(taxCodeAccountsHeading(2).startsWith(s("The following VAT Codes")));
         } else if (*c.message == '\0') {
             EXPECT_FALSE(found);
             EXPECT_TRUE(ui.all().isEmpty());
@@ -79,9 +79,9 @@ protected:
         supplierRow(s("FINANCIALPURCHASERECEIPTS"), id, supplier);
     }
     void addSupplierCard(int id, const char* cardId, const char* name) {
-        company.sql(s("insert into Suppliers (CardRecordID, CardIdentification, Name) values "
-                      "(%1, %2, %3)")
-                        .arg(QString::number(id), quoted(s(cardId)), quoted(s(name))));
+        company_.sql(s("insert into Suppliers (CardRecordID, CardIdentification, Name) values "
+                       "(%1, %2, %3)")
+                         .arg(QString::number(id), quoted(s(cardId)), quoted(s(name))));
     }
 };
 
@@ -91,11 +91,11 @@ TEST_F(CardChecksTest, SuppliersThatAreCustomersAreListedOnce) {
     invoice(3, "Smith Ltd");
     invoice(4, "corner cafe");
     receipt(5, "Harbour Foods"); // receipts are not asked for
-    company.connect();
+    company_.connect();
 
-    EXPECT_TRUE(CheckSuppliersAreCustomers(staging, company.connection, ui));
-    ASSERT_EQ(ui.information.size(), 1);
-    const QString& message = ui.information.first();
+    EXPECT_TRUE(checkSuppliersAreCustomers(staging_, company_.connection, ui_));
+    ASSERT_EQ(ui_.information.size(), 1);
+    const QString& message = ui_.information.first();
     EXPECT_TRUE(message.startsWith(
         s("The following Suppliers are also Customers in MYOB, please correct this.\r")));
     EXPECT_EQ(message.count(s("Smith Ltd\r")), 1);
@@ -121,9 +121,9 @@ TEST_F(CardChecksTest, DuplicateSupplierCards) {
     int id = 20;
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.firstCardId << " " << c.secondCardId);
-        staging.execute(s("delete from FINANCIALPURCHASEINVOICES"));
-        staging.execute(s("delete from FINANCIALPURCHASERECEIPTS"));
-        company.sql(s("delete from Suppliers where Name='Twin Traders'"));
+        staging_.execute(s("delete from FINANCIALPURCHASEINVOICES"));
+        staging_.execute(s("delete from FINANCIALPURCHASERECEIPTS"));
+        company_.sql(s("delete from Suppliers where Name='Twin Traders'"));
         addSupplierCard(++id, c.firstCardId, c.name);
         addSupplierCard(++id, c.secondCardId, c.name);
         invoice(1, "Acme Supplies");
@@ -132,33 +132,33 @@ TEST_F(CardChecksTest, DuplicateSupplierCards) {
         } else {
             invoice(2, "twin traders");
         }
-        company.connect();
-        ui.information.clear();
+        company_.connect();
+        ui_.information.clear();
 
-        EXPECT_EQ(CheckDuplicateSuppliers(staging, company.connection, ui), c.duplicated);
+        EXPECT_EQ(checkDuplicateSuppliers(staging_, company_.connection, ui_), c.duplicated);
         if (c.duplicated) {
-            EXPECT_EQ(ui.information, QStringList{DuplicateSupplierMessage(
-                                          s(c.inReceipts ? c.name : "twin traders"))});
+            EXPECT_EQ(ui_.information, QStringList{duplicateSupplierMessage(
+                                           s(c.inReceipts ? c.name : "twin traders"))});
         } else {
-            EXPECT_TRUE(ui.information.isEmpty());
+            EXPECT_TRUE(ui_.information.isEmpty());
         }
     }
-    EXPECT_EQ(DuplicateSupplierMessage(s("X")),
+    EXPECT_EQ(duplicateSupplierMessage(s("X")),
               s("The Supplier (X) is duplicated with the same Card ID in MYOB, please correct "
                 "this"));
 }
 
 TEST_F(CardChecksTest, BatchWithoutPurchasesAsksMYOBNothing) {
     // Every statement the connection executes fails from now on.
-    company.fault(s("statement"), 0, s("No statement expected"));
-    company.connect();
-    EXPECT_FALSE(CheckSuppliersAreCustomers(staging, company.connection, ui));
-    EXPECT_FALSE(CheckDuplicateSuppliers(staging, company.connection, ui));
-    EXPECT_TRUE(ui.all().isEmpty());
+    company_.fault(s("statement"), 0, s("No statement expected"));
+    company_.connect();
+    EXPECT_FALSE(checkSuppliersAreCustomers(staging_, company_.connection, ui_));
+    EXPECT_FALSE(checkDuplicateSuppliers(staging_, company_.connection, ui_));
+    EXPECT_TRUE(ui_.all().isEmpty());
 
     // A check that must ask gets the driver's refusal, which ends the run.
     invoice(1, "Acme Supplies");
-    EXPECT_THROW(CheckSuppliersAreCustomers(staging, company.connection, ui), LinkError);
+    EXPECT_THROW(checkSuppliersAreCustomers(staging_, company_.connection, ui_), LinkError);
 }
 
 TEST(CutoverFilterTest, RowsBeforeTheCutoverAreLeftOut) {
@@ -180,12 +180,12 @@ TEST(CutoverFilterTest, RowsBeforeTheCutoverAreLeftOut) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.table << " " << c.rowDate.toString().toStdString());
-        EXPECT_EQ(IsOnOrAfterCutover(s(c.table), c.rowDate, c.cutover), c.posted);
+        EXPECT_EQ(isOnOrAfterCutover(s(c.table), c.rowDate, c.cutover), c.posted);
         QSqlRecord row;
         QSqlField date(s("TRANSACTIONDATE"), QMetaType(QMetaType::QDate));
         date.setValue(c.rowDate.isValid() ? QVariant(c.rowDate) : QVariant());
         row.append(date);
-        EXPECT_EQ(IsOnOrAfterCutover(s(c.table), row, c.cutover), c.posted);
+        EXPECT_EQ(isOnOrAfterCutover(s(c.table), row, c.cutover), c.posted);
     }
 }
 

@@ -21,7 +21,7 @@ using namespace tervano::test;
 
 namespace {
 
-const QString SalesInvoices = QStringLiteral("FINANCIALSALESINVOICES");
+const QString kSalesInvoices = QStringLiteral("FINANCIALSALESINVOICES");
 
 QString s(const char* text) {
     return QString::fromUtf8(text);
@@ -39,39 +39,39 @@ QString recordText(const QSqlRecord& record) {
 
 class TransactionWalkTest : public ChecksTest {
 protected:
-    DateText dates{QLocale(QLocale::English, QLocale::Australia)};
-    SupplierIndexes suppliers;
-    CodeMapping mappings{folder.path()};
-    int nextId = 1;
+    DateText dates_{QLocale(QLocale::English, QLocale::Australia)};
+    SupplierIndexes suppliers_;
+    CodeMapping mappings_{folder_.path()};
+    int nextId_ = 1;
 
     TransactionWalkTest() {
-        mappings.accounts().Open();
-        mappings.taxCodes().Open();
+        mappings_.accounts().open();
+        mappings_.taxCodes().open();
     }
 
     void line(const QVariant& key, const QDate& date, const char* customer, const char* tax,
               const QVariant& debitCentre, const QVariant& creditCentre, double income) {
-        stage(SalesInvoices, {{s("SYSUNIQUEID"), nextId++},
-                              {s("INVOICENUMBER"), key},
-                              {s("INVOICECUSTOMER"), s(customer)},
-                              {s("TAXCODE"), s(tax)},
-                              {s("TRANSACTIONDATE"), date},
-                              {s("DEBITCOSTCENTRECODE"), debitCentre},
-                              {s("CREDITCOSTCENTRECODE"), creditCentre},
-                              {s("FINANCIALINCOME"), income},
-                              {s("FINANCIALTAX"), income / 10},
-                              {s("TRANSACTIONSTATUS"), s("Ready to Send")}});
+        stage(kSalesInvoices, {{s("SYSUNIQUEID"), nextId_++},
+                               {s("INVOICENUMBER"), key},
+                               {s("INVOICECUSTOMER"), s(customer)},
+                               {s("TAXCODE"), s(tax)},
+                               {s("TRANSACTIONDATE"), date},
+                               {s("DEBITCOSTCENTRECODE"), debitCentre},
+                               {s("CREDITCOSTCENTRECODE"), creditCentre},
+                               {s("FINANCIALINCOME"), income},
+                               {s("FINANCIALTAX"), income / 10},
+                               {s("TRANSACTIONSTATUS"), s("Ready to Send")}});
     }
 
     // What the walk gives for one transaction: its record-id sums and both sides' lines.
     static QStringList walked(TransactionWalk& walk, JournalComposer& composer,
                               const QString& item) {
-        const SummedTransaction transaction = walk.Open(SalesInvoices, item);
+        const SummedTransaction transaction = walk.open(kSalesInvoices, item);
         QStringList text{item, composer.recordIdSums().current.toString(),
                          composer.recordIdSums().older.toString()};
         for (const JournalSide side : {JournalSide::Debit, JournalSide::Credit}) {
             text.append(side == JournalSide::Debit ? s("debit:") : s("credit:"));
-            for (const QSqlRecord& row : walk.Lines(SalesInvoices, side, transaction)) {
+            for (const QSqlRecord& row : walk.sideRows(kSalesInvoices, side, transaction)) {
                 text.append(recordText(row));
             }
         }
@@ -109,28 +109,29 @@ TEST_F(TransactionWalkTest, SessionGivesWhatPerTransactionSelectsGive) {
              key * 2);
     }
 
-    company.connect();
-    MYOBQuery importQuery(company.connection, s("qryMYOBImport_"));
-    AlreadyPostedDetection posted(staging, company.connection, dates, QDate(2026, 3, 1), suppliers);
+    company_.connect();
+    MYOBQuery importQuery(company_.connection, s("qryMYOBImport_"));
+    AlreadyPostedDetection posted(staging_, company_.connection, dates_, QDate(2026, 3, 1),
+                                  suppliers_);
     JournalComposer composer(
-        staging, importQuery, MappingResolver(mappings.accounts(), mappings.taxCodes(), false), 0,
-        RecordTags::Written,
-        [&posted](const QString& name) { return posted.GetSupplierCardID(name); }, dates);
+        staging_, importQuery, MappingResolver(mappings_.accounts(), mappings_.taxCodes(), false),
+        0, RecordTags::Written,
+        [&posted](const QString& name) { return posted.getSupplierCardId(name); }, dates_);
     TransactionWalk walk(composer, posted);
 
-    const QStringList items = walk.Transactions(SalesInvoices);
+    const QStringList items = walk.transactions(kSalesInvoices);
     ASSERT_GE(items.size(), 20);
     // The list is read with the key and date columns alone: the very items, in the very
     // order, that the rows of the whole debit sums give.
     QStringList fromSums;
-    QSqlQuery sums = staging.select(sums::TransactionListStatement(SalesInvoices).text());
+    QSqlQuery sums = staging_.select(sums::transactionListStatement(kSalesInvoices).text());
     while (sums.next()) {
-        AddTransactionItem(fromSums, TransactionItemForRow(*FindModule(SalesInvoices),
+        addTransactionItem(fromSums, transactionItemForRow(*findModule(kSalesInvoices),
                                                            sums.value(s("INVOICENUMBER")),
                                                            sums.value(s("TRANSACTIONDATE")),
-                                                           QDate::currentDate(), dates));
+                                                           QDate::currentDate(), dates_));
     }
-    EXPECT_EQ(GetTransactionKeys(staging, SalesInvoices, dates), fromSums);
+    EXPECT_EQ(getTransactionKeys(staging_, kSalesInvoices, dates_), fromSums);
     QList<QStringList> expected;
     for (const QString& item : items) {
         expected.append(walked(walk, composer, item));
@@ -154,7 +155,7 @@ TEST_F(TransactionWalkTest, SessionGivesWhatPerTransactionSelectsGive) {
     // where the stream cannot give the rows and the transaction's own selects are read.
     for (const qsizetype keysPerRange : {qsizetype{2}, qsizetype{2000}}) {
         const TransactionWalk::ModuleSession session(walk, keysPerRange);
-        const QStringList listed = walk.Transactions(SalesInvoices);
+        const QStringList listed = walk.transactions(kSalesInvoices);
         ASSERT_EQ(listed, items);
         for (qsizetype i = 0; i < items.size(); ++i) {
             EXPECT_EQ(walked(walk, composer, items.at(i)), expected.at(i)) << keysPerRange;
@@ -163,7 +164,7 @@ TEST_F(TransactionWalkTest, SessionGivesWhatPerTransactionSelectsGive) {
     }
     {
         const TransactionWalk::ModuleSession session(walk, 2);
-        walk.Transactions(SalesInvoices);
+        walk.transactions(kSalesInvoices);
         for (qsizetype i = items.size() - 1; i >= 0; --i) {
             EXPECT_EQ(walked(walk, composer, items.at(i)), expected.at(i));
         }
@@ -171,11 +172,11 @@ TEST_F(TransactionWalkTest, SessionGivesWhatPerTransactionSelectsGive) {
     // Reading ahead of the transaction in hand, as posting does before a commit: the keys
     // read ahead are kept for their turn, and the transaction in hand stays opened as it was.
     const TransactionWalk::ModuleSession session(walk, 2, 4);
-    walk.Transactions(SalesInvoices);
+    walk.transactions(kSalesInvoices);
     for (qsizetype i = 0; i < items.size(); ++i) {
         EXPECT_EQ(walked(walk, composer, items.at(i)), expected.at(i));
         for (qsizetype ahead = i + 1; ahead < std::min(items.size(), i + 4); ++ahead) {
-            EXPECT_FALSE(walk.FoundInMYOB(SalesInvoices, items.at(ahead)));
+            EXPECT_FALSE(walk.foundInMYOB(kSalesInvoices, items.at(ahead)));
         }
         EXPECT_EQ(composer.recordIdSums().current.toString(), expected.at(i).at(1));
         EXPECT_EQ(composer.recordIdSums().older.toString(), expected.at(i).at(2));

@@ -41,6 +41,6 @@ TEST(SameBoundValue, OnlyWhatTheDriverWouldBeHandedAlikeIsTheSame) {
          QVariant::fromValue(QStringList{QStringLiteral("a")}), false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(SameBoundValue(c.bound, c.value), c.same) << c.what;
+        EXPECT_EQ(sameBoundValue(c.bound, c.value), c.same) << c.what;
     }
 }

@@ -28,24 +28,24 @@ TEST(GetListItem, TakesTheNthCommaItem) {
         {"KEY,12/03/2026", 2, false, "12/03/2026"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(GetListItem(QString::fromLatin1(c.list), c.n, c.trim),
+        EXPECT_EQ(getListItem(QString::fromLatin1(c.list), c.n, c.trim),
                   QString::fromLatin1(c.item))
             << c.list << " item " << c.n;
     }
 }
 
 TEST(PadPurchaseNumber, PadsToEightAndKeepsLongerWhole) {
-    EXPECT_EQ(PadPurchaseNumber(QStringLiteral("123")), QStringLiteral("00000123"));
-    EXPECT_EQ(PadPurchaseNumber(QStringLiteral("12345678")), QStringLiteral("12345678"));
-    EXPECT_EQ(PadPurchaseNumber(QStringLiteral("INV-123456")), QStringLiteral("INV-123456"));
-    EXPECT_EQ(PadPurchaseNumber(QString()), QStringLiteral("00000000"));
+    EXPECT_EQ(padPurchaseNumber(QStringLiteral("123")), QStringLiteral("00000123"));
+    EXPECT_EQ(padPurchaseNumber(QStringLiteral("12345678")), QStringLiteral("12345678"));
+    EXPECT_EQ(padPurchaseNumber(QStringLiteral("INV-123456")), QStringLiteral("INV-123456"));
+    EXPECT_EQ(padPurchaseNumber(QString()), QStringLiteral("00000000"));
 }
 
 TEST(IndexOfText, IsCaseInsensitiveAndWhole) {
     const QStringList list{QStringLiteral("FINANCIALSUPPLIERS"),
                            QStringLiteral("FinancialSalesInvoices")};
-    EXPECT_EQ(IndexOfText(QStringLiteral("financialsalesinvoices"), list), 1);
-    EXPECT_EQ(IndexOfText(QStringLiteral("FINANCIALSALES"), list), -1);
+    EXPECT_EQ(indexOfText(QStringLiteral("financialsalesinvoices"), list), 1);
+    EXPECT_EQ(indexOfText(QStringLiteral("FINANCIALSALES"), list), -1);
 }
 
 TEST(DateText, AlwaysUsesAFourDigitYearAndReadsItsOwnTextBack) {

@@ -37,7 +37,7 @@ TEST(TypedDate, ReadsTheFormsPeopleTypeAndRefusesWhatIsNoDate) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(ParseTypedDate(QString::fromLatin1(c.text), dayFirst), c.dayFirst);
-        EXPECT_EQ(ParseTypedDate(QString::fromLatin1(c.text), monthFirst), c.monthFirst);
+        EXPECT_EQ(parseTypedDate(QString::fromLatin1(c.text), dayFirst), c.dayFirst);
+        EXPECT_EQ(parseTypedDate(QString::fromLatin1(c.text), monthFirst), c.monthFirst);
     }
 }

@@ -28,7 +28,7 @@ using odbcmyob::Timestamp;
 using odbcmyob::Truncation;
 using odbcmyob::Value;
 
-constexpr unsigned char guard = 0x7F;
+constexpr unsigned char kGuard = 0x7F;
 
 template <typename T> std::string bytesOf(const T& value) {
     return std::string(reinterpret_cast<const char*>(&value), sizeof(T));
@@ -90,7 +90,7 @@ struct Buffer {
     alignas(16) unsigned char bytes[64];
 
     explicit Buffer(const std::string& data = {}) {
-        std::memset(bytes, guard, sizeof(bytes));
+        std::memset(bytes, kGuard, sizeof(bytes));
         std::memcpy(bytes, data.data(), data.size());
     }
 };
@@ -121,15 +121,15 @@ TEST_P(ValueFromC, ReadsTheBufferAsItsCType) {
     EXPECT_EQ(value, c.expected) << describe(value) << " instead of " << describe(c.expected);
 }
 
-const std::string harbour("Harbour\0", 8);
+const std::string kHarbour("Harbour\0", 8);
 
 INSTANTIATE_TEST_SUITE_P(
     Conversion, ValueFromC,
     ::testing::Values(
-        FromCCase{"CharToTheTerminator", SQL_C_CHAR, SQL_VARCHAR, harbour, SQL_NTS,
+        FromCCase{"CharToTheTerminator", SQL_C_CHAR, SQL_VARCHAR, kHarbour, SQL_NTS,
                   text("Harbour")},
         FromCCase{"CharByLength", SQL_C_CHAR, SQL_VARCHAR, "Harbour Foods", 4, text("Harb")},
-        FromCCase{"CharLengthCountingTheTerminator", SQL_C_CHAR, SQL_VARCHAR, harbour, 8,
+        FromCCase{"CharLengthCountingTheTerminator", SQL_C_CHAR, SQL_VARCHAR, kHarbour, 8,
                   text("Harbour")},
         FromCCase{"WideToTheTerminator", SQL_C_WCHAR, SQL_WVARCHAR, utf16Bytes(u"Grüße\0"), SQL_NTS,
                   text("Grüße")},
@@ -183,10 +183,10 @@ INSTANTIATE_TEST_SUITE_P(
                   Value{0.1}},
         FromCCase{"DefaultFloatIsDouble", SQL_C_DEFAULT, SQL_FLOAT, bytesOf(SQLDOUBLE{0.1}), 0,
                   Value{0.1}},
-        FromCCase{"DefaultCharIsChar", SQL_C_DEFAULT, SQL_CHAR, harbour, SQL_NTS, text("Harbour")},
-        FromCCase{"DefaultVarcharIsChar", SQL_C_DEFAULT, SQL_VARCHAR, harbour, SQL_NTS,
+        FromCCase{"DefaultCharIsChar", SQL_C_DEFAULT, SQL_CHAR, kHarbour, SQL_NTS, text("Harbour")},
+        FromCCase{"DefaultVarcharIsChar", SQL_C_DEFAULT, SQL_VARCHAR, kHarbour, SQL_NTS,
                   text("Harbour")},
-        FromCCase{"DefaultLongvarcharIsChar", SQL_C_DEFAULT, SQL_LONGVARCHAR, harbour, SQL_NTS,
+        FromCCase{"DefaultLongvarcharIsChar", SQL_C_DEFAULT, SQL_LONGVARCHAR, kHarbour, SQL_NTS,
                   text("Harbour")},
         FromCCase{"DefaultDecimalIsChar", SQL_C_DEFAULT, SQL_DECIMAL, "12.50", 5, text("12.50")},
         FromCCase{"DefaultNumericIsChar", SQL_C_DEFAULT, SQL_NUMERIC, "12.50", 5, text("12.50")},
@@ -260,22 +260,22 @@ TEST_P(ValueToC, WritesTheCTypeWithItsLength) {
     EXPECT_EQ(truncation, c.truncation);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer.bytes), c.written.size()),
               c.written);
-    EXPECT_EQ(buffer.bytes[c.written.size()], guard) << "written beyond the value";
+    EXPECT_EQ(buffer.bytes[c.written.size()], kGuard) << "written beyond the value";
     EXPECT_EQ(indicator, c.indicator);
     EXPECT_EQ(progress.done, truncation != Truncation::RightTruncated);
 }
 
-const std::string nothing;
+const std::string kNothing;
 
 INSTANTIATE_TEST_SUITE_P(
     Conversion, ValueToC,
     ::testing::Values(
         // Text and binary data: cut to fit, the indicator holding the whole length.
-        ToCCase{"TextFits", text("Harbour"), SQL_VARCHAR, SQL_C_CHAR, 16, harbour, 7,
+        ToCCase{"TextFits", text("Harbour"), SQL_VARCHAR, SQL_C_CHAR, 16, kHarbour, 7,
                 Truncation::None, ""},
-        ToCCase{"TextCutToFit", text("Harbour Foods"), SQL_VARCHAR, SQL_C_CHAR, 8, harbour, 13,
+        ToCCase{"TextCutToFit", text("Harbour Foods"), SQL_VARCHAR, SQL_C_CHAR, 8, kHarbour, 13,
                 Truncation::RightTruncated, ""},
-        ToCCase{"TextWithoutRoom", text("Harbour"), SQL_VARCHAR, SQL_C_CHAR, 0, nothing, 7,
+        ToCCase{"TextWithoutRoom", text("Harbour"), SQL_VARCHAR, SQL_C_CHAR, 0, kNothing, 7,
                 Truncation::RightTruncated, ""},
         ToCCase{"WideTextFits", text("Grüße"), SQL_VARCHAR, SQL_C_WCHAR, 12, utf16Bytes(u"Grüße\0"),
                 10, Truncation::None, ""},
@@ -316,18 +316,18 @@ INSTANTIATE_TEST_SUITE_P(
                 Truncation::None, ""},
         ToCCase{"FractionDropped", Value{-2.75}, SQL_DOUBLE, SQL_C_SLONG, 0,
                 bytesOf(SQLINTEGER{-2}), 4, Truncation::Fractional, ""},
-        ToCCase{"ShortOutOfRange", integer(40000), SQL_INTEGER, SQL_C_SSHORT, 0, nothing, 0,
+        ToCCase{"ShortOutOfRange", integer(40000), SQL_INTEGER, SQL_C_SSHORT, 0, kNothing, 0,
                 Truncation::None, "22003"},
-        ToCCase{"TinyintOutOfRange", integer(-129), SQL_INTEGER, SQL_C_STINYINT, 0, nothing, 0,
+        ToCCase{"TinyintOutOfRange", integer(-129), SQL_INTEGER, SQL_C_STINYINT, 0, kNothing, 0,
                 Truncation::None, "22003"},
-        ToCCase{"NegativeIntoUnsigned", integer(-1), SQL_INTEGER, SQL_C_ULONG, 0, nothing, 0,
+        ToCCase{"NegativeIntoUnsigned", integer(-1), SQL_INTEGER, SQL_C_ULONG, 0, kNothing, 0,
                 Truncation::None, "22003"},
         ToCCase{"TwoToThe63IntoSbigint", Value{9223372036854775808.0}, SQL_DOUBLE, SQL_C_SBIGINT, 0,
-                nothing, 0, Truncation::None, "22003"},
-        ToCCase{"TextIsNotANumber", text("abc"), SQL_VARCHAR, SQL_C_SLONG, 0, nothing, 0,
+                kNothing, 0, Truncation::None, "22003"},
+        ToCCase{"TextIsNotANumber", text("abc"), SQL_VARCHAR, SQL_C_SLONG, 0, kNothing, 0,
                 Truncation::None, "22018"},
         ToCCase{"DateIsNotANumber", Value{Date{2024, 6, 1}}, SQL_TYPE_DATE, SQL_C_DOUBLE, 0,
-                nothing, 0, Truncation::None, "07006"},
+                kNothing, 0, Truncation::None, "07006"},
         // Dates.
         ToCCase{"Date", Value{Date{2024, 6, 1}}, SQL_TYPE_DATE, SQL_C_TYPE_DATE, 0,
                 bytesOf(dateStruct(2024, 6, 1)), 6, Truncation::None, ""},
@@ -341,14 +341,14 @@ INSTANTIATE_TEST_SUITE_P(
                 Truncation::None, ""},
         ToCCase{"TimestampOfADate", Value{Date{2024, 6, 1}}, SQL_TYPE_DATE, SQL_C_TIMESTAMP, 0,
                 bytesOf(timestampStruct(2024, 6, 1, 0, 0, 0)), 16, Truncation::None, ""},
-        ToCCase{"TextIsNotADate", text("soon"), SQL_VARCHAR, SQL_C_TYPE_DATE, 0, nothing, 0,
+        ToCCase{"TextIsNotADate", text("soon"), SQL_VARCHAR, SQL_C_TYPE_DATE, 0, kNothing, 0,
                 Truncation::None, "07006"},
         // Null, and C types the driver does not write.
-        ToCCase{"NullSetsTheIndicator", Value{}, SQL_INTEGER, SQL_C_SLONG, 0, nothing,
+        ToCCase{"NullSetsTheIndicator", Value{}, SQL_INTEGER, SQL_C_SLONG, 0, kNothing,
                 SQL_NULL_DATA, Truncation::None, ""},
-        ToCCase{"NullWithoutIndicator", Value{}, SQL_INTEGER, SQL_C_SLONG, 0, nothing, 0,
+        ToCCase{"NullWithoutIndicator", Value{}, SQL_INTEGER, SQL_C_SLONG, 0, kNothing, 0,
                 Truncation::None, "22002", true},
-        ToCCase{"CTypeNotWritten", integer(1), SQL_INTEGER, SQL_C_NUMERIC, 0, nothing, 0,
+        ToCCase{"CTypeNotWritten", integer(1), SQL_INTEGER, SQL_C_NUMERIC, 0, kNothing, 0,
                 Truncation::None, "HY003"},
         // SQL_C_DEFAULT: the default C type of the column's SQL type.
         ToCCase{"DefaultOfSmallintIsSshort", integer(-1234), SQL_SMALLINT, SQL_C_DEFAULT, 0,
@@ -361,7 +361,7 @@ INSTANTIATE_TEST_SUITE_P(
                 bytesOf(SQLREAL{2.5F}), 4, Truncation::None, ""},
         ToCCase{"DefaultOfDoubleIsDouble", Value{2.5}, SQL_DOUBLE, SQL_C_DEFAULT, 0,
                 bytesOf(SQLDOUBLE{2.5}), 8, Truncation::None, ""},
-        ToCCase{"DefaultOfVarcharIsChar", text("Harbour"), SQL_VARCHAR, SQL_C_DEFAULT, 16, harbour,
+        ToCCase{"DefaultOfVarcharIsChar", text("Harbour"), SQL_VARCHAR, SQL_C_DEFAULT, 16, kHarbour,
                 7, Truncation::None, ""},
         ToCCase{"DefaultOfWvarcharIsWchar", text("Grüße"), SQL_WVARCHAR, SQL_C_DEFAULT, 16,
                 utf16Bytes(u"Grüße\0"), 10, Truncation::None, ""},
@@ -402,7 +402,7 @@ TEST(ConversionWriteText, CutsToFitAndReportsTheWholeLength) {
             c.cut);
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer.bytes), c.written.size()),
                   c.written);
-        EXPECT_EQ(buffer.bytes[c.written.size()], guard);
+        EXPECT_EQ(buffer.bytes[c.written.size()], kGuard);
         EXPECT_EQ(fullLength, c.fullLength);
     }
     // Without a buffer only the length is reported, and nothing counts as cut.

@@ -13,18 +13,18 @@
 namespace tervano::test {
 namespace {
 
-QString S(const char* text) {
+QString s(const char* text) {
     return QString::fromUtf8(text);
 }
 
 // The statements exactly as the link sends them.
-const char* const transactionJournal =
+const char* const kTransactionJournal =
     "Insert into Import_Transaction_Journals (JournalDate,Memo,AccountNumber,CreditAmount,"
     "DebitAmount,Job,CurrencyCode,ExchangeRate) values(:JournalDate,:Memo,:AccountNumber,"
     ":CreditAmount,:DebitAmount,:Job,:CurrencyCode,:ExchangeRate)";
 
 QString generalJournal(int edition) {
-    static const char* const firstLines[] = {
+    static const char* const kFirstLines[] = {
         "Insert into Import_General_Journals (JournalDate,Memo,GSTReporting,AccountNumber,"
         "DebitExTaxAmount,DebitIncTaxAmount,CreditExTaxAmount,CreditIncTaxAmount,TaxCode,"
         "GSTAmount,Job,CurrencyCode,ExchangeRate)",
@@ -45,11 +45,11 @@ QString generalJournal(int edition) {
             : " values(:JournalDate,:Memo,:GSTReporting,:AccountNumber,:DebitExTaxAmount,"
               ":DebitIncTaxAmount,:CreditExTaxAmount,:CreditIncTaxAmount,:TaxCode,:TaxAmount,"
               ":Job,:CurrencyCode,:ExchangeRate)";
-    return S(firstLines[edition]) + QLatin1Char('\n') + S(values);
+    return s(kFirstLines[edition]) + QLatin1Char('\n') + s(values);
 }
 
 QString purchaseHead(int edition) {
-    static const char* const taxColumns[] = {
+    static const char* const kTaxColumns[] = {
         ",ExTaxAmount,IncTaxAmount,TaxCode,GSTAmount,FreightExTaxAmount,FreightIncTaxAmount,"
         "FreightTaxCode,FreightGSTAmount,Memo",
         ",ExTaxAmount,IncTaxAmount,TaxCode,GSTAmount,FreightExTaxAmount,FreightIncTaxAmount,"
@@ -58,42 +58,42 @@ QString purchaseHead(int edition) {
         "CarriageVATCode,CarriageVATAmount,Memo",
         ",ExTaxAmount,IncTaxAmount,TaxCode,TAXAmount,FreightExTaxAmount,FreightIncTaxAmount,"
         "FreightTaxCode,FreightTaxAmount,Memo"};
-    return QStringList{S("Insert into Import_Service_Purchases (CoLastName,CardID,"
+    return QStringList{s("Insert into Import_Service_Purchases (CoLastName,CardID,"
                          "PurchaseNumber,PurchaseDate"),
-                       S(",SuppliersNumber,AmountPaid,DeliveryStatus,Description"),
-                       S(",AccountNumber"),
-                       S(taxColumns[edition]),
-                       S(",CurrencyCode,ExchangeRate)"),
-                       S("values(")}
+                       s(",SuppliersNumber,AmountPaid,DeliveryStatus,Description"),
+                       s(",AccountNumber"),
+                       s(kTaxColumns[edition]),
+                       s(",CurrencyCode,ExchangeRate)"),
+                       s("values(")}
         .join(QLatin1Char('\n'));
 }
 
 QString supplierCard(int edition) {
-    QStringList lines{S("Insert into Import_Supplier_Cards (CoLastName,Address1AddressLine1,"
+    QStringList lines{s("Insert into Import_Supplier_Cards (CoLastName,Address1AddressLine1,"
                         "Address1AddressLine2"),
-                      S(",Address1AddressLine3,Address1City,Address1State"),
-                      S(",Address1PostCode,Address1Country,Address1Phone1"),
-                      S(",Address1Phone2,Address1Fax,Address1Email"),
-                      S(",Address1Website,Address1ContactName,Address2AddressLine1"),
-                      S(",Address2AddressLine2,Address2AddressLine3,Address2City"),
-                      S(",Address2State,Address2PostCode,Address2Country"),
-                      S(",PaymentIsDue,BalanceDueDays,CardID,PercentDiscount")};
+                      s(",Address1AddressLine3,Address1City,Address1State"),
+                      s(",Address1PostCode,Address1Country,Address1Phone1"),
+                      s(",Address1Phone2,Address1Fax,Address1Email"),
+                      s(",Address1Website,Address1ContactName,Address2AddressLine1"),
+                      s(",Address2AddressLine2,Address2AddressLine3,Address2City"),
+                      s(",Address2State,Address2PostCode,Address2Country"),
+                      s(",PaymentIsDue,BalanceDueDays,CardID,PercentDiscount")};
     if (edition < 3) {
-        lines << S(",AccountNumber,AccountName");
+        lines << s(",AccountNumber,AccountName");
     }
-    lines << S(",CurrencyCode") << S(")")
-          << S("values(:CoLastName,:Address1AddressLine1,:Address1AddressLine2")
-          << S(",:Address1AddressLine3,:Address1City,:Address1State")
-          << S(",:Address1PostCode,:Address1Country,:Address1Phone1")
-          << S(",:Address1Phone2,:Address1Fax,:Address1Email")
-          << S(",:Address1Website,:Address1ContactName,:Address2AddressLine1")
-          << S(",:Address2AddressLine2,:Address2AddressLine3,:Address2City")
-          << S(",:Address2State,:Address2PostCode,:Address2Country")
-          << S(",:PaymentIsDue,:BalanceDueDays,:CardID,:PercentDiscount");
+    lines << s(",CurrencyCode") << s(")")
+          << s("values(:CoLastName,:Address1AddressLine1,:Address1AddressLine2")
+          << s(",:Address1AddressLine3,:Address1City,:Address1State")
+          << s(",:Address1PostCode,:Address1Country,:Address1Phone1")
+          << s(",:Address1Phone2,:Address1Fax,:Address1Email")
+          << s(",:Address1Website,:Address1ContactName,:Address2AddressLine1")
+          << s(",:Address2AddressLine2,:Address2AddressLine3,:Address2City")
+          << s(",:Address2State,:Address2PostCode,:Address2Country")
+          << s(",:PaymentIsDue,:BalanceDueDays,:CardID,:PercentDiscount");
     if (edition < 3) {
-        lines << S(",:AccountNumber,:AccountName");
+        lines << s(",:AccountNumber,:AccountName");
     }
-    lines << S(",:CurrencyCode") << S(")");
+    lines << s(",:CurrencyCode") << s(")");
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -106,41 +106,41 @@ QVariantMap cardValues(const QString& name, const QString& cardId, const QString
           "Address1Email", "Address1Website", "Address1ContactName", "Address2AddressLine1",
           "Address2AddressLine2", "Address2AddressLine3", "Address2City", "Address2State",
           "Address2PostCode", "Address2Country"}) {
-        v.insert(S(field), QString(S("")));
+        v.insert(s(field), QString(s("")));
     }
-    v.insert(S("CoLastName"), name);
-    v.insert(S("Address1AddressLine1"), S("7 Harbour Street"));
-    v.insert(S("Address1City"), city);
-    v.insert(S("PaymentIsDue"), 2);
-    v.insert(S("BalanceDueDays"), 30);
-    v.insert(S("CardID"), cardId);
-    v.insert(S("PercentDiscount"), 0.0);
+    v.insert(s("CoLastName"), name);
+    v.insert(s("Address1AddressLine1"), s("7 Harbour Street"));
+    v.insert(s("Address1City"), city);
+    v.insert(s("PaymentIsDue"), 2);
+    v.insert(s("BalanceDueDays"), 30);
+    v.insert(s("CardID"), cardId);
+    v.insert(s("PercentDiscount"), 0.0);
     if (edition < 3) {
-        v.insert(S("AccountNumber"), S("062000 12345678"));
-        v.insert(S("AccountName"), name);
+        v.insert(s("AccountNumber"), s("062000 12345678"));
+        v.insert(s("AccountName"), name);
     }
-    v.insert(S("CurrencyCode"), S("AUD"));
+    v.insert(s("CurrencyCode"), s("AUD"));
     return v;
 }
 
-const QString depositMemo =
-    S("Deposit No: 1047 (Harbour Caf\u00e9) Deposit Batch No: 213 [ID_53107]");
+const QString kDepositMemo =
+    s("Deposit No: 1047 (Harbour Caf\u00e9) Deposit Batch No: 213 [ID_53107]");
 
-QVariantMap journalLine(int account, double debit, double credit, const QString& memo = depositMemo,
-                        const QDate& date = QDate(2024, 5, 3)) {
+QVariantMap journalLine(int account, double debit, double credit,
+                        const QString& memo = kDepositMemo, const QDate& date = QDate(2024, 5, 3)) {
     // Zero amounts go as 32-bit integers and the currency as null, as the link sends them.
-    return {{S("JournalDate"), date},
-            {S("Memo"), memo},
-            {S("AccountNumber"), account},
-            {S("DebitAmount"), debit == 0 ? QVariant(0) : QVariant(debit)},
-            {S("CreditAmount"), credit == 0 ? QVariant(0) : QVariant(credit)},
-            {S("Job"), QString(S(""))},
-            {S("CurrencyCode"), QVariant(QMetaType(QMetaType::QString))},
-            {S("ExchangeRate"), 1}};
+    return {{s("JournalDate"), date},
+            {s("Memo"), memo},
+            {s("AccountNumber"), account},
+            {s("DebitAmount"), debit == 0 ? QVariant(0) : QVariant(debit)},
+            {s("CreditAmount"), credit == 0 ? QVariant(0) : QVariant(credit)},
+            {s("Job"), QString(s(""))},
+            {s("CurrencyCode"), QVariant(QMetaType(QMetaType::QString))},
+            {s("ExchangeRate"), 1}};
 }
 
 QString journalCount(const DriverCompanyFile& company) {
-    return company.value(S("select count(*) from GeneralJournals"));
+    return company.value(s("select count(*) from GeneralJournals"));
 }
 
 TEST(DriverEditions, EachEditionListsItsTablesAndTakesTheLinksStatements) {
@@ -168,46 +168,46 @@ TEST(DriverEditions, EachEditionListsItsTablesAndTakesTheLinksStatements) {
              {"Accounts", "Jobs", "TermsofPayment", "Terms", "Customers", "Suppliers",
               "GeneralJournals", "Purchases", "Import_Transaction_Journals",
               "Import_Service_Purchases", "Import_Supplier_Cards", c.journalTable, c.taxTable}) {
-            EXPECT_TRUE(tables.contains(S(name))) << name;
+            EXPECT_TRUE(tables.contains(s(name))) << name;
         }
-        EXPECT_EQ(tables.contains(S("Import_General_Journals")), c.edition != 2);
-        EXPECT_EQ(tables.contains(S("VATCodes")), c.edition == 2);
-        EXPECT_TRUE(tables.filter(S("odbcmyob"), Qt::CaseInsensitive).isEmpty());
+        EXPECT_EQ(tables.contains(s("Import_General_Journals")), c.edition != 2);
+        EXPECT_EQ(tables.contains(s("VATCodes")), c.edition == 2);
+        EXPECT_TRUE(tables.filter(s("odbcmyob"), Qt::CaseInsensitive).isEmpty());
 
-        const QSqlRecord journal = link.db().record(S(c.journalTable));
+        const QSqlRecord journal = link.db().record(s(c.journalTable));
         for (const char* reporting : {"GSTReporting", "GSTBASReporting", "VATReporting"}) {
-            EXPECT_EQ(journal.contains(S(reporting)), S(reporting) == S(c.reportingColumn))
+            EXPECT_EQ(journal.contains(s(reporting)), s(reporting) == s(c.reportingColumn))
                 << reporting;
         }
-        EXPECT_EQ(link.db().record(S("Import_Supplier_Cards")).contains(S("AccountNumber")),
+        EXPECT_EQ(link.db().record(s("Import_Supplier_Cards")).contains(s("AccountNumber")),
                   c.edition != 3);
 
         // A sales invoice: receivables debit and the tax line on sales.
         ASSERT_TRUE(link.db().transaction());
-        const QString memo = S("Invoice No: 5001 (Harbour Foods) Invoice Batch No: 9 [ID_777]");
-        QVariantMap debit{{S("JournalDate"), QDate(2024, 6, 3)},
-                          {S("Memo"), memo},
-                          {S("AccountNumber"), 11300},
-                          {S("DebitExTaxAmount"), 115.0},
-                          {S("DebitIncTaxAmount"), 115.0},
-                          {S("CreditExTaxAmount"), 0},
-                          {S("CreditIncTaxAmount"), 0},
-                          {S("TaxCode"), S("")},
-                          {S("TaxAmount"), 0},
-                          {S("Job"), S("")},
-                          {S("CurrencyCode"), S("")},
-                          {S("ExchangeRate"), 1}};
+        const QString memo = s("Invoice No: 5001 (Harbour Foods) Invoice Batch No: 9 [ID_777]");
+        QVariantMap debit{{s("JournalDate"), QDate(2024, 6, 3)},
+                          {s("Memo"), memo},
+                          {s("AccountNumber"), 11300},
+                          {s("DebitExTaxAmount"), 115.0},
+                          {s("DebitIncTaxAmount"), 115.0},
+                          {s("CreditExTaxAmount"), 0},
+                          {s("CreditIncTaxAmount"), 0},
+                          {s("TaxCode"), s("")},
+                          {s("TaxAmount"), 0},
+                          {s("Job"), s("")},
+                          {s("CurrencyCode"), s("")},
+                          {s("ExchangeRate"), 1}};
         QVariantMap credit = debit;
-        credit[S("AccountNumber")] = 41000;
-        credit[S("DebitExTaxAmount")] = 0;
-        credit[S("DebitIncTaxAmount")] = 0;
-        credit[S("CreditExTaxAmount")] = 100.0;
-        credit[S("CreditIncTaxAmount")] = 115.0;
-        credit[S("TaxCode")] = S(c.taxCode);
-        credit[S("TaxAmount")] = 15.0;
+        credit[s("AccountNumber")] = 41000;
+        credit[s("DebitExTaxAmount")] = 0;
+        credit[s("DebitIncTaxAmount")] = 0;
+        credit[s("CreditExTaxAmount")] = 100.0;
+        credit[s("CreditIncTaxAmount")] = 115.0;
+        credit[s("TaxCode")] = s(c.taxCode);
+        credit[s("TaxAmount")] = 15.0;
         if (c.edition != 3) {
-            debit[S("GSTReporting")] = S("S");
-            credit[S("GSTReporting")] = S("S");
+            debit[s("GSTReporting")] = s("S");
+            credit[s("GSTReporting")] = s("S");
         }
         EXPECT_EQ(link.exec(generalJournal(c.edition), debit), QString());
         EXPECT_EQ(link.exec(generalJournal(c.edition), credit), QString());
@@ -215,22 +215,22 @@ TEST(DriverEditions, EachEditionListsItsTablesAndTakesTheLinksStatements) {
 
         const QString purchase =
             purchaseHead(c.edition) + QLatin1Char('\n') +
-            S("('Acme Supplies','SUP001','77','2024-06-04','A-77',0,'A','Paper',61000,10,11,'") +
-            S(c.taxCode) + S("',1,0,0,'',0,'Acme Supplies - 77','AUD',1)") + S("\n)");
+            s("('Acme Supplies','SUP001','77','2024-06-04','A-77',0,'A','Paper',61000,10,11,'") +
+            s(c.taxCode) + s("',1,0,0,'',0,'Acme Supplies - 77','AUD',1)") + s("\n)");
         EXPECT_EQ(link.exec(purchase), QString());
 
-        const auto journals = link.select(S("Select Date,Memo from GeneralJournals where "
+        const auto journals = link.select(s("Select Date,Memo from GeneralJournals where "
                                             "Date>=:JourDate"),
-                                          {{S("JourDate"), QDateTime(QDate(2024, 6, 3), {})}});
+                                          {{s("JourDate"), QDateTime(QDate(2024, 6, 3), {})}});
         ASSERT_EQ(journals.size(), 1u);
         EXPECT_EQ(journals[0][0].toDate(), QDate(2024, 6, 3));
         EXPECT_EQ(journals[0][1].toString(), memo);
-        EXPECT_EQ(company.value(S("select group_concat(TaxInclusiveAmount || IsDebit, ',') "
+        EXPECT_EQ(company.value(s("select group_concat(TaxInclusiveAmount || IsDebit, ',') "
                                   "from GeneralJournalLines order by LineNumber")),
-                  S("115.0Y,115.0N"));
-        EXPECT_EQ(company.value(S("select PurchaseNumber || ' ' || CardRecordID from "
+                  s("115.0Y,115.0N"));
+        EXPECT_EQ(company.value(s("select PurchaseNumber || ' ' || CardRecordID from "
                                   "Purchases")),
-                  S("00000077 4"));
+                  s("00000077 4"));
     }
 }
 
@@ -239,8 +239,8 @@ TEST(DriverParameters, SelectsTakeDateTextIntegerAndDoubleParameters) {
     QodbcConnection link(company.connectionString());
     ASSERT_TRUE(link.isOpen());
     ASSERT_TRUE(link.db().transaction());
-    EXPECT_EQ(link.exec(S(transactionJournal), journalLine(11100, 250.0, 0)), QString());
-    EXPECT_EQ(link.exec(S(transactionJournal), journalLine(11300, 0, 250.0)), QString());
+    EXPECT_EQ(link.exec(s(kTransactionJournal), journalLine(11100, 250.0, 0)), QString());
+    EXPECT_EQ(link.exec(s(kTransactionJournal), journalLine(11300, 0, 250.0)), QString());
     ASSERT_TRUE(link.db().commit());
 
     struct SelectCase {
@@ -250,44 +250,44 @@ TEST(DriverParameters, SelectsTakeDateTextIntegerAndDoubleParameters) {
     };
     const SelectCase cases[] = {
         {"Select Date,Memo from GeneralJournals where Date>=:JourDate",
-         {{S("JourDate"), QDate(2024, 5, 3)}},
+         {{s("JourDate"), QDate(2024, 5, 3)}},
          1},
         {"Select Date,Memo from GeneralJournals where Date>=:JourDate",
-         {{S("JourDate"), QDate(2024, 5, 4)}},
+         {{s("JourDate"), QDate(2024, 5, 4)}},
          0},
         {"Select Date,Memo from GeneralJournals where Date>=:JourDate",
-         {{S("JourDate"), QDateTime(QDate(1899, 12, 30), QTime(0, 0))}},
+         {{s("JourDate"), QDateTime(QDate(1899, 12, 30), QTime(0, 0))}},
          1},
         {"Select Date,Memo from GeneralJournals where Date>=:JourDate",
-         {{S("JourDate"), QDateTime(QDate(2024, 5, 3), QTime(10, 30))}},
+         {{s("JourDate"), QDateTime(QDate(2024, 5, 3), QTime(10, 30))}},
          1},
         {"Select TaxCollectedAccountID,TaxPaidAccountID,TaxCode,TaxCodeDescription from "
          "TaxCodes where upper(TaxCodeTypeID)=:TT",
-         {{S("TT"), S("GST")}},
+         {{s("TT"), s("GST")}},
          3},
         {"Select count(Name) as cnt from Customers where Name=:CN",
-         {{S("CN"), S("harbour foods")}},
+         {{s("CN"), s("harbour foods")}},
          1},
-        {"select AccountNumber from Accounts where AccountID=:ID", {{S("ID"), 3}}, 1},
-        {"select TaxCode from TaxCodes where Rate=:R", {{S("R"), 10.0}}, 2},
+        {"select AccountNumber from Accounts where AccountID=:ID", {{s("ID"), 3}}, 1},
+        {"select TaxCode from TaxCodes where Rate=:R", {{s("R"), 10.0}}, 2},
         {"select TermsID from Terms where TermsOfPaymentID=:TermsOfPaymentID",
-         {{S("TermsOfPaymentID"), S("PPD")}},
+         {{s("TermsOfPaymentID"), s("PPD")}},
          0},
     };
     for (const SelectCase& c : cases) {
         SCOPED_TRACE(c.sql);
-        EXPECT_EQ(link.select(S(c.sql), c.values).size(), c.rows);
+        EXPECT_EQ(link.select(s(c.sql), c.values).size(), c.rows);
     }
-    const auto journal = link.select(S("Select Date,Memo from GeneralJournals"));
+    const auto journal = link.select(s("Select Date,Memo from GeneralJournals"));
     EXPECT_EQ(journal.at(0).at(0).toDate(), QDate(2024, 5, 3));
-    EXPECT_EQ(journal.at(0).at(1).toString(), depositMemo);
-    const auto count = link.select(S("Select count(Name) as cnt from Customers where Name=:CN"),
-                                   {{S("CN"), S("Harbour Foods")}});
+    EXPECT_EQ(journal.at(0).at(1).toString(), kDepositMemo);
+    const auto count = link.select(s("Select count(Name) as cnt from Customers where Name=:CN"),
+                                   {{s("CN"), s("Harbour Foods")}});
     EXPECT_EQ(count[0][0].toInt(), 1);
-    const auto account = link.select(S("select AccountNumber,AccountName from Accounts where "
+    const auto account = link.select(s("select AccountNumber,AccountName from Accounts where "
                                        "((AccountTypeId='B') or (AccountTypeId='D')) and "
                                        "IsInactive='N' order by AccountNumber"));
-    EXPECT_EQ(account.front()[0].toString(), S("1-1100"));
+    EXPECT_EQ(account.front()[0].toString(), s("1-1100"));
     EXPECT_EQ(account.size(), 16u);
 }
 
@@ -355,15 +355,15 @@ TEST(DriverTransactions, RowsBecomeRecordsOnlyAtASuccessfulCommit) {
             QodbcConnection link(company.connectionString());
             ASSERT_TRUE(link.db().transaction());
             for (const Line& line : c.lines) {
-                ASSERT_EQ(link.exec(S(transactionJournal), journalLine(line.account, line.debit,
-                                                                       line.credit, S(line.memo))),
+                ASSERT_EQ(link.exec(s(kTransactionJournal), journalLine(line.account, line.debit,
+                                                                        line.credit, s(line.memo))),
                           QString());
             }
-            EXPECT_EQ(company.value(S("select count(*) from GeneralJournals")), S("0"))
+            EXPECT_EQ(company.value(s("select count(*) from GeneralJournals")), s("0"))
                 << "nothing is visible before the commit";
             if (c.end == End::Commit) {
                 EXPECT_EQ(link.db().commit(), c.commitSucceeds);
-                EXPECT_TRUE(link.db().lastError().text().contains(S(c.expectedError)))
+                EXPECT_TRUE(link.db().lastError().text().contains(s(c.expectedError)))
                     << link.db().lastError().text().toStdString();
                 if (!c.commitSucceeds) {
                     link.db().rollback();
@@ -372,16 +372,16 @@ TEST(DriverTransactions, RowsBecomeRecordsOnlyAtASuccessfulCommit) {
                 EXPECT_TRUE(link.db().rollback());
             }
         }
-        EXPECT_EQ(journalCount(company), S(c.expectedJournals));
+        EXPECT_EQ(journalCount(company), s(c.expectedJournals));
     }
 }
 
 TEST(DriverTransactions, WithAutocommitALoneLineDoesNotBalance) {
     DriverCompanyFile company;
     QodbcConnection link(company.connectionString());
-    const QString error = link.exec(S(transactionJournal), journalLine(11100, 250.0, 0));
-    EXPECT_TRUE(error.contains(S("does not balance"))) << error.toStdString();
-    EXPECT_EQ(journalCount(company), S("0"));
+    const QString error = link.exec(s(kTransactionJournal), journalLine(11100, 250.0, 0));
+    EXPECT_TRUE(error.contains(s("does not balance"))) << error.toStdString();
+    EXPECT_EQ(journalCount(company), s("0"));
 }
 
 TEST(DriverErrors, RefusedStatementsSayWhyAndLeaveNothing) {
@@ -390,22 +390,22 @@ TEST(DriverErrors, RefusedStatementsSayWhyAndLeaveNothing) {
     ASSERT_TRUE(link.db().transaction());
     QVariantMap withJob = journalLine(11100, 1.0, 0);
     auto with = [](QVariantMap values, const char* key, const QVariant& value) {
-        values[S(key)] = value;
+        values[s(key)] = value;
         return values;
     };
-    QVariantMap taxLine{{S("JournalDate"), QDate(2024, 6, 3)},
-                        {S("Memo"), S("m")},
-                        {S("GSTReporting"), S("S")},
-                        {S("AccountNumber"), 41000},
-                        {S("DebitExTaxAmount"), 0},
-                        {S("DebitIncTaxAmount"), 0},
-                        {S("CreditExTaxAmount"), 100.0},
-                        {S("CreditIncTaxAmount"), 110.0},
-                        {S("TaxCode"), S("XYZ")},
-                        {S("TaxAmount"), 10.0},
-                        {S("Job"), S("")},
-                        {S("CurrencyCode"), S("")},
-                        {S("ExchangeRate"), 1}};
+    QVariantMap taxLine{{s("JournalDate"), QDate(2024, 6, 3)},
+                        {s("Memo"), s("m")},
+                        {s("GSTReporting"), s("S")},
+                        {s("AccountNumber"), 41000},
+                        {s("DebitExTaxAmount"), 0},
+                        {s("DebitIncTaxAmount"), 0},
+                        {s("CreditExTaxAmount"), 100.0},
+                        {s("CreditIncTaxAmount"), 110.0},
+                        {s("TaxCode"), s("XYZ")},
+                        {s("TaxAmount"), 10.0},
+                        {s("Job"), s("")},
+                        {s("CurrencyCode"), s("")},
+                        {s("ExchangeRate"), 1}};
     struct ErrorCase {
         const char* name;
         QString sql;
@@ -413,108 +413,108 @@ TEST(DriverErrors, RefusedStatementsSayWhyAndLeaveNothing) {
         const char* expected;
     };
     const std::vector<ErrorCase> cases = {
-        {"header account", S(transactionJournal), journalLine(10000, 1.0, 0),
+        {"header account", s(kTransactionJournal), journalLine(10000, 1.0, 0),
          "Account number not found in list of postable accounts: 1-0000"},
-        {"inactive account", S(transactionJournal), journalLine(11900, 1.0, 0),
+        {"inactive account", s(kTransactionJournal), journalLine(11900, 1.0, 0),
          "Account number not found in list of postable accounts: 1-1900"},
-        {"unknown account", S(transactionJournal), journalLine(19999, 1.0, 0),
+        {"unknown account", s(kTransactionJournal), journalLine(19999, 1.0, 0),
          "Account number not found in list of postable accounts: 1-9999"},
-        {"amount without account", S(transactionJournal),
+        {"amount without account", s(kTransactionJournal),
          with(journalLine(0, 1.0, 0), "AccountNumber", QVariant(QMetaType(QMetaType::Int))),
          "A non-zero amount requires an account"},
         {"unknown tax code", generalJournal(0), taxLine, "Tax code not found: XYZ"},
-        {"header job", S(transactionJournal), with(withJob, "Job", S("HQ")),
+        {"header job", s(kTransactionJournal), with(withJob, "Job", s("HQ")),
          "Job not found in list of detail jobs: HQ"},
-        {"inactive job", S(transactionJournal), with(withJob, "Job", S("J900")),
+        {"inactive job", s(kTransactionJournal), with(withJob, "Job", s("J900")),
          "Job not found in list of detail jobs: J900"},
-        {"unknown job", S(transactionJournal), with(withJob, "Job", S("NOPE")),
+        {"unknown job", s(kTransactionJournal), with(withJob, "Job", s("NOPE")),
          "Job not found in list of detail jobs: NOPE"},
-        {"unknown currency", S(transactionJournal), with(withJob, "CurrencyCode", S("ZZZ")),
+        {"unknown currency", s(kTransactionJournal), with(withJob, "CurrencyCode", s("ZZZ")),
          "Currency code not found: ZZZ"},
-        {"text that is no date", S(transactionJournal), with(withJob, "JournalDate", S("soon")),
+        {"text that is no date", s(kTransactionJournal), with(withJob, "JournalDate", s("soon")),
          "Invalid date 'soon'"},
         {"update",
-         S("update Accounts set AccountName = 'x'"),
+         s("update Accounts set AccountName = 'x'"),
          {},
          "UPDATE statements are not supported"},
-        {"delete", S("delete from GeneralJournals"), {}, "DELETE statements are not supported"},
-        {"create", S("create table T (a int)"), {}, "CREATE statements are not supported"},
+        {"delete", s("delete from GeneralJournals"), {}, "DELETE statements are not supported"},
+        {"create", s("create table T (a int)"), {}, "CREATE statements are not supported"},
         {"insert into a MYOB table",
-         S("insert into Accounts (AccountNumber, AccountName) values ('1-5555', 'x')"),
+         s("insert into Accounts (AccountNumber, AccountName) values ('1-5555', 'x')"),
          {},
          "The table Accounts is read only"},
         {"unknown import table",
-         S("insert into Import_Sales (A) values (1)"),
+         s("insert into Import_Sales (A) values (1)"),
          {},
          "The import table Import_Sales was not found"},
         {"unknown column",
-         S("insert into Import_Transaction_Journals (JournalDate, Colour) values "
+         s("insert into Import_Transaction_Journals (JournalDate, Colour) values "
            "('2024-01-01', 'red')"),
          {},
          "Column Colour is not a column of Import_Transaction_Journals"},
         {"missing value",
-         S("insert into Import_Transaction_Journals (JournalDate, Memo, AccountNumber) values "
+         s("insert into Import_Transaction_Journals (JournalDate, Memo, AccountNumber) values "
            "('2024-01-01', 'm', )"),
          {},
          "Syntax error in INSERT statement: expected a value but found )"},
         {"driver's own tables",
-         S("select * from odbcmyob_users"),
+         s("select * from odbcmyob_users"),
          {},
          "Only selects on MYOB's tables"},
-        {"unknown table in a select", S("select * from Invoices"), {}, "no such table: Invoices"},
-        {"two statements", S("select 1; select 2"), {}, "Only one statement"},
+        {"unknown table in a select", s("select * from Invoices"), {}, "no such table: Invoices"},
+        {"two statements", s("select 1; select 2"), {}, "Only one statement"},
     };
     for (const ErrorCase& c : cases) {
         SCOPED_TRACE(c.name);
         const QString error = link.exec(c.sql, c.values);
-        EXPECT_TRUE(error.contains(S(c.expected))) << error.toStdString();
-        EXPECT_TRUE(error.contains(S("[MYOB ODBC]"))) << error.toStdString();
+        EXPECT_TRUE(error.contains(s(c.expected))) << error.toStdString();
+        EXPECT_TRUE(error.contains(s("[MYOB ODBC]"))) << error.toStdString();
     }
     // Nothing of the refused statements was held for the commit.
     EXPECT_TRUE(link.db().commit()) << link.db().lastError().text().toStdString();
-    EXPECT_EQ(journalCount(company), S("0"));
-    EXPECT_EQ(company.value(S("select count(*) from Accounts where AccountName = 'x'")), S("0"));
+    EXPECT_EQ(journalCount(company), s("0"));
+    EXPECT_EQ(company.value(s("select count(*) from Accounts where AccountName = 'x'")), s("0"));
 
-    QodbcConnection readOnly(company.connectionString().replace(S("ACCESS_TYPE=READ_WRITE"),
-                                                                S("ACCESS_TYPE=READ_ONLY")));
-    const QString refused = readOnly.exec(S(transactionJournal), journalLine(11100, 1.0, 0));
-    EXPECT_TRUE(refused.contains(S("opened read only"))) << refused.toStdString();
+    QodbcConnection readOnly(company.connectionString().replace(s("ACCESS_TYPE=READ_WRITE"),
+                                                                s("ACCESS_TYPE=READ_ONLY")));
+    const QString refused = readOnly.exec(s(kTransactionJournal), journalLine(11100, 1.0, 0));
+    EXPECT_TRUE(refused.contains(s("opened read only"))) << refused.toStdString();
 }
 
-QString purchaseRows(const QString& date, const QString& number = S("123")) {
-    return purchaseHead(0) + QLatin1Char('\n') + S("('O''Brien Plumbing','SUP002','") + number +
-           S("','") + date +
-           S("','INV-77',0,'A','Pipe fittings',51000,100,110,'GST',10,0,0,'',0,"
+QString purchaseRows(const QString& date, const QString& number = s("123")) {
+    return purchaseHead(0) + QLatin1Char('\n') + s("('O''Brien Plumbing','SUP002','") + number +
+           s("','") + date +
+           s("','INV-77',0,'A','Pipe fittings',51000,100,110,'GST',10,0,0,'',0,"
              "'O''Brien Plumbing - ") +
-           number + S("','AUD',1)\n") +
-           S(",('','','','','',0,'','Labour',51000,50,55,'GST',5,0,0,'',0,"
+           number + s("','AUD',1)\n") +
+           s(",('','','','','',0,'','Labour',51000,50,55,'GST',5,0,0,'',0,"
              "'O''Brien Plumbing - ") +
-           number + S("','AUD',1)\n") +
-           S(",('','','','','',0,'','Call out fee',62000,25.5,25.5,'FRE',0,0,0,'',0,"
+           number + s("','AUD',1)\n") +
+           s(",('','','','','',0,'','Call out fee',62000,25.5,25.5,'FRE',0,0,0,'',0,"
              "'O''Brien Plumbing - ") +
-           number + S("','AUD',1)\n)");
+           number + s("','AUD',1)\n)");
 }
 
 TEST(DriverPurchases, TheMultiRowStatementBecomesOnePurchase) {
     DriverCompanyFile company;
     QodbcConnection link(company.connectionString());
     ASSERT_TRUE(link.db().transaction());
-    ASSERT_EQ(link.exec(purchaseRows(S("2024-06-01"))), QString());
+    ASSERT_EQ(link.exec(purchaseRows(s("2024-06-01"))), QString());
     ASSERT_TRUE(link.db().commit());
 
-    const auto purchases = link.select(S("Select PurchaseNumber,PurchaseDate, CardRecordID from "
+    const auto purchases = link.select(s("Select PurchaseNumber,PurchaseDate, CardRecordID from "
                                          "Purchases\nwhere PurchaseDate>=:PurchaseDate"),
-                                       {{S("PurchaseDate"), QDateTime(QDate(1899, 12, 30), {})}});
+                                       {{s("PurchaseDate"), QDateTime(QDate(1899, 12, 30), {})}});
     ASSERT_EQ(purchases.size(), 1u);
-    EXPECT_EQ(purchases[0][0].toString(), S("00000123"));
+    EXPECT_EQ(purchases[0][0].toString(), s("00000123"));
     EXPECT_EQ(purchases[0][1].toDate(), QDate(2024, 6, 1));
     EXPECT_EQ(purchases[0][2].toInt(), 5);
-    EXPECT_EQ(company.value(S("select Memo || '|' || TotalLines || '|' || TotalTax || '|' || "
+    EXPECT_EQ(company.value(s("select Memo || '|' || TotalLines || '|' || TotalTax || '|' || "
                               "SupplierInvoiceNumber from Purchases")),
-              S("O'Brien Plumbing - 123|175.5|15.0|INV-77"));
-    EXPECT_EQ(company.value(S("select group_concat(Description, ',') from ServicePurchaseLines "
+              s("O'Brien Plumbing - 123|175.5|15.0|INV-77"));
+    EXPECT_EQ(company.value(s("select group_concat(Description, ',') from ServicePurchaseLines "
                               "order by LineNumber")),
-              S("Pipe fittings,Labour,Call out fee"));
+              s("Pipe fittings,Labour,Call out fee"));
 }
 
 TEST(DriverPurchases, PurchaseDateTextFollowsTheLocalesOrder) {
@@ -534,9 +534,9 @@ TEST(DriverPurchases, PurchaseDateTextFollowsTheLocalesOrder) {
         DriverCompanyFile company;
         QodbcConnection link(company.connectionString());
         setenv("LC_ALL", c.locale, 1);
-        const QString error = link.exec(purchaseRows(S(c.text)));
+        const QString error = link.exec(purchaseRows(s(c.text)));
         EXPECT_EQ(error, QString());
-        EXPECT_EQ(company.value(S("select PurchaseDate from Purchases")), S("2024-06-01"));
+        EXPECT_EQ(company.value(s("select PurchaseDate from Purchases")), s("2024-06-01"));
     }
     if (previous) {
         setenv("LC_ALL", previous->c_str(), 1);
@@ -576,21 +576,21 @@ TEST(DriverPurchases, CardsAreFoundByIdOrByNameAndRefusedWhenMissing) {
         DriverCompanyFile company;
         QodbcConnection link(company.connectionString());
         const QString error =
-            link.exec(purchaseHead(0) + QLatin1Char('\n') + S(c.values) + S("\n)"));
+            link.exec(purchaseHead(0) + QLatin1Char('\n') + s(c.values) + s("\n)"));
         if (*c.expectedError == '\0') {
             EXPECT_EQ(error, QString());
-            EXPECT_EQ(company.value(S("select CardRecordID from Purchases")), S(c.expectedCard));
+            EXPECT_EQ(company.value(s("select CardRecordID from Purchases")), s(c.expectedCard));
         } else {
-            EXPECT_TRUE(error.contains(S(c.expectedError))) << error.toStdString();
-            EXPECT_EQ(company.value(S("select count(*) from Purchases")), S("0"));
+            EXPECT_TRUE(error.contains(s(c.expectedError))) << error.toStdString();
+            EXPECT_EQ(company.value(s("select count(*) from Purchases")), s("0"));
         }
     }
     // A memo written bare keeps its digits as written.
     DriverCompanyFile company;
     QodbcConnection link(company.connectionString());
-    ASSERT_EQ(link.exec(purchaseHead(0) + QLatin1Char('\n') + S(cases[1].values) + S("\n)")),
+    ASSERT_EQ(link.exec(purchaseHead(0) + QLatin1Char('\n') + s(cases[1].values) + s("\n)")),
               QString());
-    EXPECT_EQ(company.value(S("select Memo from Purchases")), S("000201"));
+    EXPECT_EQ(company.value(s("select Memo from Purchases")), s("000201"));
 }
 
 TEST(DriverSupplierCards, CardsAreCreatedOrUpdatedByCardId) {
@@ -599,84 +599,84 @@ TEST(DriverSupplierCards, CardsAreCreatedOrUpdatedByCardId) {
     ASSERT_TRUE(link.db().transaction());
     // New cards without a card id, one named twice in the transaction; an update of SUP001.
     EXPECT_EQ(
-        link.exec(supplierCard(0), cardValues(S("Harbour Plumbing"), S("*None"), S("Hobart"))),
+        link.exec(supplierCard(0), cardValues(s("Harbour Plumbing"), s("*None"), s("Hobart"))),
         QString());
     EXPECT_EQ(
-        link.exec(supplierCard(0), cardValues(S("Harbour Plumbing"), S("*None"), S("Launceston"))),
+        link.exec(supplierCard(0), cardValues(s("Harbour Plumbing"), s("*None"), s("Launceston"))),
         QString());
     EXPECT_EQ(
-        link.exec(supplierCard(0), cardValues(S("Acme Supplies Pty"), S("SUP001"), S("Geelong"))),
+        link.exec(supplierCard(0), cardValues(s("Acme Supplies Pty"), s("SUP001"), s("Geelong"))),
         QString());
-    EXPECT_EQ(company.value(S("select count(*) from Suppliers")), S("3"));
+    EXPECT_EQ(company.value(s("select count(*) from Suppliers")), s("3"));
     ASSERT_TRUE(link.db().commit());
 
-    const auto cards = link.select(S("Select Name,CardIdentification,CardRecordID from Suppliers "
+    const auto cards = link.select(s("Select Name,CardIdentification,CardRecordID from Suppliers "
                                      "order by CardRecordID"));
     ASSERT_EQ(cards.size(), 4u);
-    EXPECT_EQ(cards[0][0].toString(), S("Acme Supplies Pty"));
-    EXPECT_EQ(cards[0][1].toString(), S("SUP001"));
-    EXPECT_EQ(cards[3][0].toString(), S("Harbour Plumbing"));
-    EXPECT_EQ(cards[3][1].toString(), S("*None"));
+    EXPECT_EQ(cards[0][0].toString(), s("Acme Supplies Pty"));
+    EXPECT_EQ(cards[0][1].toString(), s("SUP001"));
+    EXPECT_EQ(cards[3][0].toString(), s("Harbour Plumbing"));
+    EXPECT_EQ(cards[3][1].toString(), s("*None"));
     EXPECT_EQ(cards[3][2].toInt(), 7) << "card record ids continue after the customers' too";
-    EXPECT_EQ(company.value(S("select City from Address where CardRecordID = 4 and Location = 1")),
-              S("Geelong"));
-    EXPECT_EQ(company.value(S("select City from Address where CardRecordID = 7 and Location = 1")),
-              S("Launceston"));
-    EXPECT_EQ(company.value(S("select t.TermsOfPaymentID || ' ' || t.BalanceDueDays from Terms t "
+    EXPECT_EQ(company.value(s("select City from Address where CardRecordID = 4 and Location = 1")),
+              s("Geelong"));
+    EXPECT_EQ(company.value(s("select City from Address where CardRecordID = 7 and Location = 1")),
+              s("Launceston"));
+    EXPECT_EQ(company.value(s("select t.TermsOfPaymentID || ' ' || t.BalanceDueDays from Terms t "
                               "join Suppliers s on s.TermsID = t.TermsID where "
                               "s.CardRecordID = 7")),
-              S("GDAYS 30"));
-    EXPECT_EQ(company.value(S("select BankAccountNumber from Suppliers where CardRecordID = 7")),
-              S("062000 12345678"));
+              s("GDAYS 30"));
+    EXPECT_EQ(company.value(s("select BankAccountNumber from Suppliers where CardRecordID = 7")),
+              s("062000 12345678"));
 }
 
 TEST(DriverSupplierCards, DuplicatesAreRefusedWithoutUpdateDuplicatesAndBankColumnsByEdition) {
     DriverCompanyFile company;
-    QodbcConnection strict(company.connectionString(QString(), S("Administrator"), QString()));
-    const QString error = strict.exec(supplierCard(0), cardValues(S("Acme"), S("SUP001"), S("X")));
-    EXPECT_TRUE(error.contains(S("The card SUP001 already exists"))) << error.toStdString();
+    QodbcConnection strict(company.connectionString(QString(), s("Administrator"), QString()));
+    const QString error = strict.exec(supplierCard(0), cardValues(s("Acme"), s("SUP001"), s("X")));
+    EXPECT_TRUE(error.contains(s("The card SUP001 already exists"))) << error.toStdString();
 
     DriverCompanyFile edition3(3);
     QodbcConnection link(edition3.connectionString());
-    EXPECT_EQ(link.exec(supplierCard(3), cardValues(S("New Co"), S("NEW01"), S("X"), 3)),
+    EXPECT_EQ(link.exec(supplierCard(3), cardValues(s("New Co"), s("NEW01"), s("X"), 3)),
               QString());
-    const QString refused = link.exec(supplierCard(0), cardValues(S("New Co"), S("NEW01"), S("X")));
+    const QString refused = link.exec(supplierCard(0), cardValues(s("New Co"), s("NEW01"), s("X")));
     EXPECT_TRUE(
-        refused.contains(S("Column AccountNumber is not a column of Import_Supplier_Cards")))
+        refused.contains(s("Column AccountNumber is not a column of Import_Supplier_Cards")))
         << refused.toStdString();
 }
 
 TEST(DriverFaults, InjectedFaultsFailTheirStatementOrCommitAndLeaveNothing) {
     DriverCompanyFile company;
-    company.execute(S("insert into odbcmyob_faults (Kind, Nth, Message) values "
+    company.execute(s("insert into odbcmyob_faults (Kind, Nth, Message) values "
                       "('insert', 2, 'Simulated lost connection'), "
                       "('commit', 2, 'Simulated disk full')"));
     QodbcConnection link(company.connectionString());
     // Transaction 1: the second insert fails; the link rolls back.
     ASSERT_TRUE(link.db().transaction());
-    EXPECT_EQ(link.exec(S(transactionJournal), journalLine(11100, 9.0, 0)), QString());
-    const QString insertError = link.exec(S(transactionJournal), journalLine(11300, 0, 9.0));
-    EXPECT_TRUE(insertError.contains(S("Simulated lost connection"))) << insertError.toStdString();
+    EXPECT_EQ(link.exec(s(kTransactionJournal), journalLine(11100, 9.0, 0)), QString());
+    const QString insertError = link.exec(s(kTransactionJournal), journalLine(11300, 0, 9.0));
+    EXPECT_TRUE(insertError.contains(s("Simulated lost connection"))) << insertError.toStdString();
     EXPECT_TRUE(link.db().rollback());
     // Transaction 2 commits (commit 1); transaction 3 fails at its commit (commit 2).
     for (int round = 0; round < 2; ++round) {
         ASSERT_TRUE(link.db().transaction());
-        EXPECT_EQ(link.exec(S(transactionJournal), journalLine(11100, 9.0, 0)), QString());
-        EXPECT_EQ(link.exec(S(transactionJournal), journalLine(11300, 0, 9.0)), QString());
+        EXPECT_EQ(link.exec(s(kTransactionJournal), journalLine(11100, 9.0, 0)), QString());
+        EXPECT_EQ(link.exec(s(kTransactionJournal), journalLine(11300, 0, 9.0)), QString());
         EXPECT_EQ(link.db().commit(), round == 0);
         if (round == 1) {
-            EXPECT_TRUE(link.db().lastError().text().contains(S("Simulated disk full")));
+            EXPECT_TRUE(link.db().lastError().text().contains(s("Simulated disk full")));
             link.db().rollback();
         }
     }
-    EXPECT_EQ(journalCount(company), S("1"));
+    EXPECT_EQ(journalCount(company), s("1"));
 
     // Every statement of a new connection fails while the variable says so.
     setenv("ODBCMYOB_FAIL_STATEMENT", "0:Simulated driver failure", 1);
     QodbcConnection failing(company.connectionString());
     unsetenv("ODBCMYOB_FAIL_STATEMENT");
     EXPECT_TRUE(
-        failing.exec(S("select count(*) from Accounts")).contains(S("Simulated driver failure")));
+        failing.exec(s("select count(*) from Accounts")).contains(s("Simulated driver failure")));
 }
 
 } // namespace

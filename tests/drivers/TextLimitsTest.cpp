@@ -10,45 +10,45 @@
 namespace tervano::test {
 namespace {
 
-QString S(const char* text) {
+QString s(const char* text) {
     return QString::fromUtf8(text);
 }
 
 const QString kPurchase =
-    S("insert into Import_Service_Purchases (CoLastName,CardID,PurchaseNumber,PurchaseDate,"
+    s("insert into Import_Service_Purchases (CoLastName,CardID,PurchaseNumber,PurchaseDate,"
       "SuppliersNumber,Description,AccountNumber,ExTaxAmount,IncTaxAmount,Memo,Comment) "
       "values (:CoLastName,:CardID,:PurchaseNumber,:PurchaseDate,:SuppliersNumber,:Description,"
       ":AccountNumber,:ExTaxAmount,:IncTaxAmount,:Memo,:Comment)");
 
 const QString kJournal =
-    S("insert into Import_Transaction_Journals (JournalNumber,JournalDate,Memo,AccountNumber,"
+    s("insert into Import_Transaction_Journals (JournalNumber,JournalDate,Memo,AccountNumber,"
       "DebitAmount,CreditAmount,AllocationMemo) values (:JournalNumber,:JournalDate,:Memo,"
       ":AccountNumber,:DebitAmount,:CreditAmount,:AllocationMemo)");
 
-const QString kCard = S("insert into Import_Supplier_Cards (CoLastName,FirstName,CardID,"
+const QString kCard = s("insert into Import_Supplier_Cards (CoLastName,FirstName,CardID,"
                         "Address1City,Notes) values (:CoLastName,:FirstName,:CardID,"
                         ":Address1City,:Notes)");
 
 QVariantMap purchaseValues() {
-    return {{S("CoLastName"), S("Acme Supplies")},
-            {S("CardID"), S("SUP001")},
-            {S("PurchaseNumber"), S("77")},
-            {S("PurchaseDate"), QDate(2024, 6, 4)},
-            {S("SuppliersNumber"), S("A-77")},
-            {S("Description"), S("Paper")},
-            {S("AccountNumber"), 61000},
-            {S("ExTaxAmount"), 10.0},
-            {S("IncTaxAmount"), 10.0},
-            {S("Memo"), S("Acme Supplies - 77")},
-            {S("Comment"), S("")}};
+    return {{s("CoLastName"), s("Acme Supplies")},
+            {s("CardID"), s("SUP001")},
+            {s("PurchaseNumber"), s("77")},
+            {s("PurchaseDate"), QDate(2024, 6, 4)},
+            {s("SuppliersNumber"), s("A-77")},
+            {s("Description"), s("Paper")},
+            {s("AccountNumber"), 61000},
+            {s("ExTaxAmount"), 10.0},
+            {s("IncTaxAmount"), 10.0},
+            {s("Memo"), s("Acme Supplies - 77")},
+            {s("Comment"), s("")}};
 }
 
 QVariantMap cardValues() {
-    return {{S("CoLastName"), S("Kauri Timber")},
-            {S("FirstName"), S("")},
-            {S("CardID"), S("")},
-            {S("Address1City"), S("Auckland")},
-            {S("Notes"), S("")}};
+    return {{s("CoLastName"), s("Kauri Timber")},
+            {s("FirstName"), s("")},
+            {s("CardID"), s("")},
+            {s("Address1City"), s("Auckland")},
+            {s("Notes"), s("")}};
 }
 
 // Each text column of an import table with MYOB's limit, the statement that writes it and
@@ -62,10 +62,10 @@ struct LimitCase {
 };
 
 QVariantMap journalValues() {
-    return {{S("JournalNumber"), S("")}, {S("JournalDate"), QDate(2024, 6, 3)},
-            {S("Memo"), S("Transfer")},  {S("AccountNumber"), 11100},
-            {S("DebitAmount"), 0},       {S("CreditAmount"), 0},
-            {S("AllocationMemo"), S("")}};
+    return {{s("JournalNumber"), s("")}, {s("JournalDate"), QDate(2024, 6, 3)},
+            {s("Memo"), s("Transfer")},  {s("AccountNumber"), 11100},
+            {s("DebitAmount"), 0},       {s("CreditAmount"), 0},
+            {s("AllocationMemo"), s("")}};
 }
 
 const LimitCase kLimits[] = {
@@ -108,14 +108,14 @@ QString textOf(int n) {
 // message when it is refused, after which nothing of it is kept.
 QString post(QodbcConnection& link, const LimitCase& c, const QVariantMap& values) {
     if (!link.db().transaction()) {
-        return S("no transaction");
+        return s("no transaction");
     }
     QString error = link.exec(*c.statement, values);
     if (error.isEmpty() && c.statement == &kJournal) {
         QVariantMap other = values;
-        other[S("AccountNumber")] = 11300;
-        other[S("DebitAmount")] = 0;
-        other[S("CreditAmount")] = values.value(S("DebitAmount"));
+        other[s("AccountNumber")] = 11300;
+        other[s("DebitAmount")] = 0;
+        other[s("CreditAmount")] = values.value(s("DebitAmount"));
         error = link.exec(*c.statement, other);
     }
     if (!error.isEmpty()) {
@@ -128,34 +128,34 @@ QString post(QodbcConnection& link, const LimitCase& c, const QVariantMap& value
 TEST(DriverTextLimits, AValueAtItsLimitIsStoredWholeOnePastItIsRefusedOrCut) {
     for (const bool cut : {false, true}) {
         DriverCompanyFile company;
-        QodbcConnection link(company.connectionString({}, S("Administrator"),
-                                                      S("INSERT_TYPE=UPDATE_DUPLICATES;") +
-                                                          (cut ? S("TEXT_TOO_LONG=CUT;") : S(""))));
+        QodbcConnection link(company.connectionString({}, s("Administrator"),
+                                                      s("INSERT_TYPE=UPDATE_DUPLICATES;") +
+                                                          (cut ? s("TEXT_TOO_LONG=CUT;") : s(""))));
         ASSERT_TRUE(link.isOpen()) << link.openError().toStdString();
         for (const LimitCase& c : kLimits) {
             SCOPED_TRACE(std::string(c.column) + (cut ? " cut" : " refused"));
             QVariantMap values = c.values();
             if (c.statement == &kJournal) {
-                values[S("DebitAmount")] = 5.0;
+                values[s("DebitAmount")] = 5.0;
             }
             const QString atLimit = textOf(c.limit);
-            values[S(c.column)] = atLimit;
+            values[s(c.column)] = atLimit;
             EXPECT_EQ(post(link, c, values), QString());
-            EXPECT_EQ(company.value(S(c.stored)), atLimit);
+            EXPECT_EQ(company.value(s(c.stored)), atLimit);
 
             const QString pastLimit = textOf(c.limit + 1);
-            values[S(c.column)] = pastLimit;
+            values[s(c.column)] = pastLimit;
             const QString error = post(link, c, values);
             if (cut) {
                 EXPECT_EQ(error, QString());
-                EXPECT_EQ(company.value(S(c.stored)), pastLimit.left(c.limit));
+                EXPECT_EQ(company.value(s(c.stored)), pastLimit.left(c.limit));
             } else {
                 EXPECT_TRUE(error.contains(QStringLiteral("String data, right truncated: %1 holds "
                                                           "at most %2 characters")
-                                               .arg(S(c.column))
+                                               .arg(s(c.column))
                                                .arg(c.limit)))
                     << error.toStdString();
-                EXPECT_EQ(company.value(S(c.stored)), atLimit);
+                EXPECT_EQ(company.value(s(c.stored)), atLimit);
             }
         }
     }
@@ -167,12 +167,12 @@ TEST(DriverTextLimits, TextOutsideCodePage1252IsStoredAsQuestionMarks) {
     ASSERT_TRUE(link.isOpen());
     QVariantMap values = purchaseValues();
     // Macron and emoji are outside the code page; é, € and ’ are in it.
-    values[S("Memo")] = S("T\u0101maki caf\u00e9 \u20ac5 \u2019 \U0001F600");
+    values[s("Memo")] = s("T\u0101maki caf\u00e9 \u20ac5 \u2019 \U0001F600");
     EXPECT_EQ(link.exec(kPurchase, values), QString());
-    EXPECT_EQ(company.value(S("select Memo from Purchases order by PurchaseID desc limit 1")),
-              S("T?maki caf\u00e9 \u20ac5 \u2019 ?"));
+    EXPECT_EQ(company.value(s("select Memo from Purchases order by PurchaseID desc limit 1")),
+              s("T?maki caf\u00e9 \u20ac5 \u2019 ?"));
     // The limit counts characters, not bytes: 255 accented letters fit.
-    values[S("Memo")] = QString(255, QChar(0x00e9));
+    values[s("Memo")] = QString(255, QChar(0x00e9));
     EXPECT_EQ(link.exec(kPurchase, values), QString());
 }
 
@@ -181,24 +181,24 @@ TEST(DriverTextLimits, IndividualsAndAddressLinesHaveTheirOwnLimits) {
     QodbcConnection link(company.connectionString());
     ASSERT_TRUE(link.isOpen());
     QVariantMap values = cardValues();
-    values[S("FirstName")] = S("Mere");
-    values[S("CoLastName")] = QString(31, QLatin1Char('k'));
-    EXPECT_TRUE(link.exec(kCard, values).contains(S("CoLastName holds at most 30 characters")));
-    values[S("CoLastName")] = QString(30, QLatin1Char('k'));
+    values[s("FirstName")] = s("Mere");
+    values[s("CoLastName")] = QString(31, QLatin1Char('k'));
+    EXPECT_TRUE(link.exec(kCard, values).contains(s("CoLastName holds at most 30 characters")));
+    values[s("CoLastName")] = QString(30, QLatin1Char('k'));
     EXPECT_EQ(link.exec(kCard, values), QString());
 
-    const QString address = S("insert into Import_Supplier_Cards (CoLastName,"
+    const QString address = s("insert into Import_Supplier_Cards (CoLastName,"
                               "Address1AddressLine1,Address1AddressLine2,Address1AddressLine3) "
                               "values (:CoLastName,:A1,:A2,:A3)");
     // Three lines of 84 and the two line breaks between them: 256 characters.
-    QVariantMap lines{{S("CoLastName"), S("Rimu Joinery")},
-                      {S("A1"), QString(84, QLatin1Char('a'))},
-                      {S("A2"), QString(84, QLatin1Char('b'))},
-                      {S("A3"), QString(84, QLatin1Char('c'))}};
+    QVariantMap lines{{s("CoLastName"), s("Rimu Joinery")},
+                      {s("A1"), QString(84, QLatin1Char('a'))},
+                      {s("A2"), QString(84, QLatin1Char('b'))},
+                      {s("A3"), QString(84, QLatin1Char('c'))}};
     EXPECT_TRUE(
         link.exec(address, lines)
-            .contains(S("the address lines of Address1 hold at most 255 characters together")));
-    lines[S("A3")] = QString(83, QLatin1Char('c'));
+            .contains(s("the address lines of Address1 hold at most 255 characters together")));
+    lines[s("A3")] = QString(83, QLatin1Char('c'));
     EXPECT_EQ(link.exec(address, lines), QString());
 }
 
@@ -206,11 +206,11 @@ TEST(DriverTextLimits, ColumnListingsGiveMYOBsFieldSizes) {
     DriverCompanyFile company;
     QodbcConnection link(company.connectionString());
     ASSERT_TRUE(link.isOpen());
-    const QSqlRecord purchase = link.db().record(S("Import_Service_Purchases"));
-    EXPECT_EQ(purchase.field(S("PurchaseNumber")).length(), 8);
-    EXPECT_EQ(purchase.field(S("SuppliersNumber")).length(), 20);
-    EXPECT_EQ(link.db().record(S("Import_Supplier_Cards")).field(S("CardID")).length(), 15);
-    EXPECT_EQ(link.db().record(S("Purchases")).field(S("PurchaseNumber")).length(), 8);
+    const QSqlRecord purchase = link.db().record(s("Import_Service_Purchases"));
+    EXPECT_EQ(purchase.field(s("PurchaseNumber")).length(), 8);
+    EXPECT_EQ(purchase.field(s("SuppliersNumber")).length(), 20);
+    EXPECT_EQ(link.db().record(s("Import_Supplier_Cards")).field(s("CardID")).length(), 15);
+    EXPECT_EQ(link.db().record(s("Purchases")).field(s("PurchaseNumber")).length(), 8);
 }
 
 } // namespace

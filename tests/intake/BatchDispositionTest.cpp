@@ -24,51 +24,53 @@ using namespace tervano::test;
 
 namespace {
 
-const QString SalesInvoices = QStringLiteral("FINANCIALSALESINVOICES");
-const QString DriverError = QStringLiteral("Null value in parameter: AccountNumber");
-const QDate March12(2026, 3, 12);
+const QString kSalesInvoices = QStringLiteral("FINANCIALSALESINVOICES");
+const QString kDriverError = QStringLiteral("Null value in parameter: AccountNumber");
+const QDate kMarch12(2026, 3, 12);
 
 class BatchDispositionTest : public ::testing::Test {
 protected:
-    TempFolder folder;
-    StagingDatabase db;
-    DateText dates{QLocale(QLocale::English, QLocale::Australia)};
-    QString inPath = folder.path() + QStringLiteral("/in/");
-    QString historyPath = inPath + QStringLiteral("History/");
-    QString outPath = folder.path() + QStringLiteral("/out/");
+    TempFolder folder_;
+    StagingDatabase db_;
+    DateText dates_{QLocale(QLocale::English, QLocale::Australia)};
+    QString inPath_ = folder_.path() + QStringLiteral("/in/");
+    QString historyPath_ = inPath_ + QStringLiteral("History/");
+    QString outPath_ = folder_.path() + QStringLiteral("/out/");
 
     void SetUp() override {
-        const QString path = folder.file(StagingDatabase::FileName);
+        const QString path = folder_.file(StagingDatabase::kFileName);
         writeStagingDatabase(path);
-        db.open(path);
-        QDir().mkpath(historyPath);
-        QDir().mkpath(outPath);
+        db_.open(path);
+        QDir().mkpath(historyPath_);
+        QDir().mkpath(outPath_);
         // Two transactions of two rows and one of one row.
         const QStringList invoices{QStringLiteral("INV1"), QStringLiteral("INV1"),
                                    QStringLiteral("INV2"), QStringLiteral("INV3"),
                                    QStringLiteral("INV3")};
         for (int i = 0; i < invoices.size(); ++i) {
-            insertRow(db, SalesInvoices,
+            insertRow(db_, kSalesInvoices,
                       {{QStringLiteral("SYSUNIQUEID"), 101 + i},
                        {QStringLiteral("BATCHFILENO"), 12.5},
                        {QStringLiteral("INVOICENUMBER"), invoices.at(i)},
-                       {QStringLiteral("TRANSACTIONDATE"), March12},
-                       {QStringLiteral("TRANSACTIONSTATUS"), status::ReadyToSend}});
+                       {QStringLiteral("TRANSACTIONDATE"), kMarch12},
+                       {QStringLiteral("TRANSACTIONSTATUS"), status::kReadyToSend}});
         }
     }
 
     void mark(const char* invoice, bool keepInvalid, const QString& message) {
-        TransactionStatus(db, dates).WriteTransactionStatus(
-            SalesInvoices, QString::fromLatin1(invoice) + QLatin1Char(',') + dates.render(March12),
-            keepInvalid, message);
+        TransactionStatus(db_, dates_)
+            .writeTransactionStatus(kSalesInvoices,
+                                    QString::fromLatin1(invoice) + QLatin1Char(',') +
+                                        dates_.render(kMarch12),
+                                    keepInvalid, message);
     }
     // Disposes of the batch of a pending file name as the run does.
     void dispose(const QString& fileName, bool batchFailed) {
-        BatchDisposition(db, inPath, outPath)
-            .DisposeBatch(Batch::InFolder(inPath, fileName), batchFailed);
+        BatchDisposition(db_, inPath_, outPath_)
+            .disposeBatch(Batch::inFolder(inPath_, fileName), batchFailed);
     }
     MemTable acknowledgement(const QString& name) const {
-        return ReadTableFile(readBytes(outPath + name));
+        return readTableFile(readBytes(outPath_ + name));
     }
     static QStringList entries(const QString& path) {
         return QDir(path).entryList(QDir::Files, QDir::Name);
@@ -77,7 +79,7 @@ protected:
 
 // "BATCHFILENO|SYSUNIQUEID|TRANSACTIONSTATUS|TRANSACTIONMESSAGE" per row of a module field.
 QStringList listedRows(const MemTable& acknowledgement, const QString& table) {
-    const MemTable rows = ReadTableFile(acknowledgement.value(0, table).toByteArray());
+    const MemTable rows = readTableFile(acknowledgement.value(0, table).toByteArray());
     QStringList lines;
     for (int row = 0; row < rows.rowCount(); ++row) {
         QStringList values;
@@ -90,9 +92,9 @@ QStringList listedRows(const MemTable& acknowledgement, const QString& table) {
 }
 
 TEST_F(BatchDispositionTest, AcknowledgesInvalidRowsOfEveryModule) {
-    mark("INV1", false, DriverError);
-    mark("INV2", false, status::RecordExistsInMYOB); // ready to send: not listed
-    writeBytes(inPath + QStringLiteral("ACC_12.dat"), "batch 12");
+    mark("INV1", false, kDriverError);
+    mark("INV2", false, status::kRecordExistsInMYOB); // ready to send: not listed
+    writeBytes(inPath_ + QStringLiteral("ACC_12.dat"), "batch 12");
     dispose(QStringLiteral("ACC_12.dat"), true);
 
     const MemTable ack = acknowledgement(QStringLiteral("ACC_12.dat"));
@@ -124,10 +126,10 @@ TEST_F(BatchDispositionTest, AcknowledgesInvalidRowsOfEveryModule) {
     EXPECT_EQ(ack.fields().last().size, 20);
     EXPECT_EQ(ack.text(0, QStringLiteral("BATCHSTATUS")), QStringLiteral("Batch Failed"));
 
-    for (const QString& table : ModuleTables()) {
+    for (const QString& table : moduleTables()) {
         SCOPED_TRACE(table.toStdString());
         // Every module field is a whole table file with the four fields, empty or not.
-        const MemTable rows = ReadTableFile(ack.value(0, table).toByteArray());
+        const MemTable rows = readTableFile(ack.value(0, table).toByteArray());
         QStringList fields;
         for (const FieldDef& field : rows.fields()) {
             fields.append(QStringLiteral("%1:%2:%3")
@@ -140,14 +142,14 @@ TEST_F(BatchDispositionTest, AcknowledgesInvalidRowsOfEveryModule) {
                                QStringLiteral("TRANSACTIONSTATUS:1:20"),
                                QStringLiteral("TRANSACTIONMESSAGE:1:300")}));
         const QStringList expected =
-            table == SalesInvoices
-                ? QStringList{QStringLiteral("12.5|101|Transaction Invalid|") + DriverError,
-                              QStringLiteral("12.5|102|Transaction Invalid|") + DriverError}
+            table == kSalesInvoices
+                ? QStringList{QStringLiteral("12.5|101|Transaction Invalid|") + kDriverError,
+                              QStringLiteral("12.5|102|Transaction Invalid|") + kDriverError}
                 : QStringList{};
         EXPECT_EQ(listedRows(ack, table), expected);
     }
-    EXPECT_EQ(entries(inPath), QStringList{});
-    EXPECT_EQ(readBytes(historyPath + QStringLiteral("ACC_12.dat")), QByteArray("batch 12"));
+    EXPECT_EQ(entries(inPath_), QStringList{});
+    EXPECT_EQ(readBytes(historyPath_ + QStringLiteral("ACC_12.dat")), QByteArray("batch 12"));
 }
 
 TEST_F(BatchDispositionTest, ASucceededBatchListsWhatValidationFoundMissing) {
@@ -156,7 +158,7 @@ TEST_F(BatchDispositionTest, ASucceededBatchListsWhatValidationFoundMissing) {
     const MemTable ack = acknowledgement(QStringLiteral("ACC_13.dat"));
     EXPECT_EQ(ack.text(0, QStringLiteral("BATCHSTATUS")), QStringLiteral("Batch Succeeded"));
     EXPECT_EQ(
-        listedRows(ack, SalesInvoices),
+        listedRows(ack, kSalesInvoices),
         (QStringList{QStringLiteral("12.5|104|Transaction Invalid|Record not found in MYOB"),
                      QStringLiteral("12.5|105|Transaction Invalid|Record not found in MYOB")}));
 }
@@ -235,21 +237,21 @@ TEST_F(BatchDispositionTest, TheBatchFileEndsInHistoryOrStaysPending) {
     };
     for (const FateCase& c : cases) {
         SCOPED_TRACE(c.name);
-        for (const QString& path : {inPath, outPath}) {
+        for (const QString& path : {inPath_, outPath_}) {
             QDir(path).removeRecursively();
         }
-        QDir().mkpath(inPath);
+        QDir().mkpath(inPath_);
         if (c.processedFolder) {
-            QDir().mkpath(outPath);
+            QDir().mkpath(outPath_);
         }
         if (c.historyFolder) {
-            QDir().mkpath(historyPath);
+            QDir().mkpath(historyPath_);
         }
         if (!c.olderCopy.isEmpty()) {
-            writeBytes(historyPath + c.olderCopy, "old");
+            writeBytes(historyPath_ + c.olderCopy, "old");
         }
         if (!c.deletedBefore) {
-            writeBytes(inPath + c.pendingFile, batch);
+            writeBytes(inPath_ + c.pendingFile, batch);
         }
 
         if (c.processedFolder) {
@@ -258,12 +260,12 @@ TEST_F(BatchDispositionTest, TheBatchFileEndsInHistoryOrStaysPending) {
             EXPECT_THROW(dispose(c.pendingFile, false), LinkError);
         }
 
-        EXPECT_EQ(entries(outPath),
+        EXPECT_EQ(entries(outPath_),
                   c.acknowledgement.isEmpty() ? QStringList{} : QStringList{c.acknowledgement});
-        EXPECT_EQ(entries(inPath), c.pendingAfter);
+        EXPECT_EQ(entries(inPath_), c.pendingAfter);
         QMap<QString, QByteArray> history;
-        for (const QString& name : entries(historyPath)) {
-            history.insert(name, readBytes(historyPath + name));
+        for (const QString& name : entries(historyPath_)) {
+            history.insert(name, readBytes(historyPath_ + name));
         }
         EXPECT_EQ(history, c.historyAfter);
     }
@@ -271,20 +273,20 @@ TEST_F(BatchDispositionTest, TheBatchFileEndsInHistoryOrStaysPending) {
 
 TEST_F(BatchDispositionTest, NothingMovesWhenTheAcknowledgementCannotBeMade) {
     const QString acc12 = QStringLiteral("ACC_12.dat");
-    writeBytes(inPath + acc12, "batch 12");
+    writeBytes(inPath_ + acc12, "batch 12");
 
     // The acknowledgement cannot replace what is in its place.
-    QDir().mkpath(outPath + acc12);
+    QDir().mkpath(outPath_ + acc12);
     EXPECT_THROW(dispose(acc12, false), LinkError);
-    QDir(outPath + acc12).removeRecursively();
+    QDir(outPath_ + acc12).removeRecursively();
 
     // A staging table cannot be read.
-    db.execute(QStringLiteral("drop table FINANCIALSUPPLIERS"));
+    db_.execute(QStringLiteral("drop table FINANCIALSUPPLIERS"));
     EXPECT_THROW(dispose(acc12, false), LinkError);
 
-    EXPECT_EQ(entries(outPath), QStringList{});
-    EXPECT_EQ(entries(inPath), QStringList{acc12});
-    EXPECT_EQ(entries(historyPath), QStringList{});
+    EXPECT_EQ(entries(outPath_), QStringList{});
+    EXPECT_EQ(entries(inPath_), QStringList{acc12});
+    EXPECT_EQ(entries(historyPath_), QStringList{});
 }
 
 } // namespace

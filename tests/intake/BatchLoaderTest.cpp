@@ -39,10 +39,10 @@ const QString kSales = QStringLiteral("FINANCIALSALESINVOICES");
 
 // Loads one pending batch the way a posting run does.
 QStringList loadBatch(BatchLoader& loader, const QString& pending, const QString& name) {
-    const Batch batch = Batch::InFolder(pending, name);
-    loader.RecordBatchFile(batch);
-    loader.LoadBatchFile(batch);
-    return loader.LoadBatchTables(batch);
+    const Batch batch = Batch::inFolder(pending, name);
+    loader.recordBatchFile(batch);
+    loader.loadBatchFile(batch);
+    return loader.loadBatchTables(batch);
 }
 
 } // namespace
@@ -52,18 +52,18 @@ class BatchLoading : public IntakeFixture {};
 TEST_F(BatchLoading, LoadsTheBatchsTablesInLoadOrder) {
     const QString name = writeBatch(kExampleBatch);
     ASSERT_EQ(name, QStringLiteral("ACC_1047.dat"));
-    BatchLoader loader(database, ui);
-    loader.RecordBatchFile(pendingBatch(name));
-    ASSERT_TRUE(loader.LoadBatchFile(pendingBatch(name)));
-    const QStringList loaded = loader.LoadBatchTables(pendingBatch(name));
+    BatchLoader loader(database_, ui_);
+    loader.recordBatchFile(pendingBatch(name));
+    ASSERT_TRUE(loader.loadBatchFile(pendingBatch(name)));
+    const QStringList loaded = loader.loadBatchTables(pendingBatch(name));
 
     EXPECT_EQ(loaded, (QStringList{QStringLiteral("FINANCIALSUPPLIERS"),
                                    QStringLiteral("FINANCIALPURCHASERECEIPTS"), kSales}));
-    EXPECT_EQ(loader.LoadedModules(), loaded);
-    EXPECT_EQ(loader.StreamRetried(), StreamRead::FirstAttempt);
-    EXPECT_EQ(ui.progress, (QStringList{QStringLiteral("wait:Loading data from batch file..."),
-                                        QStringLiteral("hide")}));
-    EXPECT_TRUE(ui.all().isEmpty());
+    EXPECT_EQ(loader.loadedModules(), loaded);
+    EXPECT_EQ(loader.streamRetried(), StreamRead::FirstAttempt);
+    EXPECT_EQ(ui_.progress, (QStringList{QStringLiteral("wait:Loading data from batch file..."),
+                                         QStringLiteral("hide")}));
+    EXPECT_TRUE(ui_.all().isEmpty());
 
     // Values arrive bound, never as statement text; unnamed columns get the ERP's values.
     EXPECT_EQ(rows(kSales, "INVOICENUMBER,TRANSACTIONDATE,INVOICECUSTOMER,FINANCIALINCOME,"
@@ -81,20 +81,20 @@ TEST_F(BatchLoading, LoadsTheBatchsTablesInLoadOrder) {
     // The credit terms are loaded, but they are no module.
     EXPECT_EQ(rows(kCreditTermsTable, "CREDITTERM,TERMDAYS,TERMDAYSFROM"),
               QStringList{QStringLiteral("30 Days|30|Invoice Date")});
-    QSqlQuery master = database.select(QStringLiteral("select BATCHFILENO from FINANCIALMASTER"));
+    QSqlQuery master = database_.select(QStringLiteral("select BATCHFILENO from FINANCIALMASTER"));
     ASSERT_TRUE(master.next());
     EXPECT_EQ(master.value(0).toString(), name);
 }
 
 TEST_F(BatchLoading, EveryTableIsEmptiedAndOnlyNonEmptyStreamsAreListed) {
-    BatchLoader loader(database, ui);
-    loadBatch(loader, pending, writeBatch(R"({"batch": "1", "tables": {
+    BatchLoader loader(database_, ui_);
+    loadBatch(loader, pending_, writeBatch(R"({"batch": "1", "tables": {
         "FINANCIALJOBISSUES": [{"ORDERNUMBER": "J9001"}, {"ORDERNUMBER": "J9002"}],
         "FINANCIALINVENTORY": [{"TRANSACTIONREFERENCE": "ADJ301"}]}})"));
     ASSERT_EQ(count(QStringLiteral("FINANCIALJOBISSUES")), 2);
 
     // The next batch has no job issues at all, and an inventory stream without rows.
-    const QStringList loaded = loadBatch(loader, pending, writeBatch(R"({"batch": "2", "tables": {
+    const QStringList loaded = loadBatch(loader, pending_, writeBatch(R"({"batch": "2", "tables": {
         "FINANCIALINVENTORY": [],
         "FINANCIALSALESCOSTS": [{"INVOICENUMBER": "INV1001"}]}})"));
     EXPECT_EQ(loaded, (QStringList{QStringLiteral("FINANCIALINVENTORY"),
@@ -112,15 +112,15 @@ TEST_F(BatchLoading, OlderStreamsLoadWithTheCurrencyColumnsEmpty) {
         "FINANCIALSUPPLIERS": [{"SUPPLIER": "Kea Fasteners", "SYSUNIQUEID": 6}],
         "FINANCIALPURCHASEINVOICES": [{"INVOICEBATCHNO": "6001", "FREIGHTTAXCODE": "Z",
                                        "SYSUNIQUEID": 7}]}})");
-    BatchLoader loader(database, ui);
-    EXPECT_EQ(loadBatch(loader, pending, name).size(), 3);
+    BatchLoader loader(database_, ui_);
+    EXPECT_EQ(loadBatch(loader, pending_, name).size(), 3);
 
-    const QByteArray stream = loader.MDData().value(0, kSales).toByteArray();
-    QStringList columns = database.columnNames(kSales);
-    ASSERT_EQ(ReadTableStreamHead(stream).descriptors.size(), columns.size() - 2);
+    const QByteArray stream = loader.mdData().value(0, kSales).toByteArray();
+    QStringList columns = database_.columnNames(kSales);
+    ASSERT_EQ(readTableStreamHead(stream).descriptors.size(), columns.size() - 2);
     columns.removeAll(QStringLiteral("CURRENCYCODE"));
     columns.removeAll(QStringLiteral("EXCHANGERATE"));
-    EXPECT_EQ(loader.BuildStreamSelect(stream, kSales),
+    EXPECT_EQ(loader.buildStreamSelect(stream, kSales),
               QStringLiteral("Select ") + columns.join(QLatin1Char(',')) +
                   QStringLiteral(" from FINANCIALSALESINVOICES"));
 
@@ -139,15 +139,15 @@ TEST_F(BatchLoading, GeneratedBatchLoadsEveryRowOfEveryModule) {
     exporter::GenerateOptions options;
     options.seed = 3;
     options.transactions = 3;
-    exporter::GenerateBatch(writer, options);
-    writer.writeFile(pending, {});
+    exporter::generateBatch(writer, options);
+    writer.writeFile(pending_, {});
 
-    BatchLoader loader(database, ui);
+    BatchLoader loader(database_, ui_);
     QStringList modules = batchContainerTables();
     modules.removeAll(kCreditTermsTable);
-    EXPECT_EQ(loadBatch(loader, pending, writer.identity().fileName()), modules);
+    EXPECT_EQ(loadBatch(loader, pending_, writer.identity().fileName()), modules);
     for (const QString& table : batchContainerTables()) {
-        EXPECT_EQ(count(table), ReadTableStream(writer.streams().value(table)).rowCount())
+        EXPECT_EQ(count(table), readTableStream(writer.streams().value(table)).rowCount())
             << table.toStdString();
     }
     EXPECT_EQ(count(kCreditTermsTable), 6);
@@ -169,15 +169,15 @@ TEST_F(BatchLoading, AnAcknowledgementFileEndsTheLoadWithTheSignatureMessage) {
                              {QStringLiteral("TRANSACTIONMESSAGE"), FieldType::String, 300}});
     const int row = acknowledgement.appendRow();
     for (int f = 0; f + 1 < acknowledgement.fieldCount(); ++f) {
-        acknowledgement.setValue(row, f, SaveTableFile(received));
+        acknowledgement.setValue(row, f, saveTableFile(received));
     }
     acknowledgement.setValue(row, QStringLiteral("BATCHSTATUS"), QStringLiteral("Batch Succeeded"));
-    SaveTableFile(acknowledgement, pendingFile(QStringLiteral("ACC_12.dat")));
+    saveTableFile(acknowledgement, pendingFile(QStringLiteral("ACC_12.dat")));
 
-    BatchLoader loader(database, ui);
-    ASSERT_TRUE(loader.LoadBatchFile(pendingBatch(QStringLiteral("ACC_12.dat"))));
+    BatchLoader loader(database_, ui_);
+    ASSERT_TRUE(loader.loadBatchFile(pendingBatch(QStringLiteral("ACC_12.dat"))));
     try {
-        loader.LoadBatchTables(pendingBatch(QStringLiteral("ACC_12.dat")));
+        loader.loadBatchTables(pendingBatch(QStringLiteral("ACC_12.dat")));
         FAIL() << "loaded an acknowledgement file";
     } catch (const BatchLoadAbandoned&) {
         FAIL() << "a wrong signature is not a failed read";
@@ -186,9 +186,9 @@ TEST_F(BatchLoading, AnAcknowledgementFileEndsTheLoadWithTheSignatureMessage) {
                   QStringLiteral("Can't load cache from Stream. Signature incorrect\rThe file "
                                  "maybe a processed file rather than a pending file"));
     }
-    EXPECT_TRUE(loader.LoadedModules().isEmpty());
-    EXPECT_TRUE(ui.all().isEmpty());
-    EXPECT_EQ(ui.progress.last(), QStringLiteral("hide"));
+    EXPECT_TRUE(loader.loadedModules().isEmpty());
+    EXPECT_TRUE(ui_.all().isEmpty());
+    EXPECT_EQ(ui_.progress.last(), QStringLiteral("hide"));
     EXPECT_TRUE(QFile::exists(pendingFile(QStringLiteral("ACC_12.dat"))));
 }
 
@@ -201,8 +201,8 @@ TEST_F(BatchLoading, AStreamThatFailsTwiceOffersToDeleteTheBatchAndAbandons) {
     ASSERT_EQ(first, QStringLiteral("ACC_2_15.dat"));
     QString reason;
     try {
-        ReadTableStream(
-            ReadTableFile(readBytes(pendingFile(first))).value(0, kSales).toByteArray());
+        readTableStream(
+            readTableFile(readBytes(pendingFile(first))).value(0, kSales).toByteArray());
     } catch (const LinkError& error) {
         reason = error.message();
     }
@@ -230,9 +230,9 @@ TEST_F(BatchLoading, AStreamThatFailsTwiceOffersToDeleteTheBatchAndAbandons) {
         BackgroundUserInterface background(log);
         UserInterface& chosen =
             c.background ? static_cast<UserInterface&>(background) : interactive;
-        BatchLoader loader(database, chosen);
-        ASSERT_TRUE(loader.LoadBatchFile(pendingBatch(name)));
-        EXPECT_THROW(loader.LoadBatchTables(pendingBatch(name)), BatchLoadAbandoned);
+        BatchLoader loader(database_, chosen);
+        ASSERT_TRUE(loader.loadBatchFile(pendingBatch(name)));
+        EXPECT_THROW(loader.loadBatchTables(pendingBatch(name)), BatchLoadAbandoned);
         if (c.background) {
             EXPECT_EQ(log.entries(), QStringList{logLine});
         } else {
@@ -250,7 +250,7 @@ TEST_F(BatchLoading, AStreamWhoseFieldsContradictTheTableCannotBeRead) {
     // Fewer fields than the table has columns, with CURRENCYCODE declared wider than the
     // column: the head matching passes the column over, yet the stream names it.
     QList<StreamField> fields;
-    for (const StagingColumn& column : database.columns(kSales)) {
+    for (const StagingColumn& column : database_.columns(kSales)) {
         if (column.name == QLatin1String("EXCHANGERATE")) {
             continue;
         }
@@ -258,34 +258,34 @@ TEST_F(BatchLoading, AStreamWhoseFieldsContradictTheTableCannotBeRead) {
                                         ? streamFieldType(StreamFieldKind::Text, 10)
                                         : streamFieldTypeOf(column)});
     }
-    MemTable container = NewBatchContainer();
-    container.setValue(container.appendRow(), kSales, WriteTableStream(TableStream(fields)));
-    SaveTableFile(container, pendingFile(QStringLiteral("ACC_3.dat")));
+    MemTable container = newBatchContainer();
+    container.setValue(container.appendRow(), kSales, writeTableStream(TableStream(fields)));
+    saveTableFile(container, pendingFile(QStringLiteral("ACC_3.dat")));
 
-    ui.answer = false;
-    BatchLoader loader(database, ui);
-    ASSERT_TRUE(loader.LoadBatchFile(pendingBatch(QStringLiteral("ACC_3.dat"))));
-    EXPECT_THROW(loader.LoadBatchTables(pendingBatch(QStringLiteral("ACC_3.dat"))),
+    ui_.answer = false;
+    BatchLoader loader(database_, ui_);
+    ASSERT_TRUE(loader.loadBatchFile(pendingBatch(QStringLiteral("ACC_3.dat"))));
+    EXPECT_THROW(loader.loadBatchTables(pendingBatch(QStringLiteral("ACC_3.dat"))),
                  BatchLoadAbandoned);
-    ASSERT_EQ(ui.questions.size(), 1);
-    EXPECT_TRUE(ui.questions.first().startsWith(
+    ASSERT_EQ(ui_.questions.size(), 1);
+    EXPECT_TRUE(ui_.questions.first().startsWith(
         QStringLiteral("Can't load cache from Stream. Field CURRENCYCODE does not match column "
                        "CURRENCYCODE of FINANCIALSALESINVOICES\rerror with Batch No: 3,")));
 }
 
 TEST_F(BatchLoading, AnUnreadableBatchFileIsReportedAndLoadsNothing) {
-    BatchLoader loader(database, ui);
-    loadBatch(loader, pending, writeBatch(R"({"batch": "1", "tables": {
+    BatchLoader loader(database_, ui_);
+    loadBatch(loader, pending_, writeBatch(R"({"batch": "1", "tables": {
         "FINANCIALSALESCOSTS": [{"INVOICENUMBER": "INV1001"}]}})"));
     ASSERT_EQ(count(QStringLiteral("FINANCIALSALESCOSTS")), 1);
 
     const QString name = writeBatch(R"({"batch": "1047", "damage": "file", "tables": {
         "FINANCIALSALESCOSTS": [{"INVOICENUMBER": "INV1002"}]}})");
     QFile::copy(pendingFile(name), pendingFile(QStringLiteral("copy.dat")));
-    ui.answer = true;
-    EXPECT_FALSE(loader.LoadBatchFile(pendingBatch(name)));
-    ASSERT_EQ(ui.questions.size(), 1);
-    const QString& question = ui.questions.first();
+    ui_.answer = true;
+    EXPECT_FALSE(loader.loadBatchFile(pendingBatch(name)));
+    ASSERT_EQ(ui_.questions.size(), 1);
+    const QString& question = ui_.questions.first();
     EXPECT_TRUE(question.startsWith(QStringLiteral("Invalid stream format")));
     EXPECT_TRUE(question.endsWith(
         QStringLiteral("\rerror with Batch No: 1047, the batch file is not useable and should be "
@@ -293,13 +293,13 @@ TEST_F(BatchLoading, AnUnreadableBatchFileIsReportedAndLoadsNothing) {
                        "this batch file")));
     EXPECT_FALSE(QFile::exists(pendingFile(name)));
     // The run goes on with an empty container: every table is emptied, none is filled.
-    EXPECT_TRUE(loader.LoadBatchTables(pendingBatch(name)).isEmpty());
+    EXPECT_TRUE(loader.loadBatchTables(pendingBatch(name)).isEmpty());
     EXPECT_EQ(count(QStringLiteral("FINANCIALSALESCOSTS")), 0);
 
     // A reconciliation shows the error's text alone and keeps the file.
     RecordingUserInterface reconcileUi;
-    BatchLoader reconciling(database, reconcileUi, BatchLoader::UnreadableBatch::Reported);
-    EXPECT_FALSE(reconciling.LoadBatchFile(pendingBatch(QStringLiteral("copy.dat"))));
+    BatchLoader reconciling(database_, reconcileUi, BatchLoader::UnreadableBatch::Reported);
+    EXPECT_FALSE(reconciling.loadBatchFile(pendingBatch(QStringLiteral("copy.dat"))));
     EXPECT_TRUE(reconcileUi.questions.isEmpty());
     ASSERT_EQ(reconcileUi.errors.size(), 1);
     EXPECT_EQ(question.left(question.indexOf(QLatin1Char('\r'))), reconcileUi.errors.first());
@@ -308,12 +308,12 @@ TEST_F(BatchLoading, AnUnreadableBatchFileIsReportedAndLoadsNothing) {
     // A batch file cut short holds no record: unreadable too, not an empty batch.
     exporter::BatchWriter good(exporter::BatchIdentity{});
     writeBytes(pendingFile(QStringLiteral("ACC_9.dat")),
-               good.fileBytes({}).left(SaveTableFile(NewBatchContainer()).size() + 10));
-    ui.questions.clear();
-    ui.answer = false;
-    EXPECT_FALSE(loader.LoadBatchFile(pendingBatch(QStringLiteral("ACC_9.dat"))));
-    ASSERT_EQ(ui.questions.size(), 1);
-    EXPECT_TRUE(ui.questions.first().startsWith(
+               good.fileBytes({}).left(saveTableFile(newBatchContainer()).size() + 10));
+    ui_.questions.clear();
+    ui_.answer = false;
+    EXPECT_FALSE(loader.loadBatchFile(pendingBatch(QStringLiteral("ACC_9.dat"))));
+    ASSERT_EQ(ui_.questions.size(), 1);
+    EXPECT_TRUE(ui_.questions.first().startsWith(
         QStringLiteral("Invalid stream format: the batch file holds no complete record\r")));
 }
 
@@ -327,7 +327,7 @@ TEST_F(BatchLoading, StreamRetriedIsLeftByTheLastTableLoaded) {
           Case{"FINANCIALSALESINVOICES", StreamRead::FirstAttempt}}) {
         SCOPED_TRACE(c.failingFirstRead);
         const QString name = writeBatch(kExampleBatch);
-        BatchLoader loader(database, ui);
+        BatchLoader loader(database_, ui_);
         QStringList reads;
         loader.setBeforeStreamRead([&](const QString& table) {
             reads.append(table);
@@ -335,11 +335,11 @@ TEST_F(BatchLoading, StreamRetriedIsLeftByTheLastTableLoaded) {
                 throw LinkError(QStringLiteral("first read failed"));
             }
         });
-        EXPECT_EQ(loadBatch(loader, pending, name).size(), 3);
-        EXPECT_EQ(loader.StreamRetried(), c.streamRetried);
+        EXPECT_EQ(loadBatch(loader, pending_, name).size(), 3);
+        EXPECT_EQ(loader.streamRetried(), c.streamRetried);
         EXPECT_EQ(count(kSales), 2);
         EXPECT_EQ(count(kCreditTermsTable), 1);
-        EXPECT_TRUE(ui.questions.isEmpty());
+        EXPECT_TRUE(ui_.questions.isEmpty());
     }
 }
 
@@ -362,10 +362,10 @@ TEST_F(BatchLoading, AValueTheColumnCannotHoldEndsTheLoadWithTheDatabasesText) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.detail);
         const QString name = writeBatch(c.json);
-        BatchLoader loader(database, ui);
-        ASSERT_TRUE(loader.LoadBatchFile(pendingBatch(name)));
+        BatchLoader loader(database_, ui_);
+        ASSERT_TRUE(loader.loadBatchFile(pendingBatch(name)));
         try {
-            loader.LoadBatchTables(pendingBatch(name));
+            loader.loadBatchTables(pendingBatch(name));
             ADD_FAILURE() << "stored a value its column cannot hold";
         } catch (const BatchLoadAbandoned&) {
             ADD_FAILURE() << "a value that does not fit is not a failed read";
@@ -376,8 +376,8 @@ TEST_F(BatchLoading, AValueTheColumnCannotHoldEndsTheLoadWithTheDatabasesText) {
                           QLatin1String(c.detail));
         }
         EXPECT_EQ(count(kSales), 0); // the table's one transaction was rolled back
-        EXPECT_TRUE(ui.questions.isEmpty());
-        EXPECT_EQ(ui.progress.last(), QStringLiteral("hide"));
+        EXPECT_TRUE(ui_.questions.isEmpty());
+        EXPECT_EQ(ui_.progress.last(), QStringLiteral("hide"));
     }
 }
 
@@ -400,8 +400,8 @@ TEST_F(BatchLoading, EveryRowKeepsItsOwnValuesWhicheverRepeatFromTheRowBefore) {
       {"INVOICENUMBER": "INV1", "TRANSACTIONDATE": "2026-03-12", "INVOICECUSTOMER": "Alpha",
        "FINANCIALINCOME": 10.0, "FINANCIALTAX": 1.5, "TAXCODE": "S15", "CURRENCYCODE": "AUD",
        "EXCHANGERATE": 0.92, "SYSDATECREATED": "2026-03-02T18:30:00", "SYSUNIQUEID": 5}]}})");
-    BatchLoader loader(database, ui);
-    loadBatch(loader, pending, name);
+    BatchLoader loader(database_, ui_);
+    loadBatch(loader, pending_, name);
 
     EXPECT_EQ(rows(kSales, "INVOICENUMBER,TRANSACTIONDATE,INVOICECUSTOMER,FINANCIALINCOME,"
                            "FINANCIALTAX,TAXCODE,CURRENCYCODE,EXCHANGERATE,SYSDATECREATED,"

@@ -20,7 +20,7 @@ TEST_F(ExportToStaging, ExportedFieldsDescribeTheStagingColumnsAlike) {
     const auto& schema = exporter::ExportSchema::delivered();
     for (const QString& table : batchContainerTables()) {
         SCOPED_TRACE(table.toStdString());
-        const QList<StagingColumn> columns = database.columns(table);
+        const QList<StagingColumn> columns = database_.columns(table);
         const auto& exported = schema.table(table).columns;
         ASSERT_EQ(exported.size(), columns.size());
         for (qsizetype i = 0; i < columns.size(); ++i) {
@@ -68,8 +68,8 @@ TEST(BatchFileNames, NumberAndPrefixComeFromTheFirstUnderscore) {
         {"ACC.V2_7.dat", "ACC.V2", "7"}, {"ACC_12", "ACC", "12"},  {"_5.dat", "", "5"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(GetBatchPrefix(QString::fromLatin1(c.name)), QLatin1String(c.prefix)) << c.name;
-        EXPECT_EQ(GetBatchNumber(QString::fromLatin1(c.name)), QLatin1String(c.number)) << c.name;
+        EXPECT_EQ(getBatchPrefix(QString::fromLatin1(c.name)), QLatin1String(c.prefix)) << c.name;
+        EXPECT_EQ(getBatchNumber(QString::fromLatin1(c.name)), QLatin1String(c.number)) << c.name;
     }
 }
 
@@ -117,10 +117,10 @@ TEST(ExportTool, LookupFilesCarryTheFieldsTheLinkReads) {
     const QStringList paths = exporter::writeLookupFiles(folder.path());
     MemTable costCentres({{QStringLiteral("CostCentreCode"), FieldType::String, 50},
                           {QStringLiteral("CostCentreDescription"), FieldType::String, 100}});
-    LoadTableFile(costCentres, paths.at(0));
+    loadTableFile(costCentres, paths.at(0));
     MemTable taxCodes({{QStringLiteral("TaxCode"), FieldType::String, 10},
                        {QStringLiteral("CodeDescription"), FieldType::String, 50}});
-    LoadTableFile(taxCodes, paths.at(1));
+    loadTableFile(taxCodes, paths.at(1));
     ASSERT_EQ(costCentres.rowCount(), exporter::costCentres().size());
     ASSERT_EQ(taxCodes.rowCount(), exporter::taxCodes().size());
     // Every code a generated batch uses is in the lookup files, so a demo can map them all.
@@ -143,12 +143,12 @@ TEST(ExportTool, OlderAndDamagedVariants) {
     options.modules = {QStringLiteral("SALESINVOICES"), QStringLiteral("FINANCIALSUPPLIERS")};
     options.transactions = 2;
     options.older = true;
-    exporter::GenerateBatch(writer, options);
+    exporter::generateBatch(writer, options);
     EXPECT_EQ(writer.streams().keys(),
               (QStringList{kCreditTermsTable, QStringLiteral("FINANCIALSALESINVOICES"),
                            QStringLiteral("FINANCIALSUPPLIERS")}));
     const TableStream sales =
-        ReadTableStream(writer.streams().value(QStringLiteral("FINANCIALSALESINVOICES")));
+        readTableStream(writer.streams().value(QStringLiteral("FINANCIALSALESINVOICES")));
     EXPECT_EQ(sales.fieldIndex(QStringLiteral("CURRENCYCODE")), -1);
     EXPECT_EQ(sales.fieldIndex(QStringLiteral("EXCHANGERATE")), -1);
     EXPECT_GE(sales.rowCount(), 2);
@@ -156,24 +156,24 @@ TEST(ExportTool, OlderAndDamagedVariants) {
     auto streamOf = [&](const char* damage) {
         exporter::WriteOptions write;
         exporter::parseDamage(QString::fromLatin1(damage), write);
-        return ReadTableFile(writer.fileBytes(write))
+        return readTableFile(writer.fileBytes(write))
             .value(0, QStringLiteral("FINANCIALSUPPLIERS"))
             .toByteArray();
     };
     try {
-        ReadTableStreamHead(streamOf("signature"));
+        readTableStreamHead(streamOf("signature"));
         ADD_FAILURE() << "signature kept";
     } catch (const LinkError& error) {
         EXPECT_EQ(error.message(), streamSignatureMessage());
     }
     const QByteArray truncated = streamOf("truncated");
-    EXPECT_NO_THROW(ReadTableStreamHead(truncated));
-    EXPECT_THROW(ReadTableStream(truncated), LinkError);
-    EXPECT_NO_THROW(ReadTableStream(streamOf("truncated:FINANCIALSALESINVOICES")));
+    EXPECT_NO_THROW(readTableStreamHead(truncated));
+    EXPECT_THROW(readTableStream(truncated), LinkError);
+    EXPECT_NO_THROW(readTableStream(streamOf("truncated:FINANCIALSALESINVOICES")));
 
     exporter::WriteOptions notATableFile;
     exporter::parseDamage(QStringLiteral("file"), notATableFile);
-    EXPECT_THROW(ReadTableFile(writer.fileBytes(notATableFile)), LinkError);
+    EXPECT_THROW(readTableFile(writer.fileBytes(notATableFile)), LinkError);
     EXPECT_THROW(exporter::parseDamage(QStringLiteral("shredded"), notATableFile), LinkError);
     exporter::WriteOptions missing;
     exporter::parseDamage(QStringLiteral("truncated:FINANCIALJOBISSUES"), missing);

@@ -19,11 +19,11 @@ class IntakeFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         ensureCoreApplication();
-        const QString path = folder.file(StagingDatabase::FileName);
+        const QString path = folder_.file(StagingDatabase::kFileName);
         writeStagingDatabase(path);
-        database.open(path);
-        pending = folder.file(QStringLiteral("In"));
-        ASSERT_TRUE(QDir().mkpath(pending));
+        database_.open(path);
+        pending_ = folder_.file(QStringLiteral("In"));
+        ASSERT_TRUE(QDir().mkpath(pending_));
     }
 
     // Writes the batch a JSON scenario describes into the pending folder; returns its name.
@@ -37,24 +37,24 @@ protected:
         const exporter::Scenario scenario = exporter::readScenario(doc.object());
         exporter::BatchWriter writer(scenario.identity);
         exporter::fillScenario(writer, scenario);
-        return QFileInfo(writer.writeFile(pending, scenario.options)).fileName();
+        return QFileInfo(writer.writeFile(pending_, scenario.options)).fileName();
     }
 
-    QString pendingFile(const QString& name) const { return QDir(pending).filePath(name); }
-    Batch pendingBatch(const QString& name) const { return Batch::InFolder(pending, name); }
+    QString pendingFile(const QString& name) const { return QDir(pending_).filePath(name); }
+    Batch pendingBatch(const QString& name) const { return Batch::inFolder(pending_, name); }
 
     QStringList rows(const QString& table, const char* columns) const {
-        return tableRows(database, table, QString::fromLatin1(columns).split(QLatin1Char(',')));
+        return tableRows(database_, table, QString::fromLatin1(columns).split(QLatin1Char(',')));
     }
     int count(const QString& table) const {
-        QSqlQuery query = database.select(QStringLiteral("select count(*) from ") + table);
+        QSqlQuery query = database_.select(QStringLiteral("select count(*) from ") + table);
         return query.next() ? query.value(0).toInt() : -1;
     }
 
-    TempFolder folder;
-    StagingDatabase database;
-    RecordingUserInterface ui;
-    QString pending;
+    TempFolder folder_;
+    StagingDatabase database_;
+    RecordingUserInterface ui_;
+    QString pending_;
 };
 
 } // namespace tervano::test

@@ -70,15 +70,15 @@ TEST(PendingQueue, CountsWhatARunTakesUp) {
         TempFolder folder;
         const QString inPath = folder.path() + QStringLiteral("/in/");
         createEntries(inPath, c.entries);
-        const PendingCount pending = UpdatePendingCount(inPath);
+        const PendingCount pending = updatePendingCount(inPath);
         EXPECT_EQ(pending.count, c.count);
         EXPECT_EQ(pending.label, c.label);
         EXPECT_EQ(pending.processEnabled, c.processEnabled);
-        EXPECT_EQ(PendingQueue(inPath).PendingFiles().size(), c.listed);
+        EXPECT_EQ(PendingQueue(inPath).pendingFiles().size(), c.listed);
     }
     TempFolder folder;
-    EXPECT_EQ(CountPendingFiles(folder.path() + QStringLiteral("/missing/")), 0);
-    EXPECT_EQ(CountPendingFiles(QString()), 0);
+    EXPECT_EQ(countPendingFiles(folder.path() + QStringLiteral("/missing/")), 0);
+    EXPECT_EQ(countPendingFiles(QString()), 0);
 }
 
 TEST(PendingQueue, BatchesInTheHistoryFolderAreSkippedAndDeleted) {
@@ -91,28 +91,28 @@ TEST(PendingQueue, BatchesInTheHistoryFolderAreSkippedAndDeleted) {
     // The archived copy of batch 14 is the pending file's very content under the other spelling.
     writeBytes(inPath + QStringLiteral("History/ACC_14.dat"), "ACC_14.DAT");
     const PendingQueue queue(inPath);
-    EXPECT_EQ(queue.HistoryFolder(), inPath + QStringLiteral("History") + QDir::separator());
-    EXPECT_EQ(PendingQueue(folder.path() + QStringLiteral("/in")).HistoryFolder(),
-              queue.HistoryFolder());
+    EXPECT_EQ(queue.historyFolder(), inPath + QStringLiteral("History") + QDir::separator());
+    EXPECT_EQ(PendingQueue(folder.path() + QStringLiteral("/in")).historyFolder(),
+              queue.historyFolder());
 
     RecordingUserInterface ui;
     using History = PendingQueue::History;
-    EXPECT_EQ(queue.SkipBatchInHistory(Batch::InFolder(inPath, QStringLiteral("ACC_12.dat")), ui),
+    EXPECT_EQ(queue.skipBatchInHistory(Batch::inFolder(inPath, QStringLiteral("ACC_12.dat")), ui),
               History::SkippedAsArchived);
-    EXPECT_EQ(queue.SkipBatchInHistory(Batch::InFolder(inPath, QStringLiteral("ACC_13.dat")), ui),
+    EXPECT_EQ(queue.skipBatchInHistory(Batch::inFolder(inPath, QStringLiteral("ACC_13.dat")), ui),
               History::NotArchived);
     // The history copy is found under the name's ".dat" in any letter case.
-    EXPECT_EQ(queue.SkipBatchInHistory(Batch::InFolder(inPath, QStringLiteral("ACC_14.DAT")), ui),
+    EXPECT_EQ(queue.skipBatchInHistory(Batch::inFolder(inPath, QStringLiteral("ACC_14.DAT")), ui),
               History::SkippedAsArchived);
     EXPECT_EQ(ui.information,
               (QStringList{
                   QStringLiteral("Batch No: 12 has already been processed and will be skipped"),
                   QStringLiteral("Batch No: 14 has already been processed and will be skipped")}));
-    EXPECT_EQ(queue.PendingFiles(), QStringList{QStringLiteral("ACC_13.dat")});
+    EXPECT_EQ(queue.pendingFiles(), QStringList{QStringLiteral("ACC_13.dat")});
 
     // Without a history folder no batch has been processed.
     QDir(inPath + QStringLiteral("History")).removeRecursively();
-    EXPECT_FALSE(queue.IsBatchInHistory(QStringLiteral("ACC_13.dat")));
+    EXPECT_FALSE(queue.isBatchInHistory(QStringLiteral("ACC_13.dat")));
 }
 
 } // namespace

@@ -48,7 +48,7 @@ QByteArray withInt32At(QByteArray bytes, qsizetype offset, qint32 value) {
 
 void expectStreamError(const QByteArray& bytes, const QString& startsWith) {
     try {
-        ReadTableStream(bytes);
+        readTableStream(bytes);
         FAIL() << "read without error";
     } catch (const LinkError& error) {
         EXPECT_TRUE(error.message().startsWith(startsWith)) << error.what();
@@ -58,7 +58,7 @@ void expectStreamError(const QByteArray& bytes, const QString& startsWith) {
 } // namespace
 
 TEST(TableStream, HeadIsTheDatasetHeadFollowedByOurBody) {
-    const QByteArray bytes = WriteTableStream(sampleStream());
+    const QByteArray bytes = writeTableStream(sampleStream());
     EXPECT_EQ(bytes.left(11), QByteArray("FIB$DATASET"));
     EXPECT_EQ(qFromLittleEndian<qint32>(bytes.constData() + 11), 5);
     EXPECT_EQ(qFromLittleEndian<qint32>(bytes.constData() + 15), 14);
@@ -66,7 +66,7 @@ TEST(TableStream, HeadIsTheDatasetHeadFollowedByOurBody) {
     EXPECT_EQ(qFromLittleEndian<qint32>(bytes.constData() + 19), 15);
     EXPECT_EQ(bytes.at(23), 2);
 
-    const TableStreamHead head = ReadTableStreamHead(bytes);
+    const TableStreamHead head = readTableStreamHead(bytes);
     EXPECT_EQ(head.version, 5);
     ASSERT_EQ(head.descriptors.size(), 14);
     EXPECT_EQ(head.descriptors.at(5), streamFieldType(StreamFieldKind::Fixed));
@@ -75,7 +75,7 @@ TEST(TableStream, HeadIsTheDatasetHeadFollowedByOurBody) {
 
 TEST(TableStream, RowsReadBackAsNamedFieldsWithNulls) {
     const TableStream original = sampleStream();
-    const TableStream read = ReadTableStream(WriteTableStream(original));
+    const TableStream read = readTableStream(writeTableStream(original));
     ASSERT_EQ(read.fieldCount(), original.fieldCount());
     for (int f = 0; f < original.fieldCount(); ++f) {
         EXPECT_EQ(read.fields().at(f).name, original.fields().at(f).name);
@@ -107,9 +107,9 @@ TEST(TableStream, RowsReadBackAsNamedFieldsWithNulls) {
 }
 
 TEST(TableStream, StreamWithoutFieldsOrRowsReads) {
-    EXPECT_EQ(ReadTableStream(WriteTableStream(TableStream())).rowCount(), 0);
+    EXPECT_EQ(readTableStream(writeTableStream(TableStream())).rowCount(), 0);
     TableStream noRows({{QStringLiteral("A"), streamFieldType(StreamFieldKind::Integer)}});
-    EXPECT_EQ(ReadTableStream(WriteTableStream(noRows)).fieldCount(), 1);
+    EXPECT_EQ(readTableStream(writeTableStream(noRows)).fieldCount(), 1);
 }
 
 TEST(TableStream, ForeignHeadsGiveTheExactMessages) {
@@ -120,7 +120,7 @@ TEST(TableStream, ForeignHeadsGiveTheExactMessages) {
     EXPECT_EQ(streamSignatureMessage(), signature);
     EXPECT_EQ(streamVersionMessage(), version);
 
-    const QByteArray good = WriteTableStream(sampleStream());
+    const QByteArray good = writeTableStream(sampleStream());
     struct Case {
         const char* what;
         QByteArray bytes;
@@ -139,9 +139,9 @@ TEST(TableStream, ForeignHeadsGiveTheExactMessages) {
         for (const bool headOnly : {true, false}) {
             try {
                 if (headOnly) {
-                    ReadTableStreamHead(c.bytes);
+                    readTableStreamHead(c.bytes);
                 } else {
-                    ReadTableStream(c.bytes);
+                    readTableStream(c.bytes);
                 }
                 ADD_FAILURE() << "read without error";
             } catch (const LinkError& error) {
@@ -150,18 +150,18 @@ TEST(TableStream, ForeignHeadsGiveTheExactMessages) {
         }
     }
     // A later version reads.
-    EXPECT_EQ(ReadTableStream(withInt32At(good, 11, 6)).rowCount(), 3);
+    EXPECT_EQ(readTableStream(withInt32At(good, 11, 6)).rowCount(), 3);
 }
 
 TEST(TableStream, EveryTruncationIsAClearError) {
-    const QByteArray good = WriteTableStream(sampleStream());
+    const QByteArray good = writeTableStream(sampleStream());
     for (qsizetype length = 0; length < good.size(); ++length) {
-        EXPECT_THROW(ReadTableStream(good.left(length)), LinkError) << "length " << length;
+        EXPECT_THROW(readTableStream(good.left(length)), LinkError) << "length " << length;
     }
 }
 
 TEST(TableStream, DamagedCountsAndListsAreClearErrors) {
-    const QByteArray good = WriteTableStream(sampleStream());
+    const QByteArray good = writeTableStream(sampleStream());
     const QString prefix = QStringLiteral("Can't load cache from Stream. ");
     // Offsets in the stream of the sample: head 19 + 14 * 5 bytes, then the field list.
     const qsizetype fieldList = 19 + 14 * 5;
@@ -215,7 +215,7 @@ TEST(TableStream, AStreamInAFileRegionReadsInPiecesAsTheSameStreamInMemory) {
     large[13] = QByteArray(3 * ByteRegionReader::kPieceSize / 2, 'x') + QByteArray("end");
     table.appendRow(large);
     table.appendRow(sample.row(0));
-    const QByteArray stream = WriteTableStream(table);
+    const QByteArray stream = writeTableStream(table);
     ASSERT_GT(stream.size(), 3 * ByteRegionReader::kPieceSize);
 
     test::TempFolder folder;

@@ -44,24 +44,24 @@ class ComposeFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         ensureCoreApplication();
-        mappings.mapAccounts({{"UNDEPOSITED", "1-1200"},
-                              {"DEBTORS", "1-1300"},
-                              {"BANK-MAIN", "1-1100"},
-                              {"GRNI", "2-1200"},
-                              {"STOCK-AKL", "1-1400"},
-                              {"SALES-AKL", "4-1000"},
-                              {"FREIGHT-REC", "4-2000"},
-                              {"PURCH-SERV", "5-1000"},
-                              {"OFFICE-EXP", "6-1000"},
-                              {"INTEREST", "8-1000"},
-                              {"WIP-JOBS", "1-1400"},
-                              {"NOT-A-NUMBER", "1-ABCD"}});
-        mappings.mapTaxCodes({{"S15", "GST"}, {"Z", "FRE"}});
+        mappings_.mapAccounts({{"UNDEPOSITED", "1-1200"},
+                               {"DEBTORS", "1-1300"},
+                               {"BANK-MAIN", "1-1100"},
+                               {"GRNI", "2-1200"},
+                               {"STOCK-AKL", "1-1400"},
+                               {"SALES-AKL", "4-1000"},
+                               {"FREIGHT-REC", "4-2000"},
+                               {"PURCH-SERV", "5-1000"},
+                               {"OFFICE-EXP", "6-1000"},
+                               {"INTEREST", "8-1000"},
+                               {"WIP-JOBS", "1-1400"},
+                               {"NOT-A-NUMBER", "1-ABCD"}});
+        mappings_.mapTaxCodes({{"S15", "GST"}, {"Z", "FRE"}});
     }
 
     JournalComposer composer(int edition, bool reconcile = false) {
         JournalComposer result(
-            staging, query, mappings.codes.resolver(false), edition,
+            staging_, query_, mappings_.codes.resolver(false), edition,
             reconcile ? RecordTags::LeftOut : RecordTags::Written,
             [](const QString& name) {
                 return name.compare(QLatin1String("O'Brien Plumbing"), Qt::CaseInsensitive) == 0
@@ -74,17 +74,17 @@ protected:
     }
 
     void expectParam(const char* name, const QVariant& expected) const {
-        const MYOBParam* param = query.FindParam(s(name));
+        const MYOBParam* param = query_.findParam(s(name));
         ASSERT_NE(param, nullptr) << name;
         EXPECT_EQ(param->value.typeId(), expected.typeId()) << name;
         EXPECT_EQ(param->value, expected) << name;
     }
 
-    TempFolder folder;
-    TestMappings mappings{folder.path()};
-    StagingDatabase staging;
-    MYOBConnection connection;
-    MYOBQuery query{connection, QStringLiteral("qryMYOBImport_")};
+    TempFolder folder_;
+    TestMappings mappings_{folder_.path()};
+    StagingDatabase staging_;
+    MYOBConnection connection_;
+    MYOBQuery query_{connection_, QStringLiteral("qryMYOBImport_")};
 };
 
 // A summed row of a module with its defaults, changed where a case says.
@@ -184,13 +184,13 @@ TEST_F(ComposeJournalLine, TransactionJournalLinesOfTheWorkedExamples) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         JournalComposer lineComposer = composer(0);
-        lineComposer.ComposeImportLine(stagedRecord(c.row), c.side, kBatch, s(c.table),
+        lineComposer.composeImportLine(stagedRecord(c.row), c.side, kBatch, s(c.table),
                                        static_cast<StreamRead>(c.streamRetried));
-        EXPECT_EQ(query.SQL(), QStringList{import::TransactionJournalInsertLine()});
+        EXPECT_EQ(query_.sql(), QStringList{import::transactionJournalInsertLine()});
         for (const auto& [name, value] : c.expected) {
             expectParam(name, value);
         }
-        EXPECT_NO_THROW(CheckNullParameters(query));
+        EXPECT_NO_THROW(checkNullParameters(query_));
     }
 }
 
@@ -291,22 +291,22 @@ TEST_F(ComposeJournalLine, GeneralJournalTaxLinesAndReportingByEdition) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         JournalComposer lineComposer = composer(c.edition);
-        lineComposer.ComposeImportLine(stagedRecord(c.row), c.side, kBatch, s(c.table),
+        lineComposer.composeImportLine(stagedRecord(c.row), c.side, kBatch, s(c.table),
                                        StreamRead::FirstAttempt);
-        EXPECT_EQ(query.SQL(), import::GeneralJournalInsertLines(c.edition));
+        EXPECT_EQ(query_.sql(), import::generalJournalInsertLines(c.edition));
         for (const auto& [name, value] : c.expected) {
             expectParam(name, value);
         }
-        EXPECT_EQ(query.FindParam(QStringLiteral("GSTReporting")) != nullptr, c.edition != 3);
-        EXPECT_EQ(query.Parameters().size(), c.edition == 3 ? 12 : 13);
-        EXPECT_NO_THROW(CheckNullParameters(query));
+        EXPECT_EQ(query_.findParam(QStringLiteral("GSTReporting")) != nullptr, c.edition != 3);
+        EXPECT_EQ(query_.parameters().size(), c.edition == 3 ? 12 : 13);
+        EXPECT_NO_THROW(checkNullParameters(query_));
     }
 }
 
 TEST_F(ComposeJournalLine, ReconcileMemoEndsWithTheBatchNumberAndABlank) {
     JournalComposer lineComposer = composer(0, true);
     lineComposer.setRecordIdSums({53107.0, 99.0});
-    lineComposer.ComposeImportLine(stagedRecord({{"FINANCIALCOST", 5.0},
+    lineComposer.composeImportLine(stagedRecord({{"FINANCIALCOST", 5.0},
                                                  {"ORDERNUMBER", s("J9001")},
                                                  {"CUSTOMER", s("Rimu Joinery")},
                                                  {"TRANSACTIONDATE", kDay},
@@ -314,7 +314,7 @@ TEST_F(ComposeJournalLine, ReconcileMemoEndsWithTheBatchNumberAndABlank) {
                                    JournalSide::Debit, kBatch, s("FINANCIALJOBISSUES"),
                                    StreamRead::FirstAttempt);
     expectParam("Memo", s("Order No: J9001 (Rimu Joinery) Job Issue Batch No: 213 "));
-    EXPECT_EQ(lineComposer.GetRecordTag(true), QString());
+    EXPECT_EQ(lineComposer.getRecordTag(true), QString());
 }
 
 // What the parameter check stops, and what it lets through.
@@ -334,36 +334,36 @@ TEST_F(ComposeJournalLine, NullParametersStopTheLineExceptTheCurrencyCode) {
         RowValues row = paymentRow(10.0);
         row[4].second = s(c.costCentre);
         JournalComposer lineComposer = composer(0);
-        lineComposer.ComposeImportLine(stagedRecord(row), c.side, kBatch, s("FINANCIALCUSTPAYMENT"),
+        lineComposer.composeImportLine(stagedRecord(row), c.side, kBatch, s("FINANCIALCUSTPAYMENT"),
                                        StreamRead::FirstAttempt);
         if (*c.stoppedBy == '\0') {
-            EXPECT_NO_THROW(CheckNullParameters(query));
+            EXPECT_NO_THROW(checkNullParameters(query_));
             continue;
         }
         try {
-            CheckNullParameters(query);
+            checkNullParameters(query_);
             ADD_FAILURE() << "not stopped";
         } catch (const LinkError& error) {
             EXPECT_EQ(error.message(), s("Null value in parameter: ") + s(c.stoppedBy));
         }
     }
     // A null currency code passes.
-    query.setSQL({s("values(:JournalDate,:CurrencyCode,:TheCurrencyCodeToo)")});
-    query.SetParam(QStringLiteral("JournalDate"), kDay);
-    EXPECT_NO_THROW(CheckNullParameters(query));
+    query_.setSQL({s("values(:JournalDate,:CurrencyCode,:TheCurrencyCodeToo)")});
+    query_.setParam(QStringLiteral("JournalDate"), kDay);
+    EXPECT_NO_THROW(checkNullParameters(query_));
 }
 
 TEST_F(ComposeJournalLine, UnknownTablesComposeNothingAndMissingColumnsAreErrors) {
     JournalComposer lineComposer = composer(0);
-    query.setSQL({s("select 1")});
-    lineComposer.ComposeImportLine(stagedRecord(paymentRow(1.0)), JournalSide::Debit, kBatch,
+    query_.setSQL({s("select 1")});
+    lineComposer.composeImportLine(stagedRecord(paymentRow(1.0)), JournalSide::Debit, kBatch,
                                    s("FINANCIALNOTHING"), StreamRead::FirstAttempt);
-    EXPECT_EQ(query.SQL(), QStringList{s("select 1")});
+    EXPECT_EQ(query_.sql(), QStringList{s("select 1")});
 
     RowValues withoutCostCentre = paymentRow(1.0);
     withoutCostCentre.erase(withoutCostCentre.begin() + 4);
     try {
-        lineComposer.ComposeImportLine(stagedRecord(withoutCostCentre), JournalSide::Debit, kBatch,
+        lineComposer.composeImportLine(stagedRecord(withoutCostCentre), JournalSide::Debit, kBatch,
                                        s("FINANCIALCUSTPAYMENT"), StreamRead::FirstAttempt);
         ADD_FAILURE() << "composed without a cost centre";
     } catch (const LinkError& error) {
@@ -405,10 +405,10 @@ TEST(ImportStatements, GeneralJournalTextsPerEdition) {
          ":ExchangeRate)"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(import::GeneralJournalInsertLines(c.edition), lines({c.columns, c.values}))
+        EXPECT_EQ(import::generalJournalInsertLines(c.edition), lines({c.columns, c.values}))
             << c.edition;
     }
-    EXPECT_THROW(import::GeneralJournalInsertLines(4), LinkError);
+    EXPECT_THROW(import::generalJournalInsertLines(4), LinkError);
 }
 
 namespace {
@@ -470,19 +470,19 @@ using ComposePurchase = ComposeFixture;
 TEST_F(ComposePurchase, ThreeRowsGiveTheHeadOneHeaderGroupAndTwoLaterGroups) {
     const DefaultLocale german(QLocale(QLocale::German, QLocale::Germany));
     JournalComposer purchaseComposer = composer(0);
-    query.setSQL({s("kept until the purchase is finished")});
+    query_.setSQL({s("kept until the purchase is finished")});
     for (const RowValues& row :
          {purchaseRow("INV-55", "Pipe & fittings, 15mm", "PURCH-SERV", 100.1, 15.02, "S15"),
           purchaseRow("INV-55", "Plumber's call-out", "OFFICE-EXP", 80.0, 12.0, "S15"),
           purchaseRow("INV-55", "Disposal", "PURCH-SERV", -10.5, 0.0, "Z")}) {
-        purchaseComposer.ComposeImportLine(stagedRecord(row), JournalSide::Debit, kBatch,
+        purchaseComposer.composeImportLine(stagedRecord(row), JournalSide::Debit, kBatch,
                                            s("FINANCIALPURCHASEINVOICES"),
                                            StreamRead::FirstAttempt);
     }
-    EXPECT_EQ(query.SQL(), QStringList{s("kept until the purchase is finished")});
+    EXPECT_EQ(query_.sql(), QStringList{s("kept until the purchase is finished")});
     EXPECT_EQ(purchaseComposer.purchase().lines().size(), 9);
 
-    ASSERT_TRUE(purchaseComposer.FinishPurchase());
+    ASSERT_TRUE(purchaseComposer.finishPurchase());
     QStringList expected = purchaseHead();
     expected.append(lines({
         "('O''Brien Plumbing','SUP002','INV-55','2/3/2026','O''B-77',0,'A','Pipe   fittings  "
@@ -493,10 +493,10 @@ TEST_F(ComposePurchase, ThreeRowsGiveTheHeadOneHeaderGroupAndTwoLaterGroups) {
         "'O''Brien Plumbing - INV-55','',1)",
         ")",
     }));
-    EXPECT_EQ(query.SQL(), expected);
-    EXPECT_TRUE(query.Parameters().isEmpty());
+    EXPECT_EQ(query_.sql(), expected);
+    EXPECT_TRUE(query_.parameters().isEmpty());
     EXPECT_TRUE(purchaseComposer.purchase().isEmpty());
-    EXPECT_FALSE(purchaseComposer.FinishPurchase());
+    EXPECT_FALSE(purchaseComposer.finishPurchase());
 }
 
 TEST_F(ComposePurchase, HeadAndValueColumnsFollowEditionAndStreamFlag) {
@@ -522,7 +522,7 @@ TEST_F(ComposePurchase, HeadAndValueColumnsFollowEditionAndStreamFlag) {
         SCOPED_TRACE(c.edition);
         JournalComposer purchaseComposer = composer(c.edition);
         const double rate = c.edition == 2 ? 0.65 : 0.0;
-        purchaseComposer.ComposeImportLine(
+        purchaseComposer.composeImportLine(
             stagedRecord(purchaseRow("INV-55", "x", "PURCH-SERV", 1.0, 0.0, "Z", rate)),
             JournalSide::Debit, kBatch, s("FINANCIALPURCHASEINVOICES"),
             static_cast<StreamRead>(c.streamRetried));
@@ -541,14 +541,14 @@ TEST_F(ComposePurchase, MoreThanAHundredRowsBecomeTheTotalsLine) {
         SCOPED_TRACE(rows);
         JournalComposer purchaseComposer = composer(0);
         for (int i = 0; i < rows; ++i) {
-            purchaseComposer.ComposeImportLine(
+            purchaseComposer.composeImportLine(
                 stagedRecord(purchaseRow("INV-56", "Fitting", i == 0 ? "PURCH-SERV" : "OFFICE-EXP",
                                          10.25, 1.5, i == 0 ? "S15" : "Z")),
                 JournalSide::Debit, kBatch, s("FINANCIALPURCHASEINVOICES"),
                 StreamRead::FirstAttempt);
         }
-        ASSERT_TRUE(purchaseComposer.FinishPurchase());
-        const QStringList& statement = query.SQL();
+        ASSERT_TRUE(purchaseComposer.finishPurchase());
+        const QStringList& statement = query_.sql();
         if (rows == 100) {
             EXPECT_EQ(statement.size(), 107);
             EXPECT_TRUE(statement.at(6).startsWith(s("('O''Brien Plumbing','SUP002','INV-56'")));
@@ -565,9 +565,9 @@ TEST_F(ComposePurchase, MoreThanAHundredRowsBecomeTheTotalsLine) {
 }
 
 TEST(PurchaseText, CleanTextKeepsLettersDigitsAndLength) {
-    EXPECT_EQ(CleanText(s("A-1/B")), s("A 1 B"));
-    EXPECT_EQ(CleanText(QStringLiteral(u"Caf\u00e9 'x'")), s("Caf   x "));
-    EXPECT_EQ(QuotedValue(s("O'Brien's")), s("'O''Brien''s'"));
+    EXPECT_EQ(cleanText(s("A-1/B")), s("A 1 B"));
+    EXPECT_EQ(cleanText(QStringLiteral(u"Caf\u00e9 'x'")), s("Caf   x "));
+    EXPECT_EQ(quotedValue(s("O'Brien's")), s("'O''Brien''s'"));
 }
 
 TEST(SupplierCardStatement, ColumnsAndParametersByEditionAndStreamFlag) {
@@ -630,8 +630,8 @@ TEST(SupplierCardStatement, ColumnsAndParametersByEditionAndStreamFlag) {
     } cases[] = {{0, 0, true, true}, {2, 1, true, false}, {3, 0, false, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.edition);
-        ComposeSupplierCard(query, row, c.edition, static_cast<StreamRead>(c.streamRetried),
-                            {2, 30, 0.0}, QStringLiteral("*None"), dates);
+        writeSupplierCard(query, row, c.edition, static_cast<StreamRead>(c.streamRetried),
+                          {2, 30, 0.0}, QStringLiteral("*None"), dates);
         QStringList expected = head;
         if (c.bank) {
             expected.append(s(",AccountNumber,AccountName"));
@@ -648,22 +648,22 @@ TEST(SupplierCardStatement, ColumnsAndParametersByEditionAndStreamFlag) {
             expected.append(s(",:CurrencyCode"));
         }
         expected.append(s(")"));
-        EXPECT_EQ(query.SQL(), expected);
-        EXPECT_EQ(query.Parameters().size(), 25 + (c.bank ? 2 : 0) + (c.currency ? 1 : 0));
+        EXPECT_EQ(query.sql(), expected);
+        EXPECT_EQ(query.parameters().size(), 25 + (c.bank ? 2 : 0) + (c.currency ? 1 : 0));
 
-        EXPECT_EQ(query.FindParam(s("CoLastName"))->value, QVariant(s("O'Brien Plumbing")));
+        EXPECT_EQ(query.findParam(s("CoLastName"))->value, QVariant(s("O'Brien Plumbing")));
         // Staged nulls go as empty text, never as null parameters.
-        EXPECT_EQ(query.FindParam(s("Address1AddressLine2"))->kind(), MYOBParamKind::Text);
-        EXPECT_EQ(query.FindParam(s("Address2AddressLine2"))->value,
+        EXPECT_EQ(query.findParam(s("Address1AddressLine2"))->kind(), MYOBParamKind::Text);
+        EXPECT_EQ(query.findParam(s("Address2AddressLine2"))->value,
                   QVariant(s("Fortitude Valley")));
-        EXPECT_EQ(query.FindParam(s("Address2AddressLine3"))->value.toString(), QString());
-        EXPECT_EQ(query.FindParam(s("PaymentIsDue"))->value, QVariant(2));
-        EXPECT_EQ(query.FindParam(s("BalanceDueDays"))->value, QVariant(30));
-        EXPECT_EQ(query.FindParam(s("CardID"))->value, QVariant(s("*None")));
-        EXPECT_EQ(query.FindParam(s("PercentDiscount"))->kind(), MYOBParamKind::Double);
+        EXPECT_EQ(query.findParam(s("Address2AddressLine3"))->value.toString(), QString());
+        EXPECT_EQ(query.findParam(s("PaymentIsDue"))->value, QVariant(2));
+        EXPECT_EQ(query.findParam(s("BalanceDueDays"))->value, QVariant(30));
+        EXPECT_EQ(query.findParam(s("CardID"))->value, QVariant(s("*None")));
+        EXPECT_EQ(query.findParam(s("PercentDiscount"))->kind(), MYOBParamKind::Double);
         if (c.bank) {
-            EXPECT_EQ(query.FindParam(s("AccountNumber"))->value, QVariant(s("012345678")));
+            EXPECT_EQ(query.findParam(s("AccountNumber"))->value, QVariant(s("012345678")));
         }
-        EXPECT_NO_THROW(CheckNullParameters(query));
+        EXPECT_NO_THROW(checkNullParameters(query));
     }
 }

@@ -29,8 +29,8 @@ inline QSqlRecord stagedRecord(const RowValues& values) {
 // Mapping tables opened in a folder and filled with (ERP code, MYOB code[, job]) rows.
 struct TestMappings {
     explicit TestMappings(const QString& folder) : codes(folder) {
-        codes.accounts().Open();
-        codes.taxCodes().Open();
+        codes.accounts().open();
+        codes.taxCodes().open();
     }
     void mapAccounts(const std::vector<std::pair<const char*, const char*>>& rows,
                      const char* job = "") {
@@ -40,7 +40,7 @@ struct TestMappings {
                          {QStringLiteral("MYOBCode"), QString::fromLatin1(myob)},
                          {QStringLiteral("MYOBJob"), QString::fromLatin1(job)}});
         }
-        codes.accounts().AddRows(maps);
+        codes.accounts().addRows(maps);
     }
     void mapTaxCodes(const std::vector<std::pair<const char*, const char*>>& rows) {
         QList<QVariantMap> maps;
@@ -48,7 +48,7 @@ struct TestMappings {
             maps.append({{QStringLiteral("TervanoCode"), QString::fromLatin1(erp)},
                          {QStringLiteral("MYOBCode"), QString::fromLatin1(myob)}});
         }
-        codes.taxCodes().AddRows(maps);
+        codes.taxCodes().addRows(maps);
     }
 
     CodeMapping codes;

@@ -17,7 +17,7 @@ struct Amount {
     bool integer;
     double value;
 };
-constexpr Amount zero{true, 0.0};
+constexpr Amount kZero{true, 0.0};
 constexpr Amount money(double value) {
     return {false, value};
 }
@@ -42,7 +42,7 @@ TEST(RoundAmount, RoundsHalfAwayFromZeroAfterItsLift) {
         {-250.0, -250.0}, {0.0, 0.0},    {0.004999, 0.0}, {99.995, 100.0},
     };
     for (const auto& c : cases) {
-        EXPECT_DOUBLE_EQ(RoundAmount(2, c.value), c.rounded) << c.value;
+        EXPECT_DOUBLE_EQ(roundAmount(2, c.value), c.rounded) << c.value;
     }
 }
 
@@ -59,37 +59,38 @@ TEST(RecordTag, IsTheSumInGeneralFormOrNothingWhenReconciling) {
         {53107.0, RecordTags::LeftOut, ""},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(RecordTagText(c.sum, c.tags), QString::fromLatin1(c.tag)) << c.tag;
+        EXPECT_EQ(recordTagText(c.sum, c.tags), QString::fromLatin1(c.tag)) << c.tag;
     }
     const RecordIdSums sums{53107.0, 99.0};
-    EXPECT_EQ(GetRecordTag(sums, true, RecordTags::Written), QStringLiteral("[ID_53107]"));
-    EXPECT_EQ(GetRecordTag(sums, false, RecordTags::Written), QStringLiteral("[ID_99]"));
-    EXPECT_EQ(GetRecordTag(sums, false, RecordTags::LeftOut), QString());
+    EXPECT_EQ(getRecordTag(sums, true, RecordTags::Written), QStringLiteral("[ID_53107]"));
+    EXPECT_EQ(getRecordTag(sums, false, RecordTags::Written), QStringLiteral("[ID_99]"));
+    EXPECT_EQ(getRecordTag(sums, false, RecordTags::LeftOut), QString());
 }
 
 TEST(JournalMemo, JoinsPrefixKeyPartyLabelBatchAndTag) {
-    EXPECT_EQ(JournalMemo(ModuleAt(module::ApplyDeposit), QStringLiteral("1047"),
+    EXPECT_EQ(journalMemo(moduleAt(module::kApplyDeposit), QStringLiteral("1047"),
                           QStringLiteral("Harbour Foods"), QStringLiteral("213"),
                           QStringLiteral("[ID_53107]")),
               QStringLiteral("Deposit No: 1047 (Harbour Foods) Deposit Batch No: 213 [ID_53107]"));
-    EXPECT_EQ(JournalMemo(ModuleAt(module::Inventory), QStringLiteral("ADJ-9"), QString(),
+    EXPECT_EQ(journalMemo(moduleAt(module::kInventory), QStringLiteral("ADJ-9"), QString(),
                           QStringLiteral("213"), QStringLiteral("[ID_5]")),
               QStringLiteral("Source: ADJ-9 Inventory Batch No: 213 [ID_5]"));
     // A reconcile run's memo ends with the batch number and one blank.
-    EXPECT_EQ(JournalMemo(ModuleAt(module::JobIssues), QStringLiteral("J7"), QStringLiteral("Acme"),
-                          QStringLiteral("213"), RecordTagText(5.0, RecordTags::LeftOut)),
+    EXPECT_EQ(journalMemo(moduleAt(module::kJobIssues), QStringLiteral("J7"),
+                          QStringLiteral("Acme"), QStringLiteral("213"),
+                          recordTagText(5.0, RecordTags::LeftOut)),
               QStringLiteral("Order No: J7 (Acme) Job Issue Batch No: 213 "));
-    EXPECT_EQ(JournalMemo(ModuleAt(module::Suppliers), QStringLiteral("S"), QString(),
+    EXPECT_EQ(journalMemo(moduleAt(module::kSuppliers), QStringLiteral("S"), QString(),
                           QStringLiteral("213"), QString()),
               QString());
 }
 
 TEST(TransactionJournal, AmountDropsTheSignAndStaysOnItsSide) {
-    const auto debit = TransactionJournalLineAmounts(JournalSide::Debit, -250.0);
+    const auto debit = transactionJournalLineAmounts(JournalSide::Debit, -250.0);
     expectAmount(debit.debitAmount, money(250.0), "DebitAmount");
-    expectAmount(debit.creditAmount, zero, "CreditAmount");
-    const auto credit = TransactionJournalLineAmounts(JournalSide::Credit, 1.005);
-    expectAmount(credit.debitAmount, zero, "DebitAmount");
+    expectAmount(debit.creditAmount, kZero, "CreditAmount");
+    const auto credit = transactionJournalLineAmounts(JournalSide::Credit, 1.005);
+    expectAmount(credit.debitAmount, kZero, "DebitAmount");
     expectAmount(credit.creditAmount, money(1.01), "CreditAmount");
 }
 
@@ -101,13 +102,13 @@ TEST(JournalCurrency, FromTheRowOnlyWhereTheModuleTakesIt) {
         int streamRetried;
         bool fromRow;
     } cases[] = {
-        {module::BankDeposits, 0, false},    {module::CustomerPayments, 0, true},
-        {module::PurchaseReceipts, 0, true}, {module::PurchaseReceipts, 1, false},
-        {module::SalesInvoices, 1, true},
+        {module::kBankDeposits, 0, false},    {module::kCustomerPayments, 0, true},
+        {module::kPurchaseReceipts, 0, true}, {module::kPurchaseReceipts, 1, false},
+        {module::kSalesInvoices, 1, true},
     };
     for (const auto& c : cases) {
-        const LineCurrency currency = JournalLineCurrency(
-            ModuleAt(c.module), static_cast<StreamRead>(c.streamRetried), code, rate);
+        const LineCurrency currency = journalLineCurrency(
+            moduleAt(c.module), static_cast<StreamRead>(c.streamRetried), code, rate);
         EXPECT_FALSE(currency.code.toString().isNull()) << c.module; // never a null parameter
         if (c.fromRow) {
             EXPECT_EQ(currency.code, code) << c.module;
@@ -136,31 +137,31 @@ TEST(GeneralJournal, TaxLineRulesOfFreightAndInvoices) {
         bool sendsTaxCode;
         Amount taxAmount;
     } cases[] = {
-        {"invoice credit with tax", module::SalesInvoices, JournalSide::Credit, 100.0, 15.0, income,
-         true, zero, zero, money(100.0), money(115.0), true, money(15.0)},
-        {"invoice debit with tax", module::SalesInvoices, JournalSide::Debit, 100.0, 15.0,
-         receivables, false, money(115.0), money(115.0), zero, zero, false, zero},
-        {"zero tax credit on income", module::SalesInvoices, JournalSide::Credit, 50.0, 0.0, income,
-         true, zero, zero, money(50.0), money(50.0), true, money(0.0)},
-        {"zero tax credit elsewhere", module::SalesInvoices, JournalSide::Credit, 50.0, 0.0,
-         expense, false, zero, zero, money(50.0), money(50.0), false, zero},
-        {"zero tax debit on other income", module::SalesInvoices, JournalSide::Debit, 50.0, 0.0,
-         otherIncome, true, money(50.0), money(50.0), zero, zero, true, money(0.0)},
-        {"zero tax debit unmapped", module::SalesInvoices, JournalSide::Debit, 50.0, 0.0,
-         QVariant(), false, money(50.0), money(50.0), zero, zero, false, zero},
-        {"invoice credit note debit", module::SalesInvoices, JournalSide::Debit, -100.0, -15.0,
-         income, true, money(-100.0), money(-85.0), zero, zero, true, money(-15.0)},
-        {"freight negative tax debit", module::SalesFreight, JournalSide::Debit, 10.0, -1.5,
-         receivables, true, money(10.0), money(11.5), zero, zero, false, money(-1.5)},
-        {"freight negative tax credit", module::SalesFreight, JournalSide::Credit, 10.0, -1.5,
-         income, false, zero, zero, money(11.5), money(11.5), false, zero},
-        {"freight credit with tax", module::SalesFreight, JournalSide::Credit, 10.0, 1.5, income,
-         true, zero, zero, money(10.0), money(11.5), true, money(1.5)},
+        {"invoice credit with tax", module::kSalesInvoices, JournalSide::Credit, 100.0, 15.0,
+         income, true, kZero, kZero, money(100.0), money(115.0), true, money(15.0)},
+        {"invoice debit with tax", module::kSalesInvoices, JournalSide::Debit, 100.0, 15.0,
+         receivables, false, money(115.0), money(115.0), kZero, kZero, false, kZero},
+        {"zero tax credit on income", module::kSalesInvoices, JournalSide::Credit, 50.0, 0.0,
+         income, true, kZero, kZero, money(50.0), money(50.0), true, money(0.0)},
+        {"zero tax credit elsewhere", module::kSalesInvoices, JournalSide::Credit, 50.0, 0.0,
+         expense, false, kZero, kZero, money(50.0), money(50.0), false, kZero},
+        {"zero tax debit on other income", module::kSalesInvoices, JournalSide::Debit, 50.0, 0.0,
+         otherIncome, true, money(50.0), money(50.0), kZero, kZero, true, money(0.0)},
+        {"zero tax debit unmapped", module::kSalesInvoices, JournalSide::Debit, 50.0, 0.0,
+         QVariant(), false, money(50.0), money(50.0), kZero, kZero, false, kZero},
+        {"invoice credit note debit", module::kSalesInvoices, JournalSide::Debit, -100.0, -15.0,
+         income, true, money(-100.0), money(-85.0), kZero, kZero, true, money(-15.0)},
+        {"freight negative tax debit", module::kSalesFreight, JournalSide::Debit, 10.0, -1.5,
+         receivables, true, money(10.0), money(11.5), kZero, kZero, false, money(-1.5)},
+        {"freight negative tax credit", module::kSalesFreight, JournalSide::Credit, 10.0, -1.5,
+         income, false, kZero, kZero, money(11.5), money(11.5), false, kZero},
+        {"freight credit with tax", module::kSalesFreight, JournalSide::Credit, 10.0, 1.5, income,
+         true, kZero, kZero, money(10.0), money(11.5), true, money(1.5)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const GeneralJournalAmounts line =
-            GeneralJournalLineAmounts(c.module, c.side, c.amount, c.tax, c.account);
+            generalJournalLineAmounts(c.module, c.side, c.amount, c.tax, c.account);
         EXPECT_EQ(line.taxLine, c.taxLine);
         expectAmount(line.debitExTaxAmount, c.debitEx, "DebitExTaxAmount");
         expectAmount(line.debitIncTaxAmount, c.debitInc, "DebitIncTaxAmount");
@@ -191,10 +192,10 @@ TEST(CreditTerms, TranslatesDaysAndWhatTheyCountFrom) {
         {QVariant(), QStringLiteral("End of Month"), {3, 31, 0.0}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(TranslateCreditTerms(c.days, c.from), c.terms)
+        EXPECT_EQ(translateCreditTerms(c.days, c.from), c.terms)
             << c.days.toString().toStdString() << " " << c.from.toString().toStdString();
     }
-    const StagingSelect statement = CreditTermsStatement(QStringLiteral("30 DAYS"));
+    const StagingSelect statement = creditTermsStatement(QStringLiteral("30 DAYS"));
     EXPECT_EQ(statement.text(), QStringLiteral("select TERMDAYS, TERMDAYSFROM from CREDITTERMS "
                                                "where CREDITTERM=:CREDITTERM"));
     EXPECT_EQ(statement.parameters,

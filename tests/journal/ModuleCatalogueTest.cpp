@@ -40,26 +40,26 @@ TEST(ModuleCatalogue, NamesEveryModuleByItsStagingTable) {
         {"FINANCIALSALESISSUES", "Sales Issues", "ORDERNUMBER"},
         {"FINANCIALSUPPLIERS", "Suppliers", "SUPPLIER"},
     };
-    ASSERT_EQ(ModuleTables().size(), std::size(cases));
-    for (int number = 0; number < module::Count; ++number) {
+    ASSERT_EQ(moduleTables().size(), std::size(cases));
+    for (int number = 0; number < module::kCount; ++number) {
         const auto& c = cases[number];
-        EXPECT_EQ(ModuleTables().at(number), latin(c.table));
-        EXPECT_EQ(ModuleNumber(latin(c.table)), number);
-        EXPECT_EQ(GetModuleCaption(latin(c.table)), latin(c.caption));
-        EXPECT_EQ(GetKeyField(latin(c.table)), latin(c.keyField));
+        EXPECT_EQ(moduleTables().at(number), latin(c.table));
+        EXPECT_EQ(moduleNumber(latin(c.table)), number);
+        EXPECT_EQ(getModuleCaption(latin(c.table)), latin(c.caption));
+        EXPECT_EQ(getKeyField(latin(c.table)), latin(c.keyField));
     }
 }
 
 TEST(ModuleCatalogue, FindsModulesIgnoringCaseButNeverTrimmed) {
-    EXPECT_EQ(ModuleNumber(QStringLiteral("financialsalesinvoices")), module::SalesInvoices);
+    EXPECT_EQ(moduleNumber(QStringLiteral("financialsalesinvoices")), module::kSalesInvoices);
     for (const char* noModule : {" FINANCIALSALESINVOICES", "CREDITTERMS", "", "FINANCIAL"}) {
-        EXPECT_EQ(ModuleNumber(latin(noModule)), -1) << noModule;
-        EXPECT_EQ(FindModule(latin(noModule)), nullptr);
-        EXPECT_EQ(GetKeyField(latin(noModule)), QString());
-        EXPECT_EQ(GetModuleCaption(latin(noModule)), QString());
-        EXPECT_EQ(GetDebitSelect(latin(noModule)), QString());
-        EXPECT_EQ(GetCreditGrouping(latin(noModule)), QString());
-        EXPECT_TRUE(sums::DebitSumsStatement(latin(noModule), QStringLiteral("1"), {}).isEmpty());
+        EXPECT_EQ(moduleNumber(latin(noModule)), -1) << noModule;
+        EXPECT_EQ(findModule(latin(noModule)), nullptr);
+        EXPECT_EQ(getKeyField(latin(noModule)), QString());
+        EXPECT_EQ(getModuleCaption(latin(noModule)), QString());
+        EXPECT_EQ(getDebitSelect(latin(noModule)), QString());
+        EXPECT_EQ(getCreditGrouping(latin(noModule)), QString());
+        EXPECT_TRUE(sums::debitSumsStatement(latin(noModule), QStringLiteral("1"), {}).isEmpty());
     }
 }
 
@@ -69,16 +69,16 @@ TEST(ModuleCatalogue, CurrencyComesFromTheRowOnlyWhereTheModuleCarriesIt) {
         bool firstRead;  // StreamRetried 0
         bool secondRead; // StreamRetried 1
     } cases[] = {
-        {module::ApplyDeposit, true, true},      {module::CustomerPayments, true, true},
-        {module::BankDeposits, false, false},    {module::Inventory, false, false},
-        {module::PurchaseReceipts, true, false}, {module::PurchaseInvoices, true, false},
-        {module::SalesFreight, true, true},      {module::SalesInvoices, true, true},
-        {module::Suppliers, true, false},        {module::SalesIssues, false, false},
+        {module::kApplyDeposit, true, true},      {module::kCustomerPayments, true, true},
+        {module::kBankDeposits, false, false},    {module::kInventory, false, false},
+        {module::kPurchaseReceipts, true, false}, {module::kPurchaseInvoices, true, false},
+        {module::kSalesFreight, true, true},      {module::kSalesInvoices, true, true},
+        {module::kSuppliers, true, false},        {module::kSalesIssues, false, false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(TakesCurrencyFromRow(ModuleAt(c.module), StreamRead::FirstAttempt), c.firstRead)
+        EXPECT_EQ(takesCurrencyFromRow(moduleAt(c.module), StreamRead::FirstAttempt), c.firstRead)
             << c.module;
-        EXPECT_EQ(TakesCurrencyFromRow(ModuleAt(c.module), StreamRead::Retried), c.secondRead)
+        EXPECT_EQ(takesCurrencyFromRow(moduleAt(c.module), StreamRead::Retried), c.secondRead)
             << c.module;
     }
 }
@@ -125,7 +125,7 @@ TEST(SumsFragments, MatchTheFragmentTableOfEveryModule) {
         "select sum(FINANCIALCOST) as FINANCIALCOST,ORDERNUMBER,CUSTOMER,TRANSACTIONDATE,"
         "CREDITCOSTCENTRECODE from ",
         " group by ORDERNUMBER,CUSTOMER,TRANSACTIONDATE,CREDITCOSTCENTRECODE"};
-    const Fragments expected[module::Count] = {
+    const Fragments expected[module::kCount] = {
         deposit,
         payment,
         assembly,
@@ -192,15 +192,15 @@ TEST(SumsFragments, MatchTheFragmentTableOfEveryModule) {
         orderCustomer,
         {"select * from ", "", "select * from ", ""},
     };
-    for (int number = 0; number < module::Count; ++number) {
-        const QString table = ModuleTables().at(number);
+    for (int number = 0; number < module::kCount; ++number) {
+        const QString table = moduleTables().at(number);
         const Fragments& e = expected[number];
-        EXPECT_EQ(GetDebitSelect(table), latin(e.debitSelect)) << number;
-        EXPECT_EQ(GetDebitGrouping(table), latin(e.debitGrouping)) << number;
-        EXPECT_EQ(GetCreditSelect(table), latin(e.creditSelect)) << number;
-        EXPECT_EQ(GetCreditGrouping(table), latin(e.creditGrouping)) << number;
-        const bool summed = number != module::PurchaseInvoices && number != module::Suppliers;
-        EXPECT_EQ(GetRecordIdSelect(table), summed ? latin(recordId) : QString()) << number;
+        EXPECT_EQ(getDebitSelect(table), latin(e.debitSelect)) << number;
+        EXPECT_EQ(getDebitGrouping(table), latin(e.debitGrouping)) << number;
+        EXPECT_EQ(getCreditSelect(table), latin(e.creditSelect)) << number;
+        EXPECT_EQ(getCreditGrouping(table), latin(e.creditGrouping)) << number;
+        const bool summed = number != module::kPurchaseInvoices && number != module::kSuppliers;
+        EXPECT_EQ(getRecordIdSelect(table), summed ? latin(recordId) : QString()) << number;
     }
 }
 
@@ -209,7 +209,7 @@ TEST(SumsStatements, FilterOneTransactionByBoundKeyAndDate) {
     const QString key = QStringLiteral("1047'; drop table X --");
 
     const StagingSelect debit =
-        sums::DebitSumsStatement(QStringLiteral("financialapplydeposit"), key, date);
+        sums::debitSumsStatement(QStringLiteral("financialapplydeposit"), key, date);
     EXPECT_EQ(debit.lines,
               QStringList({QStringLiteral("select sum(FINANCIALVALUE) as FINANCIALVALUE,"
                                           "DEPOSITNUMBER,CUSTOMER,TRANSACTIONDATE,"
@@ -224,7 +224,7 @@ TEST(SumsStatements, FilterOneTransactionByBoundKeyAndDate) {
               QVariantMap({{QStringLiteral("FLT"), key}, {QStringLiteral("TRANSDATE"), date}}));
 
     const StagingSelect credit =
-        sums::CreditSumsStatement(QStringLiteral("FINANCIALSALESFREIGHT"), key, date);
+        sums::creditSumsStatement(QStringLiteral("FINANCIALSALESFREIGHT"), key, date);
     EXPECT_EQ(credit.lines.first(),
               QStringLiteral("select sum(FINANCIALVALUE) as FINANCIALVALUE, sum(FINANCIALTAX) as "
                              "FINANCIALTAX,INVOICENUMBER,INVOICECUSTOMER,TAXCODE,TRANSACTIONDATE,"
@@ -233,14 +233,14 @@ TEST(SumsStatements, FilterOneTransactionByBoundKeyAndDate) {
     EXPECT_EQ(credit.lines.at(1), QStringLiteral("where INVOICENUMBER=:FLT"));
 
     const StagingSelect current =
-        sums::RecordIdStatement(QStringLiteral("FINANCIALJOBISSUES"), key, date);
+        sums::recordIdStatement(QStringLiteral("FINANCIALJOBISSUES"), key, date);
     EXPECT_EQ(current.text(),
               QStringLiteral("select sum(SYSUNIQUEID) as TERRECID from FINANCIALJOBISSUES\n"
                              "where ORDERNUMBER=:FLT\n"
                              "and TRANSACTIONDATE=:TRANSDATE\n"
                              " group by ORDERNUMBER,CUSTOMER,TRANSACTIONDATE,DEBITCOSTCENTRECODE"));
     const StagingSelect older =
-        sums::OlderRecordIdStatement(QStringLiteral("FINANCIALJOBISSUES"), key);
+        sums::olderRecordIdStatement(QStringLiteral("FINANCIALJOBISSUES"), key);
     EXPECT_EQ(older.text(),
               QStringLiteral("select sum(SYSUNIQUEID) as TERRECID from FINANCIALJOBISSUES\n"
                              "where ORDERNUMBER=:FLT\n"
@@ -250,35 +250,35 @@ TEST(SumsStatements, FilterOneTransactionByBoundKeyAndDate) {
 
 TEST(SumsStatements, PurchasesAreReadWholeAndSuppliersByKeyOnly) {
     const QDate date(2026, 3, 12);
-    const StagingSelect purchases = sums::DebitSumsStatement(
+    const StagingSelect purchases = sums::debitSumsStatement(
         QStringLiteral("FINANCIALPURCHASEINVOICES"), QStringLiteral("7"), date);
     EXPECT_EQ(purchases.text(),
               QStringLiteral("select * from FINANCIALPURCHASEINVOICES\n Order By INVOICEBATCHNO"));
     EXPECT_TRUE(purchases.parameters.isEmpty());
 
-    const StagingSelect suppliers = sums::DebitSumsStatement(
+    const StagingSelect suppliers = sums::debitSumsStatement(
         QStringLiteral("FINANCIALSUPPLIERS"), QStringLiteral("O'Brien Plumbing"), date);
     EXPECT_EQ(suppliers.text(),
               QStringLiteral("select * from FINANCIALSUPPLIERS\nwhere SUPPLIER=:FLT"));
     EXPECT_EQ(suppliers.parameters,
               QVariantMap({{QStringLiteral("FLT"), QStringLiteral("O'Brien Plumbing")}}));
 
-    EXPECT_EQ(sums::TransactionListStatement(QStringLiteral("FINANCIALINVENTORY")).text(),
+    EXPECT_EQ(sums::transactionListStatement(QStringLiteral("FINANCIALINVENTORY")).text(),
               QStringLiteral("select sum(FINANCIALCOST) as FINANCIALCOST,TRANSACTIONREFERENCE,"
                              "TRANSACTIONDATE,DEBITCOSTCENTRECODE from FINANCIALINVENTORY\n"
                              " group by TRANSACTIONREFERENCE,TRANSACTIONDATE,DEBITCOSTCENTRECODE"));
 
-    EXPECT_EQ(sums::TransactionKeysStatement(QStringLiteral("FINANCIALINVENTORY")).text(),
+    EXPECT_EQ(sums::transactionKeysStatement(QStringLiteral("FINANCIALINVENTORY")).text(),
               QStringLiteral("select TRANSACTIONREFERENCE,TRANSACTIONDATE from FINANCIALINVENTORY\n"
                              " group by TRANSACTIONREFERENCE,TRANSACTIONDATE,DEBITCOSTCENTRECODE"));
     for (const char* table : {"FINANCIALPURCHASEINVOICES", "FINANCIALSUPPLIERS"}) {
-        EXPECT_EQ(sums::TransactionKeysStatement(latin(table)).text(),
-                  sums::TransactionListStatement(latin(table)).text());
+        EXPECT_EQ(sums::transactionKeysStatement(latin(table)).text(),
+                  sums::transactionListStatement(latin(table)).text());
     }
 
     for (const char* table : {"FINANCIALPURCHASEINVOICES", "FINANCIALSUPPLIERS"}) {
-        EXPECT_TRUE(sums::CreditSumsStatement(latin(table), QStringLiteral("7"), date).isEmpty());
-        EXPECT_TRUE(sums::RecordIdStatement(latin(table), QStringLiteral("7"), date).isEmpty());
-        EXPECT_TRUE(sums::OlderRecordIdStatement(latin(table), QStringLiteral("7")).isEmpty());
+        EXPECT_TRUE(sums::creditSumsStatement(latin(table), QStringLiteral("7"), date).isEmpty());
+        EXPECT_TRUE(sums::recordIdStatement(latin(table), QStringLiteral("7"), date).isEmpty());
+        EXPECT_TRUE(sums::olderRecordIdStatement(latin(table), QStringLiteral("7")).isEmpty());
     }
 }

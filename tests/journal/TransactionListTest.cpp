@@ -12,8 +12,8 @@ using namespace tervano;
 namespace {
 
 const DateText& australianDates() {
-    static const DateText dates{QLocale(QStringLiteral("en_AU"))};
-    return dates;
+    static const DateText kDates{QLocale(QStringLiteral("en_AU"))};
+    return kDates;
 }
 
 } // namespace
@@ -22,17 +22,17 @@ TEST(TransactionList, ItemsAreKeyCommaDateFromTheRowAndTodayForSuppliers) {
     const DateText& dates = australianDates();
     const QDate rowDate(2026, 3, 12);
     const QDate today(2026, 4, 1);
-    EXPECT_EQ(TransactionItemForRow(ModuleAt(module::ApplyDeposit), QStringLiteral("1047"), rowDate,
-                                    today, dates),
+    EXPECT_EQ(transactionItemForRow(moduleAt(module::kApplyDeposit), QStringLiteral("1047"),
+                                    rowDate, today, dates),
               QStringLiteral("1047,12/3/2026"));
     // A key column of floating-point type is written in the general number form.
-    EXPECT_EQ(TransactionItemForRow(ModuleAt(module::Inventory), 53107.0, rowDate, today, dates),
+    EXPECT_EQ(transactionItemForRow(moduleAt(module::kInventory), 53107.0, rowDate, today, dates),
               QStringLiteral("53107,12/3/2026"));
-    EXPECT_EQ(TransactionItemForRow(ModuleAt(module::Suppliers), QStringLiteral("Harbour Foods"),
+    EXPECT_EQ(transactionItemForRow(moduleAt(module::kSuppliers), QStringLiteral("Harbour Foods"),
                                     QVariant(), today, dates),
               QStringLiteral("Harbour Foods,1/4/2026"));
     EXPECT_EQ(
-        TransactionItemForRow(ModuleAt(module::SalesCosts), QVariant(), rowDate, today, dates),
+        transactionItemForRow(moduleAt(module::kSalesCosts), QVariant(), rowDate, today, dates),
         QStringLiteral(",12/3/2026"));
 }
 
@@ -43,8 +43,8 @@ TEST(TransactionList, EverySpellingOfAKeyIsATransactionOfItsOwn) {
     QSet<QString> listed;
     for (const char* item :
          {"inv-1,12/3/2026", "INV-1,12/3/2026", "inv-1,12/3/2026", "inv-1,13/3/2026"}) {
-        AddTransactionItem(items, QString::fromLatin1(item));
-        AddTransactionItem(itemsWithSet, listed, QString::fromLatin1(item));
+        addTransactionItem(items, QString::fromLatin1(item));
+        addTransactionItem(itemsWithSet, listed, QString::fromLatin1(item));
     }
     const QStringList expected{QStringLiteral("inv-1,12/3/2026"), QStringLiteral("INV-1,12/3/2026"),
                                QStringLiteral("inv-1,13/3/2026")};
@@ -63,7 +63,7 @@ TEST(TransactionList, SplitKeepsAKeyWithCommasWhole) {
         {",12/3/2026", "", "12/3/2026"},         {"NODATE", "NODATE", ""},
     };
     for (const auto& c : cases) {
-        const TransactionKey key = SplitTransactionItem(QString::fromLatin1(c.item));
+        const TransactionKey key = splitTransactionItem(QString::fromLatin1(c.item));
         EXPECT_EQ(key.key, QString::fromLatin1(c.key)) << c.item;
         EXPECT_EQ(key.dateText, QString::fromLatin1(c.date)) << c.item;
     }
@@ -73,12 +73,12 @@ TEST(TransactionList, CommaTextQuotesItemsAndReadsThemBack) {
     const QStringList items{QStringLiteral("1047,12/3/2026"), QStringLiteral("SMITH, J,1/4/2026"),
                             QStringLiteral("say \"hi\",1/4/2026"), QStringLiteral("plain"),
                             QString()};
-    const QString text = ToCommaText(items);
+    const QString text = toCommaText(items);
     EXPECT_EQ(text, QStringLiteral("\"1047,12/3/2026\",\"SMITH, J,1/4/2026\","
                                    "\"say \"\"hi\"\",1/4/2026\",plain,\"\""));
-    EXPECT_EQ(FromCommaText(text), items);
-    EXPECT_TRUE(FromCommaText(QString()).isEmpty());
-    EXPECT_TRUE(ToCommaText({}).isEmpty());
+    EXPECT_EQ(fromCommaText(text), items);
+    EXPECT_TRUE(fromCommaText(QString()).isEmpty());
+    EXPECT_TRUE(toCommaText({}).isEmpty());
 }
 
 TEST(TransactionList, CutoverSkipsRowsDatedBeforeItExceptSuppliers) {
@@ -89,16 +89,16 @@ TEST(TransactionList, CutoverSkipsRowsDatedBeforeItExceptSuppliers) {
         QDate cutover;
         bool skipped;
     } cases[] = {
-        {module::SalesInvoices, QDate(2026, 2, 28), cutover, true},
-        {module::SalesInvoices, cutover, cutover, false},
-        {module::SalesInvoices, QDate(2026, 3, 2), cutover, false},
-        {module::PurchaseInvoices, QDate(2026, 2, 28), cutover, true},
-        {module::Suppliers, QDate(2020, 1, 1), cutover, false},
-        {module::Inventory, QDate(2020, 1, 1), QDate(), false},
-        {module::Inventory, QDate(), cutover, true},
+        {module::kSalesInvoices, QDate(2026, 2, 28), cutover, true},
+        {module::kSalesInvoices, cutover, cutover, false},
+        {module::kSalesInvoices, QDate(2026, 3, 2), cutover, false},
+        {module::kPurchaseInvoices, QDate(2026, 2, 28), cutover, true},
+        {module::kSuppliers, QDate(2020, 1, 1), cutover, false},
+        {module::kInventory, QDate(2020, 1, 1), QDate(), false},
+        {module::kInventory, QDate(), cutover, true},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(SkippedByCutover(ModuleAt(c.module), c.rowDate, c.cutover), c.skipped)
+        EXPECT_EQ(skippedByCutover(moduleAt(c.module), c.rowDate, c.cutover), c.skipped)
             << c.module << " " << c.rowDate.toString(Qt::ISODate).toStdString();
     }
 }

@@ -19,7 +19,7 @@ using tervano::test::TempFolder;
 namespace {
 
 MemTable accounts(const QList<QStringList>& rows) {
-    MemTable table(CodeMapping::AccountMappingFields());
+    MemTable table(CodeMapping::accountMappingFields());
     for (const QStringList& values : rows) {
         const int row = table.appendRow();
         for (int field = 0; field < values.size(); ++field) {
@@ -63,8 +63,8 @@ MYOBCodeCatalogue demoCatalogue() {
 
 MappingImport::CodeCheck accountCheck(const MYOBCodeCatalogue& catalogue) {
     return [catalogue](const QString& field, const QString& value) {
-        return field == "MYOBCode"  ? catalogue.AccountProblem(value)
-               : field == "MYOBJob" ? catalogue.JobProblem(value)
+        return field == "MYOBCode"  ? catalogue.accountProblem(value)
+               : field == "MYOBJob" ? catalogue.jobProblem(value)
                                     : QString();
     };
 }
@@ -76,10 +76,10 @@ TEST(MappingCsv, WrittenTablesReadBackWholeWithQuotesCommasAndLineBreaks) {
                                      {"A,B", "say \"hi\"", ""},
                                      {" padded ", "line\r\nbreak", "x"},
                                      {"", "", ""}});
-    const QByteArray csv = mappingcsv::WriteCsv(table);
+    const QByteArray csv = mappingcsv::writeCsv(table);
     EXPECT_TRUE(csv.startsWith("TervanoCode,MYOBCode,MYOBJob\r\nSALES,4-1000,J100\r\n"));
     EXPECT_TRUE(csv.contains("\"A,B\",\"say \"\"hi\"\"\","));
-    QList<QStringList> records = mappingcsv::ParseCsv(csv);
+    QList<QStringList> records = mappingcsv::parseCsv(csv);
     ASSERT_FALSE(records.isEmpty());
     EXPECT_EQ(records.takeFirst(), (QStringList{"TervanoCode", "MYOBCode", "MYOBJob"}));
     EXPECT_EQ(records, rowsOf(table));
@@ -87,9 +87,9 @@ TEST(MappingCsv, WrittenTablesReadBackWholeWithQuotesCommasAndLineBreaks) {
 
 TEST(MappingCsv, ReadsWhatSpreadsheetsWriteAndRefusesDamagedText) {
     // A byte order mark, LF line ends, a quoted description with a comma, blank lines.
-    EXPECT_EQ(mappingcsv::ParseCsv("\xEF\xBB\xBFTervanoCode,MYOBCode\n\nS15,\"GST, standard\"\n"),
+    EXPECT_EQ(mappingcsv::parseCsv("\xEF\xBB\xBFTervanoCode,MYOBCode\n\nS15,\"GST, standard\"\n"),
               (QList<QStringList>{{"TervanoCode", "MYOBCode"}, {"S15", "GST, standard"}}));
-    EXPECT_EQ(mappingcsv::ParseCsv("a,\"\"\r\n,"), (QList<QStringList>{{"a", ""}, {"", ""}}));
+    EXPECT_EQ(mappingcsv::parseCsv("a,\"\"\r\n,"), (QList<QStringList>{{"a", ""}, {"", ""}}));
 
     const struct {
         const char* text;
@@ -101,7 +101,7 @@ TEST(MappingCsv, ReadsWhatSpreadsheetsWriteAndRefusesDamagedText) {
     };
     for (const auto& input : damaged) {
         try {
-            mappingcsv::ParseCsv(input.text);
+            mappingcsv::parseCsv(input.text);
             ADD_FAILURE() << "read: " << input.text;
         } catch (const LinkError& error) {
             EXPECT_TRUE(error.message().contains(input.message)) << error.what();
@@ -110,7 +110,7 @@ TEST(MappingCsv, ReadsWhatSpreadsheetsWriteAndRefusesDamagedText) {
 }
 
 TEST(MappingImport, RefusesFilesWhoseColumnsDoNotFitTheTable) {
-    const auto fields = CodeMapping::AccountMappingFields();
+    const auto fields = CodeMapping::accountMappingFields();
     const struct {
         QList<QStringList> records;
         const char* message;
@@ -136,7 +136,7 @@ TEST(MappingImport, PreviewCountsAndRejectsWithReasonsAndKeepsRejectedRowsOut) {
                                        {"SALES-AKL", "4-1000", ""},
                                        {"SALES-WEB", "", ""},
                                        {"STOCK", "1-1400", ""}});
-    const MappingImport import(CodeMapping::AccountMappingFields(),
+    const MappingImport import(CodeMapping::accountMappingFields(),
                                {{"MYOBCode", "TervanoCode", "MYOBJob"},
                                 {"4-1000", "sales-akl", ""},     // changed (letter case)
                                 {"4-1000", "SALES-WEB", "J100"}, // changed: mapped now
@@ -150,7 +150,7 @@ TEST(MappingImport, PreviewCountsAndRejectsWithReasonsAndKeepsRejectedRowsOut) {
                                 {"", "LATER", ""}}); // unmapped rows are taken as they are
     const MappingImport::CodeCheck check = accountCheck(demoCatalogue());
 
-    const MappingImport::Preview merge = import.Compute(current, MappingImport::Mode::Merge, check);
+    const MappingImport::Preview merge = import.compute(current, MappingImport::Mode::Merge, check);
     EXPECT_EQ(merge.added, 2);
     EXPECT_EQ(merge.changed, 2);
     EXPECT_EQ(merge.unchanged, 1);
@@ -174,7 +174,7 @@ TEST(MappingImport, PreviewCountsAndRejectsWithReasonsAndKeepsRejectedRowsOut) {
     // Replace drops what the file does not list, but never a row whose line was rejected.
     const MemTable withExtra = accounts({{"GONE", "6-1000", ""}, {"STOCK", "1-1400", ""}});
     const MappingImport::Preview replace =
-        import.Compute(withExtra, MappingImport::Mode::Replace, check);
+        import.compute(withExtra, MappingImport::Mode::Replace, check);
     EXPECT_EQ(replace.removed, 1);
     EXPECT_EQ(replace.added, 5);
     EXPECT_EQ(rowsOf(replace.rows).value(0), (QStringList{"STOCK", "1-1400", ""}));
@@ -182,7 +182,7 @@ TEST(MappingImport, PreviewCountsAndRejectsWithReasonsAndKeepsRejectedRowsOut) {
 
     // Without MYOB nothing is refused for its code, and the preview says so.
     const MappingImport::Preview unchecked =
-        import.Compute(current, MappingImport::Mode::Merge, {});
+        import.compute(current, MappingImport::Mode::Merge, {});
     EXPECT_FALSE(unchecked.codesChecked);
     EXPECT_EQ(unchecked.rejected.size(), 3);
 }
@@ -190,11 +190,11 @@ TEST(MappingImport, PreviewCountsAndRejectsWithReasonsAndKeepsRejectedRowsOut) {
 TEST(MappingImport, ImportingTheExportOfATableChangesNothing) {
     const MemTable current =
         accounts({{"A,1", "4-1000", "J100"}, {"B \"2\"", "", ""}, {"C", "4-1000", ""}});
-    const MappingImport import(CodeMapping::AccountMappingFields(),
-                               mappingcsv::ParseCsv(mappingcsv::WriteCsv(current)));
+    const MappingImport import(CodeMapping::accountMappingFields(),
+                               mappingcsv::parseCsv(mappingcsv::writeCsv(current)));
     for (const auto mode : {MappingImport::Mode::Merge, MappingImport::Mode::Replace}) {
         const MappingImport::Preview preview =
-            import.Compute(current, mode, accountCheck(demoCatalogue()));
+            import.compute(current, mode, accountCheck(demoCatalogue()));
         EXPECT_EQ(preview.unchanged, 3);
         EXPECT_TRUE(preview.rejected.isEmpty());
         EXPECT_FALSE(preview.changesSomething());
@@ -208,15 +208,15 @@ TEST(MappingImport, ImportingTheExportOfATableChangesNothing) {
 TEST(MappingImport, RowsWithCharactersMYOBCannotHoldAreRejectedWithTheirReasons) {
     const MemTable current = accounts({{"SALES-WEB", "4-1000", ""}});
 
-    static const char csv[] = "TervanoCode,MYOBCode,MYOBJob\r\n"
-                              "T\xC4\x80MAKI\xE2\x86\x92WEB,4-1000,\r\n" // macron and an arrow
-                              "SALES-WEB,4-1000,J1\x00"
-                              "00\r\n"
-                              "\"SALES\r\nAKL\",4-1000,\r\n"
-                              "CAF\xC3\x89,4-1000,\r\n"; // an accented letter is fine
-    const MappingImport import(CodeMapping::AccountMappingFields(),
-                               mappingcsv::ParseCsv(QByteArray(csv, sizeof csv - 1)));
-    const MappingImport::Preview preview = import.Compute(current, MappingImport::Mode::Merge, {});
+    static const char kCsv[] = "TervanoCode,MYOBCode,MYOBJob\r\n"
+                               "T\xC4\x80MAKI\xE2\x86\x92WEB,4-1000,\r\n" // macron and an arrow
+                               "SALES-WEB,4-1000,J1\x00"
+                               "00\r\n"
+                               "\"SALES\r\nAKL\",4-1000,\r\n"
+                               "CAF\xC3\x89,4-1000,\r\n"; // an accented letter is fine
+    const MappingImport import(CodeMapping::accountMappingFields(),
+                               mappingcsv::parseCsv(QByteArray(kCsv, sizeof kCsv - 1)));
+    const MappingImport::Preview preview = import.compute(current, MappingImport::Mode::Merge, {});
     ASSERT_EQ(preview.rejected.size(), 3);
     EXPECT_EQ(preview.rejected.at(0).reasons,
               QStringList{"TervanoCode holds a character outside code page 1252, which would be "
@@ -233,18 +233,18 @@ TEST(MappingImport, RowsWithCharactersMYOBCannotHoldAreRejectedWithTheirReasons)
 
 TEST(MappingImport, ReplacingTheRowsWritesTheFileOnceSortedAndKeepsThemWhenItCannot) {
     TempFolder folder;
-    MappingTable table(CodeMapping::AccountMappingFields(), folder.file("accmap.cfg"), true);
-    table.Open();
-    table.ReplaceRows({{{"TervanoCode", "B"}, {"MYOBCode", "4-1000"}},
+    MappingTable table(CodeMapping::accountMappingFields(), folder.file("accmap.cfg"), true);
+    table.open();
+    table.replaceRows({{{"TervanoCode", "B"}, {"MYOBCode", "4-1000"}},
                        {{"TervanoCode", "A"}, {"MYOBCode", "1-1300"}}});
-    MemTable stored(CodeMapping::AccountMappingFields());
-    LoadTableFile(stored, folder.file("accmap.cfg"));
+    MemTable stored(CodeMapping::accountMappingFields());
+    loadTableFile(stored, folder.file("accmap.cfg"));
     EXPECT_EQ(rowsOf(stored), (QList<QStringList>{{"A", "1-1300", ""}, {"B", "4-1000", ""}}));
 
-    MappingTable unwritable(CodeMapping::AccountMappingFields(),
+    MappingTable unwritable(CodeMapping::accountMappingFields(),
                             folder.file("missing/folder/accmap.cfg"), true);
-    unwritable.Open();
-    EXPECT_THROW(unwritable.ReplaceRows({{{"TervanoCode", "X"}}}), LinkError);
+    unwritable.open();
+    EXPECT_THROW(unwritable.replaceRows({{{"TervanoCode", "X"}}}), LinkError);
     EXPECT_EQ(unwritable.rowCount(), 0);
 }
 
@@ -255,25 +255,25 @@ TEST(MYOBCodeCatalogue, ReadsEachTableOfTheCompanyFileAndNamesWhyACodeIsRefused)
         SandboxCompany company(folder.path(), edition);
         company.connect();
         const MYOBCodeCatalogue catalogue =
-            MYOBCodeCatalogue::Read(company.connection, company.connection.MYOBEdition());
-        EXPECT_EQ(catalogue.AccountProblem("4-1000"), "");
-        EXPECT_EQ(catalogue.AccountProblem("41000"), ""); // posted without its dash
-        EXPECT_EQ(catalogue.AccountProblem(""), "");      // not mapped yet
-        EXPECT_EQ(catalogue.AccountProblem("9-9999"), "MYOB has no account 9-9999");
-        EXPECT_EQ(catalogue.AccountProblem("4-0000"),
+            MYOBCodeCatalogue::read(company.connection, company.connection.myobEdition());
+        EXPECT_EQ(catalogue.accountProblem("4-1000"), "");
+        EXPECT_EQ(catalogue.accountProblem("41000"), ""); // posted without its dash
+        EXPECT_EQ(catalogue.accountProblem(""), "");      // not mapped yet
+        EXPECT_EQ(catalogue.accountProblem("9-9999"), "MYOB has no account 9-9999");
+        EXPECT_EQ(catalogue.accountProblem("4-0000"),
                   "Account 4-0000 is a header account; MYOB posts only to detail accounts");
-        EXPECT_EQ(catalogue.AccountProblem("1-1900"), "Account 1-1900 is inactive in MYOB");
-        EXPECT_EQ(catalogue.JobProblem("j100"), "");
-        EXPECT_EQ(catalogue.JobProblem("HQ"),
+        EXPECT_EQ(catalogue.accountProblem("1-1900"), "Account 1-1900 is inactive in MYOB");
+        EXPECT_EQ(catalogue.jobProblem("j100"), "");
+        EXPECT_EQ(catalogue.jobProblem("HQ"),
                   "Job HQ is a header job; MYOB posts only to detail jobs");
-        EXPECT_EQ(catalogue.JobProblem("J900"), "Job J900 is inactive in MYOB");
-        EXPECT_EQ(catalogue.JobProblem("J999"), "MYOB has no job J999");
+        EXPECT_EQ(catalogue.jobProblem("J900"), "Job J900 is inactive in MYOB");
+        EXPECT_EQ(catalogue.jobProblem("J999"), "MYOB has no job J999");
         if (edition == 2) {
-            EXPECT_EQ(catalogue.TaxCodeProblem("S"), "");
-            EXPECT_EQ(catalogue.TaxCodeProblem("GST"), "MYOB has no VAT code GST");
+            EXPECT_EQ(catalogue.taxCodeProblem("S"), "");
+            EXPECT_EQ(catalogue.taxCodeProblem("GST"), "MYOB has no VAT code GST");
         } else {
-            EXPECT_EQ(catalogue.TaxCodeProblem("GST"), "");
-            EXPECT_EQ(catalogue.TaxCodeProblem("S"), "MYOB has no tax code S");
+            EXPECT_EQ(catalogue.taxCodeProblem("GST"), "");
+            EXPECT_EQ(catalogue.taxCodeProblem("S"), "MYOB has no tax code S");
         }
     }
 }

@@ -12,19 +12,19 @@ namespace {
 
 void addMapping(MappingTable& table, const char* code, const char* myobCode,
                 const char* job = nullptr) {
-    table.Insert();
-    table.SetField(QStringLiteral("TervanoCode"), QString::fromLatin1(code));
-    table.SetField(QStringLiteral("MYOBCode"), QString::fromLatin1(myobCode));
+    table.insert();
+    table.setField(QStringLiteral("TervanoCode"), QString::fromLatin1(code));
+    table.setField(QStringLiteral("MYOBCode"), QString::fromLatin1(myobCode));
     if (job) {
-        table.SetField(QStringLiteral("MYOBJob"), QString::fromLatin1(job));
+        table.setField(QStringLiteral("MYOBJob"), QString::fromLatin1(job));
     }
-    table.Post();
+    table.post();
 }
 
 class MappingResolution : public ::testing::Test {
 protected:
     MappingResolution() : mapping_(folder_.path()) {
-        mapping_.LoadLookupsAndMappings(QString());
+        mapping_.loadLookupsAndMappings(QString());
         MappingTable& accounts = mapping_.accounts();
         addMapping(accounts, "SALES", "4-1000");
         addMapping(accounts, "NODASH", "41000");
@@ -58,7 +58,7 @@ TEST_F(MappingResolution, AccountNumbersAreTheDigitsWithoutDashes) {
         {"HUGE", QVariant()},  {"Dup", 10001}, // sorted case-sensitively, "DUP" comes first
     };
     for (const auto& c : cases) {
-        const QVariant account = resolver.GetMYOBAccountNumber(QString::fromLatin1(c.code));
+        const QVariant account = resolver.getMYOBAccountNumber(QString::fromLatin1(c.code));
         EXPECT_EQ(account, c.account) << c.code;
         if (c.account.isValid()) {
             EXPECT_EQ(account.metaType().id(), QMetaType::Int) << c.code;
@@ -67,23 +67,23 @@ TEST_F(MappingResolution, AccountNumbersAreTheDigitsWithoutDashes) {
 }
 
 TEST_F(MappingResolution, JobsOnlyWhenUsedForReporting) {
-    EXPECT_EQ(mapping_.resolver(true).GetMYOBJob(QStringLiteral("job")), QStringLiteral("J-17"));
+    EXPECT_EQ(mapping_.resolver(true).getMYOBJob(QStringLiteral("job")), QStringLiteral("J-17"));
     for (const bool useJobNo : {true, false}) {
         const MappingResolver resolver = mapping_.resolver(useJobNo);
         for (const char* code : {"SALES", "UNMAPPED"}) {
-            const QString job = resolver.GetMYOBJob(QString::fromLatin1(code));
+            const QString job = resolver.getMYOBJob(QString::fromLatin1(code));
             EXPECT_TRUE(job.isEmpty()) << code;
             EXPECT_FALSE(job.isNull()) << code; // a job is text, never a null parameter
         }
     }
-    EXPECT_TRUE(mapping_.resolver(false).GetMYOBJob(QStringLiteral("JOB")).isEmpty());
+    EXPECT_TRUE(mapping_.resolver(false).getMYOBJob(QStringLiteral("JOB")).isEmpty());
 }
 
 TEST_F(MappingResolution, TaxCodesAreFoundWholeIgnoringCase) {
     const MappingResolver resolver = mapping_.resolver(false);
-    EXPECT_EQ(resolver.GetMYOBTaxCode(QStringLiteral("s")), QStringLiteral("GST"));
-    EXPECT_EQ(resolver.GetMYOBTaxCode(QStringLiteral("E")), QStringLiteral("FRE"));
-    const QString unmapped = resolver.GetMYOBTaxCode(QStringLiteral("S "));
+    EXPECT_EQ(resolver.getMYOBTaxCode(QStringLiteral("s")), QStringLiteral("GST"));
+    EXPECT_EQ(resolver.getMYOBTaxCode(QStringLiteral("E")), QStringLiteral("FRE"));
+    const QString unmapped = resolver.getMYOBTaxCode(QStringLiteral("S "));
     EXPECT_TRUE(unmapped.isEmpty());
     EXPECT_FALSE(unmapped.isNull());
 }
@@ -91,26 +91,26 @@ TEST_F(MappingResolution, TaxCodesAreFoundWholeIgnoringCase) {
 TEST(TaxCodeMapping, IsCompleteOnlyWithRowsThatAllHaveAMYOBCode) {
     TempFolder folder;
     CodeMapping mapping(folder.path());
-    mapping.LoadLookupsAndMappings(QString());
+    mapping.loadLookupsAndMappings(QString());
     MappingTable& taxCodes = mapping.taxCodes();
     const QString notice = QStringLiteral("Please map Tax Codes before processing");
 
     test::RecordingUserInterface ui;
-    EXPECT_TRUE(CheckTaxCodeMapping(taxCodes, ui)); // no rows
+    EXPECT_TRUE(checkTaxCodeMapping(taxCodes, ui)); // no rows
     EXPECT_EQ(ui.information, QStringList({notice}));
 
     addMapping(taxCodes, "S", "GST");
     addMapping(taxCodes, "E", "  ");
     test::RecordingUserInterface background;
     background.background = true;
-    EXPECT_TRUE(CheckTaxCodeMapping(taxCodes, background));
+    EXPECT_TRUE(checkTaxCodeMapping(taxCodes, background));
     EXPECT_TRUE(background.information.isEmpty());
     EXPECT_EQ(background.backgroundEntries, QStringList({QStringLiteral("Error: ") + notice}));
 
     taxCodes.setCurrentRow(1);
-    taxCodes.SetField(QStringLiteral("MYOBCode"), QStringLiteral("FRE"));
-    taxCodes.Post();
+    taxCodes.setField(QStringLiteral("MYOBCode"), QStringLiteral("FRE"));
+    taxCodes.post();
     test::RecordingUserInterface complete;
-    EXPECT_FALSE(CheckTaxCodeMapping(taxCodes, complete));
+    EXPECT_FALSE(checkTaxCodeMapping(taxCodes, complete));
     EXPECT_TRUE(complete.all().isEmpty());
 }

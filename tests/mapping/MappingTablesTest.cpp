@@ -23,27 +23,27 @@ QStringList column(const MemTable& table, const QString& field) {
 }
 
 QStringList codes(const MappingTable& table) {
-    return column(table.table(), MappingTable::CodeField);
+    return column(table.table(), MappingTable::kCodeField);
 }
 
 void addAccount(MappingTable& accounts, const char* code, const char* myobCode,
                 const char* job = "") {
-    accounts.Insert();
-    accounts.SetField(QStringLiteral("TervanoCode"), QString::fromLatin1(code));
-    accounts.SetField(QStringLiteral("MYOBCode"), QString::fromLatin1(myobCode));
-    accounts.SetField(QStringLiteral("MYOBJob"), QString::fromLatin1(job));
-    accounts.Post();
+    accounts.insert();
+    accounts.setField(QStringLiteral("TervanoCode"), QString::fromLatin1(code));
+    accounts.setField(QStringLiteral("MYOBCode"), QString::fromLatin1(myobCode));
+    accounts.setField(QStringLiteral("MYOBJob"), QString::fromLatin1(job));
+    accounts.post();
 }
 
 void writeCostCentres(const QString& path, const QStringList& codes) {
-    MemTable table(LookupTables::CostCentreFields());
+    MemTable table(LookupTables::costCentreFields());
     for (const QString& code : codes) {
         const int row = table.appendRow();
         table.setValue(row, QStringLiteral("CostCentreCode"), code);
         table.setValue(row, QStringLiteral("CostCentreDescription"),
                        code + QStringLiteral(" desc"));
     }
-    SaveTableFile(table, path);
+    saveTableFile(table, path);
 }
 
 } // namespace
@@ -52,7 +52,7 @@ TEST(MappingFiles, PostedRowsAreOnDiskAndReadBackSortedByCode) {
     TempFolder folder;
     {
         CodeMapping mapping(folder.path());
-        mapping.LoadLookupsAndMappings(QString());
+        mapping.loadLookupsAndMappings(QString());
         addAccount(mapping.accounts(), "SALES", "4-1000", "J1");
         addAccount(mapping.accounts(), "BANK", "1-1100");
         addAccount(mapping.accounts(), "bank2", "1-1200");
@@ -60,16 +60,16 @@ TEST(MappingFiles, PostedRowsAreOnDiskAndReadBackSortedByCode) {
         EXPECT_EQ(codes(mapping.accounts()),
                   QStringList({QStringLiteral("BANK"), QStringLiteral("Bank"),
                                QStringLiteral("SALES"), QStringLiteral("bank2")}));
-        mapping.taxCodes().SetField(QStringLiteral("TervanoCode"), QStringLiteral("S"));
-        mapping.taxCodes().SetField(QStringLiteral("MYOBCode"), QStringLiteral("GST"));
-        mapping.taxCodes().Post();
-        mapping.taxCodes().Insert();
-        mapping.taxCodes().SetField(QStringLiteral("TervanoCode"), QStringLiteral("E"));
-        mapping.taxCodes().SetField(QStringLiteral("MYOBCode"), QStringLiteral("FRE"));
-        mapping.taxCodes().Post();
+        mapping.taxCodes().setField(QStringLiteral("TervanoCode"), QStringLiteral("S"));
+        mapping.taxCodes().setField(QStringLiteral("MYOBCode"), QStringLiteral("GST"));
+        mapping.taxCodes().post();
+        mapping.taxCodes().insert();
+        mapping.taxCodes().setField(QStringLiteral("TervanoCode"), QStringLiteral("E"));
+        mapping.taxCodes().setField(QStringLiteral("MYOBCode"), QStringLiteral("FRE"));
+        mapping.taxCodes().post();
     }
     CodeMapping reread(folder.path());
-    reread.LoadLookupsAndMappings(QString());
+    reread.loadLookupsAndMappings(QString());
     EXPECT_EQ(codes(reread.accounts()),
               QStringList({QStringLiteral("BANK"), QStringLiteral("Bank"), QStringLiteral("SALES"),
                            QStringLiteral("bank2")}));
@@ -79,36 +79,36 @@ TEST(MappingFiles, PostedRowsAreOnDiskAndReadBackSortedByCode) {
     EXPECT_EQ(reread.accounts().text(2, QStringLiteral("MYOBJob")), QStringLiteral("J1"));
     // Tax codes stay in the order they were added.
     EXPECT_EQ(codes(reread.taxCodes()), QStringList({QStringLiteral("S"), QStringLiteral("E")}));
-    EXPECT_FALSE(QFileInfo::exists(folder.file(CodeMapping::TermsMappingFile)));
+    EXPECT_FALSE(QFileInfo::exists(folder.file(CodeMapping::kTermsMappingFile)));
 }
 
 TEST(MappingFiles, EditCancelAndDeleteKeepFileAndTableInStep) {
     TempFolder folder;
     CodeMapping mapping(folder.path());
-    mapping.LoadLookupsAndMappings(QString());
+    mapping.loadLookupsAndMappings(QString());
     MappingTable& accounts = mapping.accounts();
     addAccount(accounts, "A", "1-0001");
     addAccount(accounts, "B", "1-0002");
 
     // An edited row moves to its sorted place and stays current.
     accounts.setCurrentRow(0);
-    accounts.SetField(QStringLiteral("TervanoCode"), QStringLiteral("C"));
-    accounts.Post();
+    accounts.setField(QStringLiteral("TervanoCode"), QStringLiteral("C"));
+    accounts.post();
     EXPECT_EQ(codes(accounts), QStringList({QStringLiteral("B"), QStringLiteral("C")}));
     EXPECT_EQ(accounts.currentRow(), 1);
 
-    accounts.SetField(QStringLiteral("MYOBCode"), QStringLiteral("9-9999"));
-    accounts.Cancel();
-    accounts.Insert();
-    accounts.SetField(QStringLiteral("TervanoCode"), QStringLiteral("D"));
-    accounts.Cancel();
+    accounts.setField(QStringLiteral("MYOBCode"), QStringLiteral("9-9999"));
+    accounts.cancel();
+    accounts.insert();
+    accounts.setField(QStringLiteral("TervanoCode"), QStringLiteral("D"));
+    accounts.cancel();
     EXPECT_EQ(codes(accounts), QStringList({QStringLiteral("B"), QStringLiteral("C")}));
     EXPECT_EQ(accounts.text(1, QStringLiteral("MYOBCode")), QStringLiteral("1-0001"));
 
     accounts.setCurrentRow(0);
-    accounts.Delete();
-    MemTable onDisk(CodeMapping::AccountMappingFields());
-    LoadTableFile(onDisk, accounts.filePath());
+    accounts.removeCurrentRow();
+    MemTable onDisk(CodeMapping::accountMappingFields());
+    loadTableFile(onDisk, accounts.filePath());
     EXPECT_EQ(column(onDisk, QStringLiteral("TervanoCode")), QStringList({QStringLiteral("C")}));
     EXPECT_EQ(column(onDisk, QStringLiteral("MYOBCode")), QStringList({QStringLiteral("1-0001")}));
 }
@@ -117,19 +117,19 @@ TEST(MappingFiles, EditCancelAndDeleteKeepFileAndTableInStep) {
 TEST(MappingFiles, FindCodeGivesTheFirstRowIgnoringCaseAfterEveryKindOfChange) {
     TempFolder folder;
     CodeMapping mapping(folder.path());
-    mapping.LoadLookupsAndMappings(QString());
+    mapping.loadLookupsAndMappings(QString());
     MappingTable& accounts = mapping.accounts();
     // What the first row found maps to, "-" when none is found.
     const auto mapped = [&accounts](const QString& code) {
-        const int row = accounts.FindCode(code);
+        const int row = accounts.findCode(code);
         return row < 0 ? QStringLiteral("-") : accounts.text(row, QStringLiteral("MYOBCode"));
     };
     addAccount(accounts, "bank", "1-1100");
     addAccount(accounts, "BANK", "1-1200"); // sorted before "bank": the first of the two
-    accounts.Insert();
-    accounts.SetField(QStringLiteral("TervanoCode"), QStringLiteral("\u00c4rger Stra\u00dfe"));
-    accounts.SetField(QStringLiteral("MYOBCode"), QStringLiteral("1-1300"));
-    accounts.Post();
+    accounts.insert();
+    accounts.setField(QStringLiteral("TervanoCode"), QStringLiteral("\u00c4rger Stra\u00dfe"));
+    accounts.setField(QStringLiteral("MYOBCode"), QStringLiteral("1-1300"));
+    accounts.post();
 
     const struct {
         const char16_t* code;
@@ -147,173 +147,173 @@ TEST(MappingFiles, FindCodeGivesTheFirstRowIgnoringCaseAfterEveryKindOfChange) {
         EXPECT_EQ(mapped(code), QString::fromLatin1(expected.myobCode)) << code.toStdString();
     }
 
-    accounts.setCurrentRow(accounts.FindCode(QStringLiteral("BANK")));
-    accounts.Delete();
+    accounts.setCurrentRow(accounts.findCode(QStringLiteral("BANK")));
+    accounts.removeCurrentRow();
     EXPECT_EQ(mapped(QStringLiteral("BANK")), QStringLiteral("1-1100"));
 
-    accounts.setCurrentRow(accounts.FindCode(QStringLiteral("bank")));
-    accounts.SetField(QStringLiteral("TervanoCode"), QStringLiteral("Cash"));
+    accounts.setCurrentRow(accounts.findCode(QStringLiteral("bank")));
+    accounts.setField(QStringLiteral("TervanoCode"), QStringLiteral("Cash"));
     EXPECT_EQ(mapped(QStringLiteral("bank")), QStringLiteral("-"));
     EXPECT_EQ(mapped(QStringLiteral("CASH")), QStringLiteral("1-1100"));
-    accounts.Cancel();
+    accounts.cancel();
     EXPECT_EQ(mapped(QStringLiteral("CASH")), QStringLiteral("-"));
     EXPECT_EQ(mapped(QStringLiteral("bank")), QStringLiteral("1-1100"));
 
     addAccount(accounts, "ABC", "1-1400"); // sorted first: every other row moves down
     EXPECT_EQ(mapped(QStringLiteral("bank")), QStringLiteral("1-1100"));
-    accounts.AddRows({{{QStringLiteral("TervanoCode"), QStringLiteral("aaa")},
+    accounts.addRows({{{QStringLiteral("TervanoCode"), QStringLiteral("aaa")},
                        {QStringLiteral("MYOBCode"), QStringLiteral("1-1500")}}});
     EXPECT_EQ(mapped(QStringLiteral("AAA")), QStringLiteral("1-1500"));
     EXPECT_EQ(mapped(QStringLiteral("abc")), QStringLiteral("1-1400"));
 
-    accounts.ReplaceRows({{{QStringLiteral("TervanoCode"), QStringLiteral("X")},
+    accounts.replaceRows({{{QStringLiteral("TervanoCode"), QStringLiteral("X")},
                            {QStringLiteral("MYOBCode"), QStringLiteral("1-1600")}}});
     EXPECT_EQ(mapped(QStringLiteral("bank")), QStringLiteral("-"));
     EXPECT_EQ(mapped(QStringLiteral("x")), QStringLiteral("1-1600"));
-    accounts.Close();
+    accounts.close();
     EXPECT_EQ(mapped(QStringLiteral("x")), QStringLiteral("-"));
-    accounts.Open();
+    accounts.open();
     EXPECT_EQ(mapped(QStringLiteral("x")), QStringLiteral("1-1600"));
 }
 
 TEST(MappingFiles, ADamagedFileIsReportedAndNeverOverwritten) {
     TempFolder folder;
     const QByteArray damaged("Ver garbage that is no table file");
-    test::writeBytes(folder.file(CodeMapping::AccountMappingFile), damaged);
+    test::writeBytes(folder.file(CodeMapping::kAccountMappingFile), damaged);
     CodeMapping mapping(folder.path());
     try {
-        mapping.LoadLookupsAndMappings(QString());
+        mapping.loadLookupsAndMappings(QString());
         FAIL() << "a damaged mapping file must be reported";
     } catch (const LinkError& error) {
         EXPECT_TRUE(error.message().contains(QStringLiteral("accmap.cfg")));
         EXPECT_TRUE(error.message().contains(QStringLiteral("Invalid stream format")));
     }
     EXPECT_FALSE(mapping.accounts().isOpen());
-    EXPECT_THROW(mapping.accounts().Insert(), LinkError);
-    EXPECT_EQ(mapping.SeedCostCentreMappings(), 0);
-    EXPECT_EQ(test::readBytes(folder.file(CodeMapping::AccountMappingFile)), damaged);
-    EXPECT_FALSE(mapping.resolver(true).GetMYOBAccountNumber(QStringLiteral("A")).isValid());
+    EXPECT_THROW(mapping.accounts().insert(), LinkError);
+    EXPECT_EQ(mapping.seedCostCentreMappings(), 0);
+    EXPECT_EQ(test::readBytes(folder.file(CodeMapping::kAccountMappingFile)), damaged);
+    EXPECT_FALSE(mapping.resolver(true).getMYOBAccountNumber(QStringLiteral("A")).isValid());
 }
 
 TEST(CostCentreSeeding, ListsEachExportedCostCentreOnce) {
     TempFolder folder;
-    writeCostCentres(folder.file(LookupTables::CostCentreFile),
+    writeCostCentres(folder.file(LookupTables::kCostCentreFile),
                      {QStringLiteral("SALES"), QStringLiteral("bank"), QStringLiteral("FREIGHT"),
                       QStringLiteral("FREIGHT")});
     CodeMapping mapping(folder.path());
-    mapping.LoadLookupsAndMappings(QString());
+    mapping.loadLookupsAndMappings(QString());
     addAccount(mapping.accounts(), "BANK", "1-1100"); // differs only in letter case
     addAccount(mapping.accounts(), "OLD", "6-0000");  // no longer exported, stays
 
-    EXPECT_EQ(mapping.SeedCostCentreMappings(), 2);
+    EXPECT_EQ(mapping.seedCostCentreMappings(), 2);
     const QStringList seeded{QStringLiteral("BANK"), QStringLiteral("FREIGHT"),
                              QStringLiteral("OLD"), QStringLiteral("SALES")};
     EXPECT_EQ(codes(mapping.accounts()), seeded);
-    EXPECT_EQ(mapping.SeedCostCentreMappings(), 0);
+    EXPECT_EQ(mapping.seedCostCentreMappings(), 0);
     EXPECT_EQ(codes(mapping.accounts()), seeded);
     EXPECT_EQ(mapping.accounts().text(0, QStringLiteral("MYOBCode")), QStringLiteral("1-1100"));
 
     CodeMapping reread(folder.path());
-    reread.LoadLookupsAndMappings(QString());
+    reread.loadLookupsAndMappings(QString());
     EXPECT_EQ(codes(reread.accounts()), seeded);
 }
 
 TEST(CostCentreSeeding, DoesNothingWithoutACostCentreLookup) {
     TempFolder folder;
     CodeMapping mapping(folder.path());
-    mapping.LoadLookupsAndMappings(QString());
-    EXPECT_FALSE(mapping.lookups().CostCentreLookupLoaded());
-    EXPECT_EQ(mapping.SeedCostCentreMappings(), 0);
-    EXPECT_FALSE(QFileInfo::exists(folder.file(CodeMapping::AccountMappingFile)));
+    mapping.loadLookupsAndMappings(QString());
+    EXPECT_FALSE(mapping.lookups().costCentreLookupLoaded());
+    EXPECT_EQ(mapping.seedCostCentreMappings(), 0);
+    EXPECT_FALSE(QFileInfo::exists(folder.file(CodeMapping::kAccountMappingFile)));
 }
 
 TEST(LookupFiles, ANewFileIsTakenOverFromThePendingFolderOnce) {
     TempFolder link;
     TempFolder pending;
-    writeCostCentres(link.file(LookupTables::CostCentreFile), {QStringLiteral("OLD")});
-    writeCostCentres(pending.file(LookupTables::CostCentreFile),
+    writeCostCentres(link.file(LookupTables::kCostCentreFile), {QStringLiteral("OLD")});
+    writeCostCentres(pending.file(LookupTables::kCostCentreFile),
                      {QStringLiteral("ZED"), QStringLiteral("ALPHA")});
 
     LookupTables lookups(link.path());
-    lookups.LoadLookupFiles(pending.path());
-    EXPECT_TRUE(lookups.CostCentreLookupLoaded());
-    EXPECT_FALSE(lookups.TaxCodeLookupLoaded());
-    EXPECT_FALSE(lookups.CreditTermsLookupLoaded());
+    lookups.loadLookupFiles(pending.path());
+    EXPECT_TRUE(lookups.costCentreLookupLoaded());
+    EXPECT_FALSE(lookups.taxCodeLookupLoaded());
+    EXPECT_FALSE(lookups.creditTermsLookupLoaded());
     const QStringList fresh{QStringLiteral("ALPHA"), QStringLiteral("ZED")};
     EXPECT_EQ(column(lookups.costCentres(), QStringLiteral("CostCentreCode")), fresh);
-    EXPECT_FALSE(QFileInfo::exists(pending.file(LookupTables::CostCentreFile)));
+    EXPECT_FALSE(QFileInfo::exists(pending.file(LookupTables::kCostCentreFile)));
 
     // With nothing new the link folder's copy is loaded again.
-    lookups.LoadLookupFiles(pending.path());
-    EXPECT_TRUE(lookups.CostCentreLookupLoaded());
+    lookups.loadLookupFiles(pending.path());
+    EXPECT_TRUE(lookups.costCentreLookupLoaded());
     EXPECT_EQ(column(lookups.costCentres(), QStringLiteral("CostCentreCode")), fresh);
 }
 
 TEST(LookupFiles, ADamagedNewFileIsReportedOnceAndTheOldCopyServes) {
     TempFolder link;
     TempFolder pending;
-    writeCostCentres(link.file(LookupTables::CostCentreFile), {QStringLiteral("OLD")});
-    const QByteArray oldCopy = test::readBytes(link.file(LookupTables::CostCentreFile));
-    test::writeBytes(pending.file(LookupTables::CostCentreFile), QByteArray("half written"));
+    writeCostCentres(link.file(LookupTables::kCostCentreFile), {QStringLiteral("OLD")});
+    const QByteArray oldCopy = test::readBytes(link.file(LookupTables::kCostCentreFile));
+    test::writeBytes(pending.file(LookupTables::kCostCentreFile), QByteArray("half written"));
 
     LookupTables lookups(link.path());
-    const QStringList problems = lookups.LoadLookupFiles(pending.path());
+    const QStringList problems = lookups.loadLookupFiles(pending.path());
     ASSERT_EQ(problems.size(), 1);
-    EXPECT_TRUE(problems.first().contains(pending.file(LookupTables::CostCentreFile)))
+    EXPECT_TRUE(problems.first().contains(pending.file(LookupTables::kCostCentreFile)))
         << problems.first().toStdString();
-    EXPECT_TRUE(lookups.CostCentreLookupLoaded());
+    EXPECT_TRUE(lookups.costCentreLookupLoaded());
     EXPECT_EQ(column(lookups.costCentres(), QStringLiteral("CostCentreCode")),
               QStringList{QStringLiteral("OLD")});
-    EXPECT_EQ(test::readBytes(link.file(LookupTables::CostCentreFile)), oldCopy);
-    EXPECT_TRUE(QFileInfo::exists(pending.file(LookupTables::CostCentreFile)));
+    EXPECT_EQ(test::readBytes(link.file(LookupTables::kCostCentreFile)), oldCopy);
+    EXPECT_TRUE(QFileInfo::exists(pending.file(LookupTables::kCostCentreFile)));
     // The same damaged file is not reported again at the next opening of the links.
-    EXPECT_TRUE(lookups.LoadLookupFiles(pending.path()).isEmpty());
+    EXPECT_TRUE(lookups.loadLookupFiles(pending.path()).isEmpty());
 }
 
 TEST(LookupFiles, ANewFileCutShortAnywhereIsReportedOnceInWordsAndThePreviousCopyServes) {
     TempFolder scratch;
-    writeCostCentres(scratch.file(LookupTables::CostCentreFile),
+    writeCostCentres(scratch.file(LookupTables::kCostCentreFile),
                      {QStringLiteral("NEW1"), QStringLiteral("NEW2")});
-    const QByteArray whole = test::readBytes(scratch.file(LookupTables::CostCentreFile));
+    const QByteArray whole = test::readBytes(scratch.file(LookupTables::kCostCentreFile));
     // Inside the signature, the header, the first record and the last.
     for (const qsizetype cut : {qsizetype(2), qsizetype(15), qsizetype(40), whole.size() - 1}) {
         SCOPED_TRACE(cut);
         TempFolder link;
         TempFolder pending;
-        writeCostCentres(link.file(LookupTables::CostCentreFile), {QStringLiteral("OLD")});
-        test::writeBytes(pending.file(LookupTables::CostCentreFile), whole.left(cut));
+        writeCostCentres(link.file(LookupTables::kCostCentreFile), {QStringLiteral("OLD")});
+        test::writeBytes(pending.file(LookupTables::kCostCentreFile), whole.left(cut));
 
         LookupTables lookups(link.path());
-        const QStringList problems = lookups.LoadLookupFiles(pending.path());
+        const QStringList problems = lookups.loadLookupFiles(pending.path());
         ASSERT_EQ(problems.size(), 1);
         EXPECT_TRUE(problems.first().contains(
             QStringLiteral("the file ends after %1 bytes, inside ").arg(cut)))
             << problems.first().toStdString();
         EXPECT_EQ(column(lookups.costCentres(), QStringLiteral("CostCentreCode")),
                   QStringList{QStringLiteral("OLD")});
-        EXPECT_TRUE(QFileInfo::exists(pending.file(LookupTables::CostCentreFile)));
-        EXPECT_TRUE(lookups.LoadLookupFiles(pending.path()).isEmpty()) << "reported once";
+        EXPECT_TRUE(QFileInfo::exists(pending.file(LookupTables::kCostCentreFile)));
+        EXPECT_TRUE(lookups.loadLookupFiles(pending.path()).isEmpty()) << "reported once";
     }
 }
 
 TEST(MappingLookups, MYOBTaxCodesFollowTheEditionAndStatementsAreBuilt) {
     for (const int edition : {0, 1, 3}) {
-        const LookupRequest request = lookups::MYOBTaxCodes(edition);
+        const LookupRequest request = lookups::myobTaxCodes(edition);
         EXPECT_EQ(
-            lookups::LookupStatement(request),
+            lookups::lookupStatement(request),
             QStringList({QStringLiteral("Select TaxCode,TaxCodeDescription from TaxCodes ")}));
         EXPECT_EQ(request.returnField, QStringLiteral("TaxCode"));
     }
-    const LookupRequest vat = lookups::MYOBTaxCodes(2);
-    EXPECT_EQ(lookups::LookupStatement(vat),
+    const LookupRequest vat = lookups::myobTaxCodes(2);
+    EXPECT_EQ(lookups::lookupStatement(vat),
               QStringList({QStringLiteral("Select VATCode,VATCodeDescription from VATCodes ")}));
     EXPECT_EQ(vat.caption, QStringLiteral("Select VAT Code"));
 
-    LookupRequest jobs = lookups::MYOBJobs();
+    LookupRequest jobs = lookups::myobJobs();
     jobs.orderBy = QStringLiteral("JobNumber");
-    EXPECT_EQ(lookups::LookupStatement(jobs),
+    EXPECT_EQ(lookups::lookupStatement(jobs),
               QStringList({QStringLiteral("Select JobNumber,JobName from Jobs "),
                            QStringLiteral(" Order By JobNumber")}));
-    EXPECT_EQ(lookups::LookupStatement(lookups::MYOBAccounts()).size(), 1);
-    EXPECT_TRUE(lookups::LookupStatement(lookups::CostCentres()).isEmpty());
+    EXPECT_EQ(lookups::lookupStatement(lookups::myobAccounts()).size(), 1);
+    EXPECT_TRUE(lookups::lookupStatement(lookups::costCentres()).isEmpty());
 }

@@ -19,14 +19,14 @@ struct Stored {
 QString connectionString(const Stored& stored) {
     test::TempFolder folder;
     LinkSettings settings(folder.path());
-    settings.SetField(QStringLiteral("DriverName"), stored.driver);
-    settings.SetField(QStringLiteral("CompanyFile"), stored.companyFile);
-    settings.SetField(QStringLiteral("UserName"), stored.user);
-    settings.SetField(QStringLiteral("Pwd"), stored.password);
-    settings.SetField(QStringLiteral("MYOBApp"), stored.myobApp);
-    settings.SetField(QStringLiteral("SingleUser"), stored.singleUser);
-    settings.SetField(QStringLiteral("Protocol"), stored.protocol);
-    return MYOBConnectionString(settings.ConnectionSettings());
+    settings.setField(QStringLiteral("DriverName"), stored.driver);
+    settings.setField(QStringLiteral("CompanyFile"), stored.companyFile);
+    settings.setField(QStringLiteral("UserName"), stored.user);
+    settings.setField(QStringLiteral("Pwd"), stored.password);
+    settings.setField(QStringLiteral("MYOBApp"), stored.myobApp);
+    settings.setField(QStringLiteral("SingleUser"), stored.singleUser);
+    settings.setField(QStringLiteral("Protocol"), stored.protocol);
+    return myobConnectionString(settings.connectionSettings());
 }
 
 } // namespace
@@ -64,7 +64,7 @@ TEST(MYOBConnectionString, QuotesOnlyValuesThatWouldChangeTheStringsMeaning) {
         {QStringLiteral("a{b"), QStringLiteral("{a{b}")},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(OdbcConnectionValue(c.stored), c.written) << c.stored.toStdString();
+        EXPECT_EQ(odbcConnectionValue(c.stored), c.written) << c.stored.toStdString();
     }
 
     const Stored odd{QStringLiteral("Odd}Driver"), QStringLiteral("/data/a;b.myo"),

@@ -1,4 +1,4 @@
-#include "MyobTestEnvironment.h"
+#include "MYOBTestEnvironment.h"
 
 #include "app/LinkSession.h"
 #include "app/LinkSettings.h"
@@ -19,7 +19,7 @@ using namespace tervano;
 
 namespace {
 
-const QString TransactionJournalInsert = QStringLiteral(
+const QString kTransactionJournalInsert = QStringLiteral(
     "Insert into Import_Transaction_Journals (JournalDate,Memo,AccountNumber,CreditAmount,"
     "DebitAmount,Job,CurrencyCode,ExchangeRate) values(:JournalDate,:Memo,:AccountNumber,"
     ":CreditAmount,:DebitAmount,:Job,:CurrencyCode,:ExchangeRate)");
@@ -29,13 +29,13 @@ protected:
     void SetUp() override {
         driverName_ = test::registerSandboxDriver();
         ASSERT_FALSE(driverName_.isEmpty());
-        settings_.SetField(QStringLiteral("InPath"), folder_.path());
-        settings_.SetField(QStringLiteral("OutPath"), folder_.path());
-        settings_.SetField(QStringLiteral("MYOBApp"), QStringLiteral("/opt/myob/myob.exe"));
-        settings_.SetField(QStringLiteral("UserName"), QStringLiteral("Administrator"));
-        settings_.SetField(QStringLiteral("Pwd"), QString());
-        settings_.SetField(QStringLiteral("Cutover"), QDate(2026, 1, 1));
-        settings_.SetField(QStringLiteral("DriverName"), driverName_);
+        settings_.setField(QStringLiteral("InPath"), folder_.path());
+        settings_.setField(QStringLiteral("OutPath"), folder_.path());
+        settings_.setField(QStringLiteral("MYOBApp"), QStringLiteral("/opt/myob/myob.exe"));
+        settings_.setField(QStringLiteral("UserName"), QStringLiteral("Administrator"));
+        settings_.setField(QStringLiteral("Pwd"), QString());
+        settings_.setField(QStringLiteral("Cutover"), QDate(2026, 1, 1));
+        settings_.setField(QStringLiteral("DriverName"), driverName_);
     }
 
     void useCompanyFile(int edition, const QString& subfolder = {}) {
@@ -44,24 +44,24 @@ protected:
             where = folder_.file(subfolder);
             QDir().mkpath(where);
         }
-        settings_.SetField(QStringLiteral("CompanyFile"),
+        settings_.setField(QStringLiteral("CompanyFile"),
                            test::SandboxCompany(where, edition).file());
     }
 
     // One transaction journal line through the import query.
     static void postLine(MYOBQuery& query, const QString& memo, int account, double debit,
                          double credit) {
-        query.ClearSQL();
-        query.AddLine(TransactionJournalInsert);
-        query.SetParam(QStringLiteral("JournalDate"), QDate(2026, 2, 3));
-        query.SetParam(QStringLiteral("Memo"), memo);
-        query.SetParam(QStringLiteral("AccountNumber"), account);
-        query.SetParam(QStringLiteral("DebitAmount"), debit);
-        query.SetParam(QStringLiteral("CreditAmount"), credit);
-        query.SetParam(QStringLiteral("Job"), QString());
-        query.SetParam(QStringLiteral("CurrencyCode"), QVariant());
-        query.SetParam(QStringLiteral("ExchangeRate"), 1);
-        query.ExecSQL();
+        query.clearSql();
+        query.addLine(kTransactionJournalInsert);
+        query.setParam(QStringLiteral("JournalDate"), QDate(2026, 2, 3));
+        query.setParam(QStringLiteral("Memo"), memo);
+        query.setParam(QStringLiteral("AccountNumber"), account);
+        query.setParam(QStringLiteral("DebitAmount"), debit);
+        query.setParam(QStringLiteral("CreditAmount"), credit);
+        query.setParam(QStringLiteral("Job"), QString());
+        query.setParam(QStringLiteral("CurrencyCode"), QVariant());
+        query.setParam(QStringLiteral("ExchangeRate"), 1);
+        query.execSql();
     }
 
     // MYOB makes one journal entry of the balanced lines that share date and memo.
@@ -69,10 +69,10 @@ protected:
         MYOBQuery count(connection, QStringLiteral("count"));
         count.setSQL(
             {QStringLiteral("select count(*) as N from GeneralJournals where Memo = :Memo")});
-        count.SetParam(QStringLiteral("Memo"), memo);
-        count.Open();
-        EXPECT_TRUE(count.Next());
-        return count.FieldValue(QStringLiteral("N")).toInt();
+        count.setParam(QStringLiteral("Memo"), memo);
+        count.open();
+        EXPECT_TRUE(count.next());
+        return count.fieldValue(QStringLiteral("N")).toInt();
     }
 
     test::TempFolder folder_;
@@ -87,26 +87,26 @@ TEST_F(MYOBConnectionTest, DetectsTheEditionOfEveryCompanyFileOnEachConnection) 
     MYOBConnection connection;
     for (const int edition : {2, 0, 1, 3}) {
         useCompanyFile(edition);
-        ASSERT_TRUE(connection.Open(settings_.ConnectionSettings(), ui_))
+        ASSERT_TRUE(connection.open(settings_.connectionSettings(), ui_))
             << ui_.errors.join(QLatin1Char('\n')).toStdString();
         EXPECT_TRUE(connection.isOpen());
-        EXPECT_EQ(connection.MYOBEdition(), edition);
-        EXPECT_EQ(connection.MYOBTableExists(QStringLiteral("IMPORT_GENERAL_JOURNALS")),
+        EXPECT_EQ(connection.myobEdition(), edition);
+        EXPECT_EQ(connection.myobTableExists(QStringLiteral("IMPORT_GENERAL_JOURNALS")),
                   edition != 2);
-        EXPECT_TRUE(connection.MYOBTableExists(QStringLiteral("accounts")));
-        EXPECT_FALSE(connection.MYOBTableExists(QStringLiteral("Account")));
+        EXPECT_TRUE(connection.myobTableExists(QStringLiteral("accounts")));
+        EXPECT_FALSE(connection.myobTableExists(QStringLiteral("Account")));
     }
     EXPECT_TRUE(ui_.all().isEmpty());
-    connection.Close();
+    connection.close();
     EXPECT_FALSE(connection.isOpen());
 }
 
 TEST_F(MYOBConnectionTest, RefusedConnectionShowsTheDriversTextAndTheSettingsTab) {
     useCompanyFile(0);
     MYOBConnection connection;
-    ASSERT_TRUE(connection.Open(settings_.ConnectionSettings(), ui_));
-    settings_.SetField(QStringLiteral("Pwd"), QStringLiteral("Secret;Word"));
-    EXPECT_FALSE(connection.Open(settings_.ConnectionSettings(), ui_));
+    ASSERT_TRUE(connection.open(settings_.connectionSettings(), ui_));
+    settings_.setField(QStringLiteral("Pwd"), QStringLiteral("Secret;Word"));
+    EXPECT_FALSE(connection.open(settings_.connectionSettings(), ui_));
     EXPECT_FALSE(connection.isOpen());
     ASSERT_EQ(ui_.errors.size(), 1);
     EXPECT_EQ(ui_.settingsTabRequests, 1);
@@ -114,25 +114,25 @@ TEST_F(MYOBConnectionTest, RefusedConnectionShowsTheDriversTextAndTheSettingsTab
         << ui_.errors.first().toStdString();
     EXPECT_FALSE(ui_.errors.first().contains(QStringLiteral("Secret")));
 
-    settings_.SetField(QStringLiteral("Pwd"), QString());
-    settings_.SetField(QStringLiteral("CompanyFile"), folder_.file(QStringLiteral("missing.myo")));
-    EXPECT_FALSE(connection.Open(settings_.ConnectionSettings(), ui_));
+    settings_.setField(QStringLiteral("Pwd"), QString());
+    settings_.setField(QStringLiteral("CompanyFile"), folder_.file(QStringLiteral("missing.myo")));
+    EXPECT_FALSE(connection.open(settings_.connectionSettings(), ui_));
     ASSERT_EQ(ui_.errors.size(), 2);
     EXPECT_TRUE(ui_.errors.last().contains(QStringLiteral("missing.myo")))
         << ui_.errors.last().toStdString();
     EXPECT_EQ(ui_.settingsTabRequests, 2);
 
     // Qt's ODBC layer would turn a string holding ".dsn" into a file data source name.
-    settings_.SetField(QStringLiteral("CompanyFile"),
+    settings_.setField(QStringLiteral("CompanyFile"),
                        folder_.file(QStringLiteral("old.DSN/a.myo")));
-    EXPECT_FALSE(connection.Open(settings_.ConnectionSettings(), ui_));
+    EXPECT_FALSE(connection.open(settings_.connectionSettings(), ui_));
     ASSERT_EQ(ui_.errors.size(), 3);
     EXPECT_TRUE(ui_.errors.last().contains(QStringLiteral("\".dsn\"")))
         << ui_.errors.last().toStdString();
 
     useCompanyFile(2);
     qputenv("ODBCMYOB_FAIL_CONNECT", "0:Injected connection failure");
-    const bool opened = connection.Open(settings_.ConnectionSettings(), ui_);
+    const bool opened = connection.open(settings_.connectionSettings(), ui_);
     qunsetenv("ODBCMYOB_FAIL_CONNECT");
     EXPECT_FALSE(opened);
     ASSERT_EQ(ui_.errors.size(), 4);
@@ -142,8 +142,8 @@ TEST_F(MYOBConnectionTest, RefusedConnectionShowsTheDriversTextAndTheSettingsTab
 
 TEST_F(MYOBConnectionTest, IncompleteSettingsCloseTheConnectionAndOpenNothing) {
     useCompanyFile(1);
-    settings_.SetField(QStringLiteral("Cutover"), QDate(2026, 1, 1));
-    settings_.PostSuppressingReconnect();
+    settings_.setField(QStringLiteral("Cutover"), QDate(2026, 1, 1));
+    settings_.postSuppressingReconnect();
     const test::ProcessResult staging =
         test::runProgram(test::binPath(QStringLiteral("stagingdb")),
                          {QStringLiteral("create"), folder_.file(QStringLiteral("zudavo.fdb"))});
@@ -151,12 +151,12 @@ TEST_F(MYOBConnectionTest, IncompleteSettingsCloseTheConnectionAndOpenNothing) {
 
     BackgroundLog log;
     LinkSession session(RunModes{}, folder_.path(), ui_, log);
-    session.settings().Load(ui_);
-    ASSERT_TRUE(session.OpenLinks()) << ui_.all().join(QLatin1Char('\n')).toStdString();
+    session.settings().load(ui_);
+    ASSERT_TRUE(session.openLinks()) << ui_.all().join(QLatin1Char('\n')).toStdString();
     ASSERT_TRUE(session.myob().connection().isOpen());
 
-    session.settings().SetField(QStringLiteral("DriverName"), QString());
-    EXPECT_FALSE(session.OpenLinks());
+    session.settings().setField(QStringLiteral("DriverName"), QString());
+    EXPECT_FALSE(session.openLinks());
     EXPECT_FALSE(session.myob().connection().isOpen());
     EXPECT_EQ(ui_.information,
               QStringList{QStringLiteral("Please complete Configuration Settings (Driver Name)")});
@@ -167,27 +167,27 @@ TEST_F(MYOBConnectionTest, IncompleteSettingsCloseTheConnectionAndOpenNothing) {
 TEST_F(MYOBConnectionTest, ValuesHoldingSemicolonsAndBracesReachTheDriverAsStored) {
     useCompanyFile(3, QStringLiteral("Shop; {Branch}"));
     MYOBConnection connection;
-    EXPECT_TRUE(connection.Open(settings_.ConnectionSettings(), ui_))
+    EXPECT_TRUE(connection.open(settings_.connectionSettings(), ui_))
         << ui_.errors.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(connection.MYOBEdition(), 3);
+    EXPECT_EQ(connection.myobEdition(), 3);
 }
 
 TEST_F(MYOBConnectionTest, ACommittedTransactionArrivesAndIsLoggedARolledBackOneLeavesNothing) {
     useCompanyFile(0);
     QStringList debugLog;
     MYOBLink link(true, debugLog);
-    ASSERT_TRUE(link.connection().Open(settings_.ConnectionSettings(), ui_));
+    ASSERT_TRUE(link.connection().open(settings_.connectionSettings(), ui_));
     MYOBQuery& query = link.importQuery();
 
-    link.connection().BeginTrans();
-    EXPECT_TRUE(link.connection().InTransaction());
+    link.connection().beginTrans();
+    EXPECT_TRUE(link.connection().inTransaction());
     postLine(query, QStringLiteral("Kept [ID_1]"), 11200, 110.5, 0);
     postLine(query, QStringLiteral("Kept [ID_1]"), 41000, 0, 110.5);
-    link.connection().CommitTrans();
-    EXPECT_FALSE(link.connection().InTransaction());
+    link.connection().commitTrans();
+    EXPECT_FALSE(link.connection().inTransaction());
     EXPECT_EQ(journalEntries(link.connection(), QStringLiteral("Kept [ID_1]")), 1);
     ASSERT_EQ(debugLog.size(), 11);
-    EXPECT_EQ(debugLog.first(), TransactionJournalInsert);
+    EXPECT_EQ(debugLog.first(), kTransactionJournalInsert);
     EXPECT_EQ(
         debugLog.mid(1),
         (QStringList{QStringLiteral("JournalDate=") + DateText().render(QDate(2026, 2, 3)),
@@ -196,37 +196,37 @@ TEST_F(MYOBConnectionTest, ACommittedTransactionArrivesAndIsLoggedARolledBackOne
                      QStringLiteral("Job="), QStringLiteral("CurrencyCode="),
                      QStringLiteral("ExchangeRate=1"), QStringLiteral("--end--"), QString()}));
 
-    link.connection().BeginTrans();
+    link.connection().beginTrans();
     postLine(query, QStringLiteral("Dropped [ID_2]"), 11200, 5, 0);
     postLine(query, QStringLiteral("Dropped [ID_2]"), 41000, 0, 5);
-    const quint64 endsBeforeRollback = link.connection().TransactionsEnded();
-    link.connection().RollbackTrans();
+    const quint64 endsBeforeRollback = link.connection().transactionsEnded();
+    link.connection().rollbackTrans();
     EXPECT_EQ(journalEntries(link.connection(), QStringLiteral("Dropped [ID_2]")), 0);
     EXPECT_EQ(debugLog.size(), 11);
     // A rollback has the statement prepared again; a commit does not, since the stand-in
     // says it keeps prepared statements across commits. The next values arrive as set.
-    EXPECT_GT(link.connection().TransactionsEnded(), endsBeforeRollback);
-    ASSERT_TRUE(link.connection().KeepsPreparedStatementsOnCommit());
-    const quint64 endsBeforeCommit = link.connection().TransactionsEnded();
+    EXPECT_GT(link.connection().transactionsEnded(), endsBeforeRollback);
+    ASSERT_TRUE(link.connection().keepsPreparedStatementsOnCommit());
+    const quint64 endsBeforeCommit = link.connection().transactionsEnded();
     for (const int id : {5, 6}) {
         const QString memo = QStringLiteral("Kept again [ID_%1]").arg(id);
-        link.connection().BeginTrans();
+        link.connection().beginTrans();
         postLine(query, memo, 11200, id, 0);
         postLine(query, memo, 41000, 0, id);
-        link.connection().CommitTrans();
+        link.connection().commitTrans();
         EXPECT_EQ(journalEntries(link.connection(), memo), 1);
     }
-    EXPECT_EQ(link.connection().TransactionsEnded(), endsBeforeCommit);
+    EXPECT_EQ(link.connection().transactionsEnded(), endsBeforeCommit);
 }
 
 // The import query binds again only the values that differ from its last line's: every line
 // must still arrive with exactly its own, whichever of them repeat, change or come back.
 TEST_F(MYOBConnectionTest, EveryLineArrivesWithItsOwnValuesWhicheverRepeat) {
     const test::SandboxCompany company(folder_.path(), 0);
-    settings_.SetField(QStringLiteral("CompanyFile"), company.file());
+    settings_.setField(QStringLiteral("CompanyFile"), company.file());
     QStringList debugLog;
     MYOBLink link(false, debugLog);
-    ASSERT_TRUE(link.connection().Open(settings_.ConnectionSettings(), ui_));
+    ASSERT_TRUE(link.connection().open(settings_.connectionSettings(), ui_));
     struct Line {
         int account;
         double debit;
@@ -238,23 +238,23 @@ TEST_F(MYOBConnectionTest, EveryLineArrivesWithItsOwnValuesWhicheverRepeat) {
                             {41000, 0, 10, QString()},
                             {41000, 0, 5, QStringLiteral("J100")}};
     MYOBQuery& query = link.importQuery();
-    link.connection().BeginTrans();
+    link.connection().beginTrans();
     for (const Line& line : lines) {
         postLine(query, QStringLiteral("Lines [ID_7]"), line.account, line.debit, line.credit);
         // Again with the line's job: the same text, so the statement stays prepared.
-        query.ClearSQL();
-        query.AddLine(TransactionJournalInsert);
-        query.SetParam(QStringLiteral("JournalDate"), QDate(2026, 2, 3));
-        query.SetParam(QStringLiteral("Memo"), QStringLiteral("Lines [ID_8]"));
-        query.SetParam(QStringLiteral("AccountNumber"), line.account);
-        query.SetParam(QStringLiteral("DebitAmount"), line.debit);
-        query.SetParam(QStringLiteral("CreditAmount"), line.credit);
-        query.SetParam(QStringLiteral("Job"), line.job);
-        query.SetParam(QStringLiteral("CurrencyCode"), QVariant());
-        query.SetParam(QStringLiteral("ExchangeRate"), 1.0);
-        query.ExecSQL();
+        query.clearSql();
+        query.addLine(kTransactionJournalInsert);
+        query.setParam(QStringLiteral("JournalDate"), QDate(2026, 2, 3));
+        query.setParam(QStringLiteral("Memo"), QStringLiteral("Lines [ID_8]"));
+        query.setParam(QStringLiteral("AccountNumber"), line.account);
+        query.setParam(QStringLiteral("DebitAmount"), line.debit);
+        query.setParam(QStringLiteral("CreditAmount"), line.credit);
+        query.setParam(QStringLiteral("Job"), line.job);
+        query.setParam(QStringLiteral("CurrencyCode"), QVariant());
+        query.setParam(QStringLiteral("ExchangeRate"), 1.0);
+        query.execSql();
     }
-    link.connection().CommitTrans();
+    link.connection().commitTrans();
 
     const auto stored = [&company](const QString& memo) {
         return company.sql(
@@ -280,13 +280,13 @@ TEST_F(MYOBConnectionTest, RefusedRowsAndFailedCommitsLeaveNothingInMYOB) {
     QStringList debugLog;
     MYOBLink link(true, debugLog);
     qputenv("ODBCMYOB_FAIL_COMMIT", "1:Injected commit failure");
-    const bool opened = link.connection().Open(settings_.ConnectionSettings(), ui_);
+    const bool opened = link.connection().open(settings_.connectionSettings(), ui_);
     qunsetenv("ODBCMYOB_FAIL_COMMIT");
     ASSERT_TRUE(opened);
     MYOBConnection& connection = link.connection();
     MYOBQuery& query = link.importQuery();
 
-    connection.BeginTrans();
+    connection.beginTrans();
     postLine(query, QStringLiteral("Refused [ID_3]"), 11200, 7, 0);
     try {
         postLine(query, QStringLiteral("Refused [ID_3]"), 19999, 0, 7);
@@ -294,23 +294,23 @@ TEST_F(MYOBConnectionTest, RefusedRowsAndFailedCommitsLeaveNothingInMYOB) {
     } catch (const LinkError& error) {
         EXPECT_TRUE(error.message().contains(QStringLiteral("ccount"))) << error.what();
     }
-    connection.RollbackTrans();
+    connection.rollbackTrans();
     EXPECT_EQ(journalEntries(connection, QStringLiteral("Refused [ID_3]")), 0);
 
-    connection.BeginTrans();
+    connection.beginTrans();
     postLine(query, QStringLiteral("Unlucky [ID_4]"), 11200, 9, 0);
     postLine(query, QStringLiteral("Unlucky [ID_4]"), 41000, 0, 9);
     try {
-        connection.CommitTrans();
+        connection.commitTrans();
         FAIL() << "the injected commit failure did not arrive";
     } catch (const LinkError& error) {
         EXPECT_TRUE(error.message().contains(QStringLiteral("Injected commit failure")))
             << error.what();
     }
     // The failed commit leaves the transaction for the caller to roll back.
-    EXPECT_TRUE(connection.InTransaction());
-    connection.RollbackTrans();
-    EXPECT_FALSE(connection.InTransaction());
+    EXPECT_TRUE(connection.inTransaction());
+    connection.rollbackTrans();
+    EXPECT_FALSE(connection.inTransaction());
     EXPECT_EQ(journalEntries(connection, QStringLiteral("Unlucky [ID_4]")), 0);
     EXPECT_TRUE(debugLog.isEmpty());
     EXPECT_TRUE(ui_.all().isEmpty());

@@ -1,4 +1,4 @@
-#include "MyobTestEnvironment.h"
+#include "MYOBTestEnvironment.h"
 
 #include "myob/MYOBDrivers.h"
 
@@ -41,7 +41,7 @@ TEST(ListMYOBDrivers, KeepsTheMYOBLibrariesInTheInstallersOrder) {
     };
     for (const auto& c : cases) {
         test::registerDrivers(c.registered);
-        EXPECT_EQ(ListMYOBDrivers(), c.expected) << c.what;
+        EXPECT_EQ(listMYOBDrivers(), c.expected) << c.what;
     }
 }
 
@@ -56,14 +56,14 @@ TEST(GetDriverLibraryPath, ReadsTheRegisteredLibraryAndTheVersionInItsName) {
          {QStringLiteral("Plain"), plain},
          {QStringLiteral("Gone"), folder.file(QStringLiteral("libodbcmyob.so.2"))}});
 
-    EXPECT_EQ(GetDriverLibraryPath(QStringLiteral("Versioned")), versioned);
-    EXPECT_EQ(GetDriverLibraryPath(QStringLiteral("Unknown")), QString());
-    EXPECT_EQ(GetDriverLibraryPath(QString()), QString());
+    EXPECT_EQ(getDriverLibraryPath(QStringLiteral("Versioned")), versioned);
+    EXPECT_EQ(getDriverLibraryPath(QStringLiteral("Unknown")), QString());
+    EXPECT_EQ(getDriverLibraryPath(QString()), QString());
 
     const QString label = QStringLiteral("--");
-    EXPECT_EQ(ShowDriverVersion(QStringLiteral("Versioned"), label), QStringLiteral("19.8.0.3"));
-    EXPECT_EQ(ShowDriverVersion(QStringLiteral("Plain"), label), label);
-    EXPECT_EQ(ShowDriverVersion(QStringLiteral("Gone"), QStringLiteral("1.0.0.0")),
+    EXPECT_EQ(driverVersionText(QStringLiteral("Versioned"), label), QStringLiteral("19.8.0.3"));
+    EXPECT_EQ(driverVersionText(QStringLiteral("Plain"), label), label);
+    EXPECT_EQ(driverVersionText(QStringLiteral("Gone"), QStringLiteral("1.0.0.0")),
               QStringLiteral("1.0.0.0"));
-    EXPECT_EQ(ShowDriverVersion(QStringLiteral("Unknown"), label), label);
+    EXPECT_EQ(driverVersionText(QStringLiteral("Unknown"), label), label);
 }

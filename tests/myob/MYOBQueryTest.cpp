@@ -14,7 +14,7 @@ namespace {
 
 QStringList names(const MYOBQuery& query) {
     QStringList result;
-    for (const MYOBParam& param : query.Parameters()) {
+    for (const MYOBParam& param : query.parameters()) {
         result.append(param.name);
     }
     return result;
@@ -25,9 +25,9 @@ QStringList names(const MYOBQuery& query) {
 TEST(MYOBQuery, FindsNamedParametersOutsideQuotesInOrder) {
     MYOBConnection connection;
     MYOBQuery query(connection, QStringLiteral("qryMYOBImport_"));
-    query.AddLine(QStringLiteral("Insert into T (A,B,C)"));
-    EXPECT_TRUE(query.Parameters().isEmpty());
-    query.AddLine(QStringLiteral(" values(:JournalDate,:Memo,:job_2)"));
+    query.addLine(QStringLiteral("Insert into T (A,B,C)"));
+    EXPECT_TRUE(query.parameters().isEmpty());
+    query.addLine(QStringLiteral(" values(:JournalDate,:Memo,:job_2)"));
     EXPECT_EQ(names(query), (QStringList{QStringLiteral("JournalDate"), QStringLiteral("Memo"),
                                          QStringLiteral("job_2")}));
 
@@ -38,9 +38,9 @@ TEST(MYOBQuery, FindsNamedParametersOutsideQuotesInOrder) {
               QStringLiteral("select 'a :NotOne', \"b:NorThis\", x::y, :Twice\nwhere :twice = "
                              ":Other and t = '10:30'"));
 
-    query.ClearSQL();
-    EXPECT_TRUE(query.Parameters().isEmpty());
-    EXPECT_THROW(query.SetParam(QStringLiteral("Memo"), QStringLiteral("x")), LinkError);
+    query.clearSql();
+    EXPECT_TRUE(query.parameters().isEmpty());
+    EXPECT_THROW(query.setParam(QStringLiteral("Memo"), QStringLiteral("x")), LinkError);
 }
 
 TEST(MYOBQuery, KeepsValuesInTheirKindAndAcrossTextChanges) {
@@ -68,20 +68,20 @@ TEST(MYOBQuery, KeepsValuesInTheirKindAndAcrossTextChanges) {
         {QVariant(QDate()), MYOBParamKind::Null, QVariant(), QString()},
     };
     for (const auto& c : cases) {
-        query.SetParam(QStringLiteral("p"), c.given);
-        const MYOBParam& param = query.Parameters().at(0);
+        query.setParam(QStringLiteral("p"), c.given);
+        const MYOBParam& param = query.parameters().at(0);
         EXPECT_EQ(param.kind(), c.kind) << c.given.toString().toStdString();
         EXPECT_EQ(param.value, c.stored) << c.given.toString().toStdString();
         EXPECT_EQ(param.valueText(), c.text) << c.given.toString().toStdString();
     }
-    EXPECT_THROW(query.SetParam(QStringLiteral("P"), QVariant(qlonglong(1) << 40)), LinkError);
-    EXPECT_THROW(query.SetParam(QStringLiteral("P"), QVariant(true)), LinkError);
+    EXPECT_THROW(query.setParam(QStringLiteral("P"), QVariant(qlonglong(1) << 40)), LinkError);
+    EXPECT_THROW(query.setParam(QStringLiteral("P"), QVariant(true)), LinkError);
 
-    query.SetParam(QStringLiteral("P"), 5);
-    query.AddLine(QStringLiteral(",:Q)"));
-    ASSERT_NE(query.FindParam(QStringLiteral("p")), nullptr);
-    EXPECT_EQ(query.FindParam(QStringLiteral("p"))->value, QVariant(5));
-    EXPECT_EQ(query.FindParam(QStringLiteral("Q"))->kind(), MYOBParamKind::Null);
+    query.setParam(QStringLiteral("P"), 5);
+    query.addLine(QStringLiteral(",:Q)"));
+    ASSERT_NE(query.findParam(QStringLiteral("p")), nullptr);
+    EXPECT_EQ(query.findParam(QStringLiteral("p"))->value, QVariant(5));
+    EXPECT_EQ(query.findParam(QStringLiteral("Q"))->kind(), MYOBParamKind::Null);
 }
 
 TEST(MYOBQuery, TheSameTextAfterClearingStartsWithoutValues) {
@@ -91,15 +91,15 @@ TEST(MYOBQuery, TheSameTextAfterClearingStartsWithoutValues) {
     MYOBQuery query(connection, QStringLiteral("q"));
     const QStringList lines{QStringLiteral("Insert into T (A,B)"), QStringLiteral("values(:A,:B)")};
     query.setSQL(lines);
-    query.SetParam(QStringLiteral("A"), 1);
-    query.SetParam(QStringLiteral("B"), QStringLiteral("job"));
+    query.setParam(QStringLiteral("A"), 1);
+    query.setParam(QStringLiteral("B"), QStringLiteral("job"));
     query.setSQL(lines);
-    EXPECT_EQ(query.FindParam(QStringLiteral("B"))->value, QVariant(QStringLiteral("job")));
+    EXPECT_EQ(query.findParam(QStringLiteral("B"))->value, QVariant(QStringLiteral("job")));
 
-    query.ClearSQL();
+    query.clearSql();
     query.setSQL(lines);
     EXPECT_EQ(names(query), (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
-    for (const MYOBParam& param : query.Parameters()) {
+    for (const MYOBParam& param : query.parameters()) {
         EXPECT_EQ(param.kind(), MYOBParamKind::Null) << param.name.toStdString();
     }
 }
@@ -109,28 +109,28 @@ TEST(MYOBQuery, RefusesToRunWithoutAnOpenConnection) {
     MYOBQuery query(connection, QStringLiteral("q"));
     query.setSQL({QStringLiteral("select count(*) from Accounts")});
     try {
-        query.ExecSQL();
+        query.execSql();
         FAIL() << "executed without a connection";
     } catch (const LinkError& error) {
         EXPECT_EQ(error.message(), QStringLiteral("The MYOB connection is not open"));
     }
-    EXPECT_THROW(connection.BeginTrans(), LinkError);
-    EXPECT_NO_THROW(connection.RollbackTrans());
-    EXPECT_FALSE(connection.InTransaction());
+    EXPECT_THROW(connection.beginTrans(), LinkError);
+    EXPECT_NO_THROW(connection.rollbackTrans());
+    EXPECT_FALSE(connection.inTransaction());
 }
 
 TEST(MYOBConnectionCommitTransComplete, AppendsTheStatementItsValuesAndAnEndOnlyInDebugLogMode) {
     QStringList debugLog{QStringLiteral("earlier")};
     MYOBLink link(true, debugLog);
     MYOBQuery& query = link.importQuery();
-    query.AddLine(QStringLiteral("Insert into Import_General_Journals (JournalDate,Memo,Job)"));
-    query.AddLine(QStringLiteral(" values(:JournalDate,:Memo,:Job,:Amount)"));
+    query.addLine(QStringLiteral("Insert into Import_General_Journals (JournalDate,Memo,Job)"));
+    query.addLine(QStringLiteral(" values(:JournalDate,:Memo,:Job,:Amount)"));
     const QDate day(2026, 1, 2);
-    query.SetParam(QStringLiteral("JournalDate"), day);
-    query.SetParam(QStringLiteral("Memo"), QStringLiteral("Sale 12 [ID_7]"));
-    query.SetParam(QStringLiteral("Amount"), 10.25);
+    query.setParam(QStringLiteral("JournalDate"), day);
+    query.setParam(QStringLiteral("Memo"), QStringLiteral("Sale 12 [ID_7]"));
+    query.setParam(QStringLiteral("Amount"), 10.25);
 
-    MYOBConnectionCommitTransComplete(true, query, debugLog);
+    myobConnectionCommitTransComplete(true, query, debugLog);
     EXPECT_EQ(
         debugLog,
         (QStringList{QStringLiteral("earlier"),
@@ -141,7 +141,7 @@ TEST(MYOBConnectionCommitTransComplete, AppendsTheStatementItsValuesAndAnEndOnly
                      QStringLiteral("Amount=10.25"), QStringLiteral("--end--"), QString()}));
 
     const QStringList before = debugLog;
-    MYOBConnectionCommitTransComplete(false, query, debugLog);
+    myobConnectionCommitTransComplete(false, query, debugLog);
     EXPECT_EQ(debugLog, before);
 }
 
@@ -159,7 +159,7 @@ TEST(MYOBEditionFor, ComparesColumnNamesCaseInsensitivelyAndWhole) {
         {true, {}, 3},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(MYOBEditionFor(c.hasTable, c.columns), c.edition)
+        EXPECT_EQ(myobEditionFor(c.hasTable, c.columns), c.edition)
             << c.columns.join(QLatin1Char(',')).toStdString();
     }
 }

@@ -90,7 +90,7 @@ struct PostingRun {
     QStringList textNotes; // what the composer changed so that MYOB holds the texts whole
 
     const ProgressRow& row(int moduleNumber) const {
-        return rows.at(modules.indexOf(ModuleAt(moduleNumber).tableName()));
+        return rows.at(modules.indexOf(moduleAt(moduleNumber).tableName()));
     }
     // The transactions the run went through in a module.
     int processed(int moduleNumber) const { return row(moduleNumber).recordsProcessed.value_or(0); }
@@ -98,7 +98,7 @@ struct PostingRun {
     int journalsProcessed() const {
         int count = 0;
         for (qsizetype i = 0; i < modules.size(); ++i) {
-            if (FindModule(modules.at(i))->isJournal()) {
+            if (findModule(modules.at(i))->isJournal()) {
                 count += rows.at(i).recordsProcessed.value_or(0);
             }
         }
@@ -123,33 +123,33 @@ class ModulePosting : public ::testing::Test {
 protected:
     void SetUp() override {
         ensureCoreApplication();
-        const QString path = folder.file(StagingDatabase::FileName);
+        const QString path = folder_.file(StagingDatabase::kFileName);
         writeStagingDatabase(path);
-        staging.open(path);
-        pending = folder.file(QStringLiteral("In"));
-        ASSERT_TRUE(QDir().mkpath(pending));
+        staging_.open(path);
+        pending_ = folder_.file(QStringLiteral("In"));
+        ASSERT_TRUE(QDir().mkpath(pending_));
     }
 
     // Runs tervano-export into the pending folder and loads the batch it wrote.
     void exportAndLoad(QStringList arguments) {
-        arguments << s("--out") << pending << s("--no-lookups");
+        arguments << s("--out") << pending_ << s("--no-lookups");
         const ProcessResult result =
             runProgram(binPath(QStringLiteral("tervano-export")), arguments);
         ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
-        const QStringList batches = QDir(pending).entryList({s("*.dat")}, QDir::Files);
+        const QStringList batches = QDir(pending_).entryList({s("*.dat")}, QDir::Files);
         ASSERT_EQ(batches.size(), 1);
-        BatchLoader loader(staging, ui);
-        batchFile = Batch::InFolder(pending, batches.first());
-        ASSERT_TRUE(loader.LoadBatchFile(batchFile));
-        modules = loader.LoadBatchTables(batchFile);
-        streamRetried = loader.StreamRetried();
-        ASSERT_TRUE(ui.errors.isEmpty()) << ui.errors.join(QLatin1Char('\n')).toStdString();
+        BatchLoader loader(staging_, ui_);
+        batchFile_ = Batch::inFolder(pending_, batches.first());
+        ASSERT_TRUE(loader.loadBatchFile(batchFile_));
+        modules_ = loader.loadBatchTables(batchFile_);
+        streamRetried_ = loader.streamRetried();
+        ASSERT_TRUE(ui_.errors.isEmpty()) << ui_.errors.join(QLatin1Char('\n')).toStdString();
     }
 
     void exportScenario(const QJsonObject& scenario) {
-        const QString file = folder.file(QStringLiteral("scenario.json"));
+        const QString file = folder_.file(QStringLiteral("scenario.json"));
         writeBytes(file, QJsonDocument(scenario).toJson());
-        exportAndLoad({s("--scenario"), file, s("--batch"), batch});
+        exportAndLoad({s("--scenario"), file, s("--batch"), batch_});
     }
 
     // The generated batch's codes mapped onto an edition's demo accounts and tax codes; made
@@ -157,7 +157,7 @@ protected:
     const TestMappings& mappingsFor(int edition) {
         std::unique_ptr<TestMappings>& mappings = mappings_[edition];
         if (!mappings) {
-            const QString where = folder.file(QStringLiteral("mapping%1").arg(edition));
+            const QString where = folder_.file(QStringLiteral("mapping%1").arg(edition));
             QDir().mkpath(where);
             mappings = std::make_unique<TestMappings>(where);
             mappings->mapAccounts(kAccounts);
@@ -172,7 +172,7 @@ protected:
     PostingRun postBatch(const SandboxCompany& company, int edition,
                          const QString& runRecords = {}) {
         return runBatch(company, edition, [this, &runRecords](MYOBLink& link) {
-            return std::make_unique<PostingIntoMYOB>(staging, link, ui, RunControl{}, pending,
+            return std::make_unique<PostingIntoMYOB>(staging_, link, ui_, RunControl{}, pending_,
                                                      QString(), runRecords, false);
         });
     }
@@ -192,34 +192,34 @@ protected:
     PostingRun runBatch(const SandboxCompany& company, int edition,
                         const MakeDestination& makeDestination) {
         PostingRun run;
-        run.modules = modules;
+        run.modules = modules_;
         QStringList debugLog;
         MYOBLink link(false, debugLog);
-        company.connect(link.connection(), SandboxCompany::PostingOptions + connectOptions);
+        company.connect(link.connection(), SandboxCompany::kPostingOptions + connectOptions_);
         SupplierIndexes suppliers;
         const DateText dates;
-        AlreadyPostedDetection posted(staging, link.connection(), dates, QDate(), suppliers);
-        posted.FindEarliestDates(modules);
-        posted.ReadPostedPurchases();
-        posted.ReadPostedJournals();
-        posted.ReadSupplierIndexes(ui);
+        AlreadyPostedDetection posted(staging_, link.connection(), dates, QDate(), suppliers);
+        posted.findEarliestDates(modules_);
+        posted.readPostedPurchases();
+        posted.readPostedJournals();
+        posted.readSupplierIndexes(ui_);
         const auto destination = makeDestination(link);
         JournalComposer composer(
-            staging, link.importQuery(), mappingsFor(edition).codes.resolver(false),
-            link.MYOBEdition(), destination->recordTags(),
-            [&posted](const QString& name) { return posted.GetSupplierCardID(name); }, dates);
-        TransactionStatus status(staging, dates);
-        destination->BeginBatch(batchFile, ui);
-        ModulePoster poster(staging, link.importQuery(), composer, posted, status, ui, *destination,
-                            run.tally);
+            staging_, link.importQuery(), mappingsFor(edition).codes.resolver(false),
+            link.myobEdition(), destination->recordTags(),
+            [&posted](const QString& name) { return posted.getSupplierCardId(name); }, dates);
+        TransactionStatus status(staging_, dates);
+        destination->beginBatch(batchFile_, ui_);
+        ModulePoster poster(staging_, link.importQuery(), composer, posted, status, ui_,
+                            *destination, run.tally);
         ProgressGrid grid;
         BatchPostingState state;
-        state.batchNumber = batch;
-        state.streamRetried = streamRetried;
-        run.errors.resize(modules.size());
-        for (qsizetype i = 0; i < modules.size(); ++i) {
-            grid.appendModule(GetModuleCaption(modules.at(i)), batch);
-            poster.PostModule(modules.at(i), grid.row(static_cast<int>(i)), run.errors[i], state);
+        state.batchNumber = batch_;
+        state.streamRetried = streamRetried_;
+        run.errors.resize(modules_.size());
+        for (qsizetype i = 0; i < modules_.size(); ++i) {
+            grid.appendModule(getModuleCaption(modules_.at(i)), batch_);
+            poster.postModule(modules_.at(i), grid.row(static_cast<int>(i)), run.errors[i], state);
         }
         run.rows = grid.rows();
         run.batchFailed = state.batchFailed;
@@ -227,15 +227,15 @@ protected:
         return run;
     }
 
-    TempFolder folder;
-    StagingDatabase staging;
-    RecordingUserInterface ui;
-    QString pending;
-    Batch batchFile;
-    QString batch = QStringLiteral("213");
-    QString connectOptions; // the driver's own options, after the link's
-    QStringList modules;
-    StreamRead streamRetried = StreamRead::FirstAttempt;
+    TempFolder folder_;
+    StagingDatabase staging_;
+    RecordingUserInterface ui_;
+    QString pending_;
+    Batch batchFile_;
+    QString batch_ = QStringLiteral("213");
+    QString connectOptions_; // the driver's own options, after the link's
+    QStringList modules_;
+    StreamRead streamRetried_ = StreamRead::FirstAttempt;
 
 private:
     std::map<int, std::unique_ptr<TestMappings>> mappings_;
@@ -269,34 +269,34 @@ int stagedCount(const StagingDatabase& staging, const QString& sql) {
 // passes the parameter check and the driver's validation, every journal balances, and MYOB
 // holds one journal entry per source transaction.
 TEST_F(ModulePosting, EveryModuleOfAGeneratedBatchPostsIntoEveryEdition) {
-    exportAndLoad({s("--generate"), s("--transactions"), s("8"), s("--batch"), batch});
-    ASSERT_EQ(modules.size(), module::Count);
+    exportAndLoad({s("--generate"), s("--transactions"), s("8"), s("--batch"), batch_});
+    ASSERT_EQ(modules_.size(), module::kCount);
     const int purchases = stagedCount(
-        staging,
+        staging_,
         QStringLiteral("select count(distinct INVOICEBATCHNO) from FINANCIALPURCHASEINVOICES"));
     const int suppliers = stagedCount(
-        staging, QStringLiteral("select count(distinct SUPPLIER) from FINANCIALSUPPLIERS"));
+        staging_, QStringLiteral("select count(distinct SUPPLIER) from FINANCIALSUPPLIERS"));
     ASSERT_GT(purchases, 0);
 
     for (const int edition : {0, 1, 2, 3}) {
         SCOPED_TRACE(edition);
-        SandboxCompany company(folder.path(), edition);
-        company.connect(SandboxCompany::PostingOptions);
-        ASSERT_EQ(company.connection.MYOBEdition(), edition);
+        SandboxCompany company(folder_.path(), edition);
+        company.connect(SandboxCompany::kPostingOptions);
+        ASSERT_EQ(company.connection.myobEdition(), edition);
         const int demoSuppliers = company.count(s("select count(*) as A from Suppliers"));
 
         const PostingRun run = postBatch(company, edition);
         EXPECT_TRUE(run.errorLines().isEmpty())
             << run.errorLines().join(QLatin1Char('\n')).toStdString();
         EXPECT_FALSE(run.batchFailed);
-        for (int number = 0; number < module::Count; ++number) {
+        for (int number = 0; number < module::kCount; ++number) {
             EXPECT_TRUE(run.row(number).processed);
-            EXPECT_GT(run.processed(number), 0) << ModuleAt(number).tableName().toStdString();
+            EXPECT_GT(run.processed(number), 0) << moduleAt(number).tableName().toStdString();
         }
         EXPECT_EQ(company.count(s("select count(*) as A from GeneralJournals")),
                   run.journalsProcessed());
         const int taxed =
-            run.processed(module::SalesFreight) + run.processed(module::SalesInvoices);
+            run.processed(module::kSalesFreight) + run.processed(module::kSalesInvoices);
         EXPECT_EQ(
             company.count(s("select count(*) as A from GeneralJournals where ImportTable = :T"),
                           {{s("T"), edition == 2 ? s("Import_Nominal_Journals")
@@ -317,8 +317,8 @@ TEST_F(ModulePosting, EveryModuleOfAGeneratedBatchPostsIntoEveryEdition) {
 // with "Record exists in MYOB", and the batch counts as failed; supplier cards are updated in
 // place.
 TEST_F(ModulePosting, ASecondPostingOfTheSameBatchWritesNothingAndMarksEveryTransactionPosted) {
-    exportAndLoad({s("--generate"), s("--transactions"), s("8"), s("--batch"), batch});
-    SandboxCompany company(folder.path(), 0);
+    exportAndLoad({s("--generate"), s("--transactions"), s("8"), s("--batch"), batch_});
+    SandboxCompany company(folder_.path(), 0);
     const auto held = [&company] {
         return company.sql(
             s("select (select count(*) from GeneralJournals), (select count(*) from "
@@ -333,18 +333,18 @@ TEST_F(ModulePosting, ASecondPostingOfTheSameBatchWritesNothingAndMarksEveryTran
     const PostingRun second = postBatch(company, 0);
     EXPECT_EQ(held(), afterFirst);
     EXPECT_TRUE(second.batchFailed);
-    for (qsizetype i = 0; i < modules.size(); ++i) {
-        const QString& table = modules.at(i);
+    for (qsizetype i = 0; i < modules_.size(); ++i) {
+        const QString& table = modules_.at(i);
         SCOPED_TRACE(table.toStdString());
-        const QStringList marks = statusRows(staging, table);
+        const QStringList marks = statusRows(staging_, table);
         ASSERT_FALSE(marks.isEmpty());
-        if (ModuleNumber(table) == module::Suppliers) {
+        if (moduleNumber(table) == module::kSuppliers) {
             EXPECT_TRUE(second.errors.at(i).messages().isEmpty());
             EXPECT_TRUE(marks.filter(s("Record exists")).isEmpty())
                 << marks.join(QLatin1Char('\n')).toStdString();
             continue;
         }
-        EXPECT_EQ(second.errors.at(i).messages(), QStringList{status::RecordExistsInMYOB});
+        EXPECT_EQ(second.errors.at(i).messages(), QStringList{status::kRecordExistsInMYOB});
         EXPECT_GT(second.rows.at(i).errorCount, 0);
         for (const QString& mark : marks) {
             EXPECT_TRUE(mark.endsWith(s("|Ready to Send|Record exists in MYOB")))
@@ -359,8 +359,8 @@ TEST_F(ModulePosting, ASecondPostingOfTheSameBatchWritesNothingAndMarksEveryTran
 // gives it.
 TEST_F(ModulePosting, ARefusedStatementRollsBackItsTransactionOnly) {
     exportAndLoad({s("--generate"), s("--transactions"), s("3"), s("--modules"),
-                   s("FINANCIALCUSTPAYMENT"), s("--batch"), batch});
-    ASSERT_EQ(modules, QStringList{s("FINANCIALCUSTPAYMENT")});
+                   s("FINANCIALCUSTPAYMENT"), s("--batch"), batch_});
+    ASSERT_EQ(modules_, QStringList{s("FINANCIALCUSTPAYMENT")});
     const QString entries =
         s("select j.Memo, count(l.GeneralJournalLineID) from GeneralJournals j join "
           "GeneralJournalLines l on l.GeneralJournalID = j.GeneralJournalID "
@@ -371,11 +371,11 @@ TEST_F(ModulePosting, ARefusedStatementRollsBackItsTransactionOnly) {
     ASSERT_TRUE(postBatch(clean, 0).errorLines().isEmpty());
     const QStringList cleanEntries = clean.sql(entries);
     ASSERT_EQ(cleanEntries.size(), 3);
-    ASSERT_TRUE(statusRows(staging, modules.first()).filter(s("Transaction Invalid")).isEmpty());
+    ASSERT_TRUE(statusRows(staging_, modules_.first()).filter(s("Transaction Invalid")).isEmpty());
 
     // Every transaction has a debit and a credit line: the second insert falls inside the
     // first transaction, after its first line was written.
-    SandboxCompany company(folder.path(), 0);
+    SandboxCompany company(folder_.path(), 0);
     company.fault(s("insert"), 2, s("Refused by the test"));
     const PostingRun run = postBatch(company, 0);
 
@@ -388,7 +388,7 @@ TEST_F(ModulePosting, ARefusedStatementRollsBackItsTransactionOnly) {
     EXPECT_EQ(run.rows.first().recordsProcessed, 3);
     EXPECT_TRUE(run.batchFailed);
 
-    const QStringList marks = statusRows(staging, modules.first());
+    const QStringList marks = statusRows(staging_, modules_.first());
     const QStringList invalid = marks.filter(s("|Transaction Invalid|") + message);
     EXPECT_FALSE(invalid.isEmpty()) << marks.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(marks.filter(s("|Ready to Send|<null>")).size() + invalid.size(), marks.size())
@@ -416,11 +416,11 @@ TEST_F(ModulePosting, TheRunRecordNamesWhatTheRunCommittedAndNothingMYOBAlreadyH
         const char* held;   // what MYOB keeps, one transaction per row
     };
     const Case cases[] = {
-        {"FINANCIALSALESINVOICES", module::SalesInvoices,
+        {"FINANCIALSALESINVOICES", module::kSalesInvoices,
          "delete from GeneralJournalLines where GeneralJournalID % 5 <> 0; "
          "delete from GeneralJournals where GeneralJournalID % 5 <> 0;",
          "select Memo from GeneralJournals"},
-        {"FINANCIALSUPPLIERS,FINANCIALPURCHASEINVOICES", module::PurchaseInvoices,
+        {"FINANCIALSUPPLIERS,FINANCIALPURCHASEINVOICES", module::kPurchaseInvoices,
          "delete from ServicePurchaseLines where PurchaseID % 5 <> 0; "
          "delete from Purchases where PurchaseID % 5 <> 0;",
          "select PurchaseNumber from Purchases"},
@@ -429,34 +429,34 @@ TEST_F(ModulePosting, TheRunRecordNamesWhatTheRunCommittedAndNothingMYOBAlreadyH
         SCOPED_TRACE(test.modules);
         TempFolder where;
         exportAndLoad({s("--generate"), s("--transactions"), s("300"), s("--modules"),
-                       s(test.modules), s("--batch"), batch});
-        const QString table = ModuleAt(test.module).tableName();
-        const bool purchases = test.module == module::PurchaseInvoices;
+                       s(test.modules), s("--batch"), batch_});
+        const QString table = moduleAt(test.module).tableName();
+        const bool purchases = test.module == module::kPurchaseInvoices;
         SandboxCompany company(where.path(), 0);
         ASSERT_TRUE(postBatch(company, 0).errorLines().isEmpty());
         company.sql(s(test.forget));
         const QSet<QString> held = [&] {
             QSet<QString> keys;
             for (const QString& value : company.sql(s(test.held))) {
-                keys.insert(purchases ? value : GetMemoDocumentNumber(value));
+                keys.insert(purchases ? value : getMemoDocumentNumber(value));
             }
             return keys;
         }();
         const QStringList items = [&] {
             if (!purchases) {
-                return GetTransactionKeys(staging, table, DateText());
+                return getTransactionKeys(staging_, table, DateText());
             }
             QStringList invoices;
             QSqlQuery query =
-                staging.select(s("select distinct INVOICEBATCHNO from FINANCIALPURCHASEINVOICES"));
+                staging_.select(s("select distinct INVOICEBATCHNO from FINANCIALPURCHASEINVOICES"));
             while (query.next()) {
                 invoices.append(query.value(0).toString());
             }
             return invoices;
         }();
         const auto heldBefore = [&](const QString& item) {
-            return held.contains(purchases ? PadPurchaseNumber(item)
-                                           : SplitTransactionItem(item).key.trimmed());
+            return held.contains(purchases ? padPurchaseNumber(item)
+                                           : splitTransactionItem(item).key.trimmed());
         };
         // A purchase MYOB holds is reported once, whatever its rows, as a journal is.
         const int refusals = static_cast<int>(held.size());
@@ -465,7 +465,7 @@ TEST_F(ModulePosting, TheRunRecordNamesWhatTheRunCommittedAndNothingMYOBAlreadyH
         ASSERT_GT(items.size(), 128);
 
         const QString runs = where.file(s("Runs"));
-        const QByteArray hash = FileContentHash(batchFile.path());
+        const QByteArray hash = fileContentHash(batchFile_.path());
         const int entries = company.sqlCount(s(purchases ? "select count(*) from Purchases"
                                                          : "select count(*) from GeneralJournals"));
         const PostingRun second = postBatch(company, 0, runs);
@@ -474,18 +474,18 @@ TEST_F(ModulePosting, TheRunRecordNamesWhatTheRunCommittedAndNothingMYOBAlreadyH
                   company.sqlCount(s(purchases ? "select count(*) from Purchases"
                                                : "select count(*) from GeneralJournals")));
 
-        BatchRunRecord reread(runs, batchFile.fileName, hash);
-        ASSERT_EQ(reread.Load(), QString());
+        BatchRunRecord reread(runs, batchFile_.fileName, hash);
+        ASSERT_EQ(reread.load(), QString());
         for (const QString& item : items) {
-            EXPECT_NE(reread.PostedEarlier(table, item), heldBefore(item)) << item.toStdString();
+            EXPECT_NE(reread.postedEarlier(table, item), heldBefore(item)) << item.toStdString();
         }
         // Taken up again with the record: what this batch committed counts as its own, what
         // MYOB held before is reported again.
         const PostingRun third = postBatch(company, 0, runs);
         EXPECT_EQ(third.row(test.module).errorCount, refusals);
         EXPECT_EQ(third.errorLines(), QStringList{table + s(": Record exists in MYOB")});
-        QDir(pending).removeRecursively();
-        ASSERT_TRUE(QDir().mkpath(pending));
+        QDir(pending_).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(pending_));
     }
 }
 
@@ -510,8 +510,8 @@ TEST_F(ModulePosting, AThreeRowPurchaseCountsOnceWhateverBecomesOfIt) {
         for (const double cost : {10.0, 20.0, 30.0}) {
             rows.append(purchaseRow("7001", c.supplier, "H-1", s("Line"), cost));
         }
-        QDir(pending).removeRecursively();
-        ASSERT_TRUE(QDir().mkpath(pending));
+        QDir(pending_).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(pending_));
         exportScenario(QJsonObject{
             {s("tables"),
              QJsonObject{{s("FINANCIALSUPPLIERS"),
@@ -530,15 +530,15 @@ TEST_F(ModulePosting, AThreeRowPurchaseCountsOnceWhateverBecomesOfIt) {
         }
         const ModuleTally& purchases = run.tally.modules().last();
         EXPECT_EQ(purchases.taken(), 1);
-        EXPECT_EQ(run.row(module::PurchaseInvoices).recordsProcessed, 1);
-        EXPECT_EQ(run.row(module::PurchaseInvoices).errorCount, 1);
+        EXPECT_EQ(run.row(module::kPurchaseInvoices).recordsProcessed, 1);
+        EXPECT_EQ(run.row(module::kPurchaseInvoices).errorCount, 1);
         RunReport report;
         BatchResult result;
-        result.number = batch;
+        result.number = batch_;
         report.batches.append(result);
         report.tally = run.tally;
-        EXPECT_TRUE(report.SummaryLines({}).first().endsWith(s(c.summary)))
-            << report.SummaryLines({}).first().toStdString();
+        EXPECT_TRUE(report.summaryLines({}).first().endsWith(s(c.summary)))
+            << report.summaryLines({}).first().toStdString();
         EXPECT_EQ(company.sqlCount(s("select count(*) from Purchases where PurchaseNumber = "
                                      "'00007001'")),
                   c.purchasesInMYOB);
@@ -581,8 +581,8 @@ TEST_F(ModulePosting, OBrienPlumbingArrivesWithItsNameIntact) {
              {s("FINANCIALPURCHASEINVOICES"), purchaseRows},
          }}});
 
-    SandboxCompany company(folder.path(), 0);
-    company.connect(SandboxCompany::PostingOptions);
+    SandboxCompany company(folder_.path(), 0);
+    company.connect(SandboxCompany::kPostingOptions);
     const PostingRun run = postBatch(company, 0);
     EXPECT_TRUE(run.errorLines().isEmpty())
         << run.errorLines().join(QLatin1Char('\n')).toStdString();
@@ -666,8 +666,8 @@ TEST_F(ModulePosting, RowsWithoutKeyOrDateAreMarkedAndTheOthersPost) {
                                {s("FINANCIALVALUE"), 25.0},
                                {s("SYSUNIQUEID"), id}};
         };
-        for (const QString& file : QDir(pending).entryList({s("*.dat")}, QDir::Files)) {
-            QFile::remove(QDir(pending).filePath(file));
+        for (const QString& file : QDir(pending_).entryList({s("*.dat")}, QDir::Files)) {
+            QFile::remove(QDir(pending_).filePath(file));
         }
         exportScenario(QJsonObject{
             {s("tables"), QJsonObject{{s("FINANCIALCUSTPAYMENT"),
@@ -675,10 +675,10 @@ TEST_F(ModulePosting, RowsWithoutKeyOrDateAreMarkedAndTheOthersPost) {
                                                   payment(lacking.number, lacking.date, 2)}}}}});
         TempFolder companyFolder;
         SandboxCompany company(companyFolder.path(), 0);
-        company.connect(SandboxCompany::PostingOptions);
+        company.connect(SandboxCompany::kPostingOptions);
         const PostingRun run = postBatch(company, 0);
 
-        const QStringList marks = statusRows(staging, s("FINANCIALCUSTPAYMENT"));
+        const QStringList marks = statusRows(staging_, s("FINANCIALCUSTPAYMENT"));
         ASSERT_EQ(marks.size(), 2);
         EXPECT_FALSE(marks.at(0).contains(s("Transaction Invalid"))) << marks.at(0).toStdString();
         EXPECT_EQ(marks.at(1), s("2|Transaction Invalid|") + lacking.message);
@@ -705,24 +705,24 @@ TEST_F(ModulePosting, RecordTagsAndCreditTermsAreReadFromTheStagedBatch) {
                       QJsonArray{QJsonObject{{s("CREDITTERM"), s("EOM")},
                                              {s("TERMDAYS"), 20},
                                              {s("TERMDAYSFROM"), s("End of Month")}}}}}}});
-    TestMappings mappings(folder.path());
+    TestMappings mappings(folder_.path());
     MYOBConnection connection;
     MYOBQuery query(connection, QStringLiteral("qryMYOBImport_"));
     const QString table = QStringLiteral("FINANCIALCUSTPAYMENT");
     for (const bool reconcile : {false, true}) {
         SCOPED_TRACE(reconcile);
-        JournalComposer composer(staging, query, mappings.codes.resolver(false), 0,
+        JournalComposer composer(staging_, query, mappings.codes.resolver(false), 0,
                                  reconcile ? RecordTags::LeftOut : RecordTags::Written, {});
-        composer.OpenRecordIdSums(table, QStringLiteral("P5501"), QDate(2026, 3, 2));
-        EXPECT_EQ(composer.GetRecordTag(true), reconcile ? QString() : s("[ID_53107]"));
-        EXPECT_EQ(composer.GetCreditTerms(s("EOM")), (CreditTerms{5, 20, 0.0}));
-        EXPECT_EQ(composer.GetCreditTerms(s("30 Days")), (CreditTerms{0, 0, 0.0}));
+        composer.openRecordIdSums(table, QStringLiteral("P5501"), QDate(2026, 3, 2));
+        EXPECT_EQ(composer.getRecordTag(true), reconcile ? QString() : s("[ID_53107]"));
+        EXPECT_EQ(composer.getCreditTerms(s("EOM")), (CreditTerms{5, 20, 0.0}));
+        EXPECT_EQ(composer.getCreditTerms(s("30 Days")), (CreditTerms{0, 0, 0.0}));
     }
-    JournalComposer composer(staging, query, mappings.codes.resolver(false), 0, RecordTags::Written,
-                             {});
-    composer.OpenRecordIdSums(table, QStringLiteral("P5501"), QDate(2026, 2, 27));
-    EXPECT_EQ(composer.GetRecordTag(true), s("[ID_7]"));
-    EXPECT_FALSE(composer.GetRecordTag(false).isEmpty());
+    JournalComposer composer(staging_, query, mappings.codes.resolver(false), 0,
+                             RecordTags::Written, {});
+    composer.openRecordIdSums(table, QStringLiteral("P5501"), QDate(2026, 2, 27));
+    EXPECT_EQ(composer.getRecordTag(true), s("[ID_7]"));
+    EXPECT_FALSE(composer.getRecordTag(false).isEmpty());
 }
 
 namespace {
@@ -773,7 +773,7 @@ TEST_F(ModulePosting, APurchaseNumberLongerThanMYOBHoldsIsRefusedBeforeAnythingI
                               "it again");
     for (const char* options : {"", "TEXT_TOO_LONG=CUT;"}) {
         SCOPED_TRACE(options);
-        connectOptions = s(options);
+        connectOptions_ = s(options);
         TempFolder where;
         SandboxCompany company(where.path(), 0);
         EXPECT_EQ(previewBatch(company, 0).errorLines(), QStringList{refused});
@@ -784,7 +784,7 @@ TEST_F(ModulePosting, APurchaseNumberLongerThanMYOBHoldsIsRefusedBeforeAnythingI
         EXPECT_EQ(run.tally.refused().size(), 1);
         EXPECT_EQ(company.sql(s("select PurchaseNumber from Purchases")),
                   QStringList{s("PO-12345")});
-        const QStringList marks = statusRows(staging, s("FINANCIALPURCHASEINVOICES"));
+        const QStringList marks = statusRows(staging_, s("FINANCIALPURCHASEINVOICES"));
         EXPECT_EQ(marks.filter(s("|Transaction Invalid|Purchase No. \"PO-123456\"")).size(), 1)
             << marks.join(QLatin1Char('\n')).toStdString();
     }
@@ -802,9 +802,9 @@ TEST_F(ModulePosting, ANulInANameNeverCutsAMemoOrACard) {
                       QJsonArray{QJsonObject{{s("SUPPLIER"), s("Kauri") + nul + s("Timber")}}}},
                      {s("FINANCIALPURCHASEINVOICES"),
                       QJsonArray{purchaseRow(s("PO-1"), s("Kauri") + nul + s("Timber"))}}}}});
-    ASSERT_EQ(stagedText(staging, s("select CUSTOMER from FINANCIALCUSTPAYMENT")),
+    ASSERT_EQ(stagedText(staging_, s("select CUSTOMER from FINANCIALCUSTPAYMENT")),
               s("Harbour") + nul + s("Foods"));
-    SandboxCompany company(folder.path(), 0);
+    SandboxCompany company(folder_.path(), 0);
     const PostingRun first = postBatch(company, 0);
     EXPECT_TRUE(first.errorLines().isEmpty())
         << first.errorLines().join(QLatin1Char('\n')).toStdString();
@@ -832,9 +832,9 @@ TEST_F(ModulePosting, AMemoPastMYOBsLimitLosesTheEndOfItsNameAndIsFoundAgain) {
     const QString name = s("Harbour Foods Wholesale and Catering Supplies Ltd");
     const QJsonObject scenario{
         {s("tables"), QJsonObject{{s("FINANCIALCUSTPAYMENT"), QJsonArray{customerPayment(name)}}}}};
-    batch = QString(170, QLatin1Char('7'));
+    batch_ = QString(170, QLatin1Char('7'));
     exportScenario(scenario);
-    SandboxCompany company(folder.path(), 0);
+    SandboxCompany company(folder_.path(), 0);
     const PostingRun run = postBatch(company, 0);
     ASSERT_TRUE(run.errorLines().isEmpty())
         << run.errorLines().join(QLatin1Char('\n')).toStdString();
@@ -843,27 +843,27 @@ TEST_F(ModulePosting, AMemoPastMYOBsLimitLosesTheEndOfItsNameAndIsFoundAgain) {
     const QString memo = memos.first();
     EXPECT_EQ(memo.size(), 255);
     EXPECT_TRUE(memo.startsWith(s("Payment No: P5501 (Harbour Foods"))) << memo.toStdString();
-    EXPECT_TRUE(memo.endsWith(s(") Payment Batch No: ") + batch + s(" [ID_7]")))
+    EXPECT_TRUE(memo.endsWith(s(") Payment Batch No: ") + batch_ + s(" [ID_7]")))
         << memo.toStdString();
     ASSERT_EQ(run.textNotes.size(), 1);
     EXPECT_TRUE(run.textNotes.first().contains(s("Payment No: P5501 (") + name +
-                                               s(") Payment Batch No: ") + batch + s(" [ID_7]")))
+                                               s(") Payment Batch No: ") + batch_ + s(" [ID_7]")))
         << run.textNotes.first().toStdString();
 
     MatchRecorder recorder(ReconcileKind::Journals);
     reconcileBatch(company, 0, recorder);
-    const QStringList matchLines = recorder.MatchLines();
+    const QStringList matchLines = recorder.matchLines();
     ASSERT_EQ(matchLines.size(), 3); // the header, a debit and a credit line
     for (const QString& line : matchLines.mid(1)) {
-        EXPECT_TRUE(MatchLineFound(ReconcileKind::Journals, SplitCsvLine(line),
+        EXPECT_TRUE(matchLineFound(ReconcileKind::Journals, splitCsvLine(line),
                                    {s("GJ000001"), s("2/03/2026"), memo}, 3))
             << line.toStdString();
     }
 
-    for (const QString& file : QDir(pending).entryList({s("*.dat")}, QDir::Files)) {
-        QFile::remove(QDir(pending).filePath(file));
+    for (const QString& file : QDir(pending_).entryList({s("*.dat")}, QDir::Files)) {
+        QFile::remove(QDir(pending_).filePath(file));
     }
-    batch = QString(170, QLatin1Char('8'));
+    batch_ = QString(170, QLatin1Char('8'));
     exportScenario(scenario);
     EXPECT_EQ(postBatch(company, 0).errorLines(),
               QStringList{s("FINANCIALCUSTPAYMENT: Record exists in MYOB")});
@@ -882,12 +882,12 @@ TEST_F(ModulePosting, ASupplierNameWithAMacronIsFoundAgainAndCardedOnce) {
     // Batch files are in code page 1252; a macron reaches the staging tables otherwise.
     const QString macron = QString::fromUtf8("T\u0101maki Timber");
     for (const char* table : {"FINANCIALSUPPLIERS", "FINANCIALPURCHASEINVOICES"}) {
-        staging.execute(s("update ") + s(table) + s(" set SUPPLIER = :S"), {{s("S"), macron}});
+        staging_.execute(s("update ") + s(table) + s(" set SUPPLIER = :S"), {{s("S"), macron}});
     }
-    ASSERT_EQ(stagedText(staging, s("select SUPPLIER from FINANCIALPURCHASEINVOICES")), macron);
+    ASSERT_EQ(stagedText(staging_, s("select SUPPLIER from FINANCIALPURCHASEINVOICES")), macron);
 
-    SandboxCompany company(folder.path(), 0);
-    company.connect(SandboxCompany::PostingOptions);
+    SandboxCompany company(folder_.path(), 0);
+    company.connect(SandboxCompany::kPostingOptions);
     const int suppliersBefore = company.count(s("select count(*) as A from Suppliers"));
     const PostingRun first = postBatch(company, 0);
     EXPECT_TRUE(first.errorLines().isEmpty())

@@ -44,27 +44,27 @@ TEST(ProgressEstimator, FollowsTheRateOfTheLastHistoryAndSaysNothingBeforeIt) {
         TimePoint now{};
         ProgressEstimator estimator(1min);
         constexpr int kTotal = 1'000'000;
-        estimator.Start(now, kTotal);
+        estimator.start(now, kTotal);
         int done = 0;
         for (const Stretch& stretch : c.stretches) {
             for (auto s = 0s; s < stretch.length; ++s) {
                 now += 1s;
                 done += stretch.perSecond;
-                estimator.Note(now, done);
+                estimator.note(now, done);
             }
         }
-        const std::optional<double> perMinute = estimator.PerMinute();
+        const std::optional<double> perMinute = estimator.perMinute();
         ASSERT_EQ(perMinute.has_value(), c.perMinute.has_value()) << c.name;
         if (!c.perMinute) {
-            EXPECT_FALSE(estimator.TimeLeft()) << c.name;
+            EXPECT_FALSE(estimator.timeLeft()) << c.name;
             continue;
         }
         EXPECT_NEAR(*perMinute, *c.perMinute, *c.perMinute * 0.02 + 0.01) << c.name;
         if (*c.perMinute == 0.0) {
-            EXPECT_FALSE(estimator.TimeLeft()) << c.name; // no end in sight at nought a minute
+            EXPECT_FALSE(estimator.timeLeft()) << c.name; // no end in sight at nought a minute
         } else {
             const double expected = (kTotal - done) / *c.perMinute * 60.0;
-            EXPECT_NEAR(std::chrono::duration<double>(*estimator.TimeLeft()).count(), expected,
+            EXPECT_NEAR(std::chrono::duration<double>(*estimator.timeLeft()).count(), expected,
                         expected * 0.02)
                 << c.name;
         }
@@ -115,14 +115,14 @@ TEST(PostingProgress, ShowsTheBatchAtItsBeginAtMostEveryUpdateAndOnceFinished) {
     test::RecordingUserInterface ui;
     TimePoint now{};
     PostingProgress progress(ui, {1min, 1s, [&now] { return now; }});
-    progress.SetBatchPlace(2, 3);
-    progress.BeginBatch(QStringLiteral("102"), 100);
+    progress.setBatchPlace(2, 3);
+    progress.beginBatch(QStringLiteral("102"), 100);
     for (int done = 1; done <= 40; ++done) {
         now += 100ms;
-        progress.Update(done, done - 1); // one of them refused
+        progress.update(done, done - 1); // one of them refused
     }
     now += 50ms;
-    progress.EndBatch(130, 90); // more done than the count said: held at the batch's total
+    progress.endBatch(130, 90); // more done than the count said: held at the batch's total
 
     ASSERT_EQ(ui.runProgress.size(), 1 + 4 + 1); // begin, every second, end
     const RunProgress& first = ui.runProgress.first();
@@ -144,9 +144,9 @@ TEST(PostingProgress, ShowsTheBatchAtItsBeginAtMostEveryUpdateAndOnceFinished) {
     EXPECT_EQ(last.elapsed, 4050ms);
 
     // Nothing after the end, nor before the next batch begins.
-    progress.Update(100, 90);
-    progress.SetBatchPlace(3, 3);
-    progress.Update(1, 1);
+    progress.update(100, 90);
+    progress.setBatchPlace(3, 3);
+    progress.update(1, 1);
     EXPECT_EQ(ui.runProgress.size(), 6);
 }
 
@@ -163,7 +163,7 @@ TEST(ProgressHeartbeat, WritesAtMostEveryIntervalAndAFinalCountOnlyAfterAnEntry)
         progress.elapsed = elapsed;
         progress.finished = finished;
         progress.timeLeft = 80min;
-        return heartbeat.EntryFor(progress).value_or(QStringLiteral("-"));
+        return heartbeat.entryFor(progress).value_or(QStringLiteral("-"));
     };
     const QStringList entries{entryAt(QStringLiteral("12"), 0ms, 0),
                               entryAt(QStringLiteral("12"), 4min, 900),
@@ -195,15 +195,15 @@ TEST(PostingProgress, TheTimeLeftComesWithinAFifthOfTheRealTimeLeftAtAFixedLaten
     test::RecordingUserInterface ui;
     {
         BackgroundLog log;
-        LinkSession session(RunModes::FromArguments({QStringLiteral("tervanomyob")}), folder.dir(),
+        LinkSession session(RunModes::fromArguments({QStringLiteral("tervanomyob")}), folder.dir(),
                             ui, log);
         PostingRun run(session);
         // The history a minute stands for, shortened so that the test takes seconds.
         constexpr auto kHistory = 2s;
         run.setProgressOptions({kHistory, 0ms, {}});
-        session.FormShow();
-        run.Post();
-        session.myob().connection().Close();
+        session.startAfterFirstShow();
+        run.post();
+        session.myob().connection().close();
     }
     qunsetenv("ODBCMYOB_LATENCY_INSERT");
     qunsetenv("ODBCMYOB_LATENCY_COMMIT");

@@ -217,12 +217,12 @@ const QString kUnmappedLine = QStringLiteral(
 
 // The counts of a clean run over the demo batches, made once for all tests.
 const CompanyCounts& baseline() {
-    static const CompanyCounts counts = [] {
+    static const CompanyCounts kCounts = [] {
         LinkFolder folder;
         folder.runBackground();
         return folder.counts();
     }();
-    return counts;
+    return kCounts;
 }
 
 } // namespace
@@ -483,13 +483,13 @@ TEST(PostingRun, OnlyFilesHoldingABatchArePostedAndAnythingElseIsReportedAndLeft
          [](const LinkFolder& f, const QString& path) {
              // Batch 102's sales invoices under a name the link does not know, and nothing else.
              const MemTable sent =
-                 ReadTableFile(test::readBytes(f.file(QStringLiteral("pending/ACC_102.dat"))));
+                 readTableFile(test::readBytes(f.file(QStringLiteral("pending/ACC_102.dat"))));
              QList<FieldDef> fields = sent.fields();
              const int renamed = sent.fieldIndex(QStringLiteral("FINANCIALSALESINVOICES"));
              fields[renamed].name = QStringLiteral("FINANCIALSALESINVOICE_V2");
              MemTable batch(fields);
              batch.setValue(batch.appendRow(), renamed, sent.value(0, renamed));
-             SaveTableFile(batch, path);
+             saveTableFile(batch, path);
          },
          QStringLiteral("carries fields the link does not read: FINANCIALSALESINVOICE_V2 "
                         "(holds rows)"),
@@ -1079,11 +1079,11 @@ namespace {
 
 // "posted|already in MYOB|refused" per batch number, from a run's summary.
 QMap<QString, QString> summaryCounts(const QStringList& summary) {
-    static const QRegularExpression line(
+    static const QRegularExpression kLine(
         QStringLiteral("^Batch (\\d+): .*; (\\d+) posted, (\\d+) already in MYOB, (\\d+) refused"));
     QMap<QString, QString> counts;
     for (const QString& text : summary) {
-        const QRegularExpressionMatch match = line.match(text);
+        const QRegularExpressionMatch match = kLine.match(text);
         if (match.hasMatch()) {
             counts.insert(match.captured(1), match.captured(2) + QLatin1Char('|') +
                                                  match.captured(3) + QLatin1Char('|') +
@@ -1123,13 +1123,13 @@ struct ReportModules {
 ReportModules reportModules(const QString& report) {
     const QString table = reportSection(report, QStringLiteral("<h2>Transactions by module</h2>"));
     const bool earlierColumn = table.contains(QStringLiteral("Posted by the interrupted run"));
-    static const QRegularExpression row(QStringLiteral(
+    static const QRegularExpression kRow(QStringLiteral(
         "<tr><td>(\\d+)</td><td>[^<]*</td>((?:<td class=\"num\">[^<]*</td>)+)</tr>"));
-    static const QRegularExpression number(QStringLiteral("<td class=\"num\">([^<]*)</td>"));
+    static const QRegularExpression kNumber(QStringLiteral("<td class=\"num\">([^<]*)</td>"));
     QMap<QString, QList<int>> sums;
-    for (const QRegularExpressionMatch& match : row.globalMatch(table)) {
+    for (const QRegularExpressionMatch& match : kRow.globalMatch(table)) {
         QList<int> values;
-        for (const QRegularExpressionMatch& cell : number.globalMatch(match.captured(2))) {
+        for (const QRegularExpressionMatch& cell : kNumber.globalMatch(match.captured(2))) {
             values.append(
                 cell.captured(1).remove(QRegularExpression(QStringLiteral("[^0-9]"))).toInt());
         }
@@ -1155,11 +1155,11 @@ ReportModules reportModules(const QString& report) {
 // "account|debit cents|credit cents" per account of the report's table that begins with the
 // anchor (account numbers without separator).
 QStringList reportAccounts(const QString& report, const QString& anchor) {
-    static const QRegularExpression row(
+    static const QRegularExpression kRow(
         QStringLiteral("<tr><td>([^<]*)</td><td>[^<]*</td><td class=\"num\">([^<]*)</td><td "
                        "class=\"num\">([^<]*)</td>"));
     QStringList accounts;
-    for (const QRegularExpressionMatch& match : row.globalMatch(reportSection(report, anchor))) {
+    for (const QRegularExpressionMatch& match : kRow.globalMatch(reportSection(report, anchor))) {
         accounts << match.captured(1).remove(QLatin1Char('-')) + QLatin1Char('|') +
                         QString::number(reportCents(match.captured(2))) + QLatin1Char('|') +
                         QString::number(reportCents(match.captured(3)));
@@ -1202,12 +1202,12 @@ QStringList companyJournalAccounts(const LinkFolder& folder, const QStringList& 
 
 // The summary of a clean run over the demo batches, made once.
 const QMap<QString, QString>& cleanSummaryCounts() {
-    static const QMap<QString, QString> counts = [] {
+    static const QMap<QString, QString> kCounts = [] {
         LinkFolder folder;
         folder.runBackground();
         return summaryCounts(folder.summary());
     }();
-    return counts;
+    return kCounts;
 }
 
 } // namespace

@@ -90,8 +90,8 @@ public:
     // Starts the program's session on the folder as the window does.
     void open() {
         session_ = std::make_unique<LinkSession>(
-            RunModes::FromArguments({QStringLiteral("tervanomyob")}), dir(), ui, log_);
-        ASSERT_TRUE(session_->FormShow());
+            RunModes::fromArguments({QStringLiteral("tervanomyob")}), dir(), ui, log_);
+        ASSERT_TRUE(session_->startAfterFirstShow());
         run_ = std::make_unique<PostingRun>(*session_);
     }
 
@@ -99,10 +99,10 @@ public:
         Reconciliation reconciliation(
             ui, dir(),
             [this](const QString& path, MatchRecorder& recorder) {
-                run_->Reconcile(path, recorder);
+                run_->reconcile(path, recorder);
             },
             [this](const QString& path) { opened.append(path); });
-        reconciliation.Run(ReconcileRequest{kind, false, batches, exportFile});
+        reconciliation.run(ReconcileRequest{kind, false, batches, exportFile});
     }
 
     const PostingRun& run() const { return *run_; }
@@ -125,7 +125,7 @@ const QStringList kBatches{QStringLiteral("ACC_101.dat"), QStringLiteral("ACC_10
 
 } // namespace
 
-TEST(ReconcileAgainstSandbox, PostedBatchesAreAllFoundAndNothingIsWrittenToMyob) {
+TEST(ReconcileAgainstSandbox, PostedBatchesAreAllFoundAndNothingIsWrittenToMYOB) {
     PostedDemo demo;
     const QString journals = demo.exportOf(QStringLiteral("journals"));
     const QString purchases = demo.exportOf(QStringLiteral("purchases"));
@@ -188,7 +188,7 @@ TEST(ReconcileAgainstSandbox, TheLinesOfAnEntryRemovedFromTheExportAreExactlyThe
     const QStringList matchLines = textLines(demo.file(QStringLiteral("ACC_103.dat_MATCH.csv")));
     QString memo;
     for (const QString& line : matchLines.mid(1)) {
-        const QString candidate = CsvItem(SplitCsvLine(line), 2);
+        const QString candidate = csvItem(splitCsvLine(line), 2);
         if (matchLines.filter(candidate).size() == 2) {
             memo = candidate;
             break;
@@ -269,16 +269,16 @@ public:
                               QStringLiteral("values(:JournalDate,:Memo,:AccountNumber,"
                                              ":DebitExTaxAmount)")});
                 for (const QString& memo : memos) {
-                    query.SetParam(QStringLiteral("JournalDate"), QDate(2026, 3, 2));
-                    query.SetParam(QStringLiteral("Memo"), memo);
-                    query.SetParam(QStringLiteral("AccountNumber"), QStringLiteral("1-1100"));
-                    query.SetParam(QStringLiteral("DebitExTaxAmount"), 10.5);
-                    recorder.RecordJournalLine(query);
-                    recorder.TransactionCompleted();
+                    query.setParam(QStringLiteral("JournalDate"), QDate(2026, 3, 2));
+                    query.setParam(QStringLiteral("Memo"), memo);
+                    query.setParam(QStringLiteral("AccountNumber"), QStringLiteral("1-1100"));
+                    query.setParam(QStringLiteral("DebitExTaxAmount"), 10.5);
+                    recorder.recordJournalLine(query);
+                    recorder.transactionCompleted();
                 }
             },
             {});
-        reconciliation.Run(ReconcileRequest{ReconcileKind::Journals,
+        reconciliation.run(ReconcileRequest{ReconcileKind::Journals,
                                             false,
                                             {file(QStringLiteral("b.dat"))},
                                             file(QStringLiteral("export.csv"))});
@@ -320,7 +320,7 @@ TEST(ReconcileExportChecks, AnExportOfTheWrongFormStopsBeforeAnyBatchWithItsMess
     SmallReconciliation purchases;
     writeLines(purchases.file(QStringLiteral("export.csv")), {QStringLiteral("Purchase No.")});
     Reconciliation(purchases.ui, purchases.file(QString()), {}, {})
-        .Run(ReconcileRequest{ReconcileKind::Purchases,
+        .run(ReconcileRequest{ReconcileKind::Purchases,
                               false,
                               {QStringLiteral("b.dat")},
                               purchases.file(QStringLiteral("export.csv"))});
@@ -379,7 +379,7 @@ TEST(ReconcileMatching, CardNamesInParenthesesAndCommasInQuotedMemosStillMatch) 
     const QStringList matchLines = textLines(small.file(QStringLiteral("b.dat_MATCH.csv")));
     ASSERT_EQ(matchLines.size(), 4);
     EXPECT_EQ(matchLines.first(), "JournalDate,Memo,AccountNumber,DebitExTaxAmount");
-    EXPECT_EQ(CsvItem(SplitCsvLine(matchLines.at(2)), 2), withComma);
+    EXPECT_EQ(csvItem(splitCsvLine(matchLines.at(2)), 2), withComma);
     EXPECT_EQ(textLines(small.file(QStringLiteral("b.dat_AUTOMATCH.csv"))),
               QStringList{matchLines.at(3) + kNote});
 }
@@ -395,14 +395,14 @@ TEST(ReconcileMatching, APurchaseIsLookedUpByItsPaddedNumberAndDate) {
     row.setValue(QStringLiteral("INVOICEBATCHNO"), QStringLiteral("123"));
     row.setValue(QStringLiteral("TRANSACTIONDATE"), QDate(2026, 3, 2));
     MatchRecorder recorder(ReconcileKind::Purchases, dates);
-    recorder.RecordPurchaseRow(row);
-    recorder.RecordPurchaseRow(row);
+    recorder.recordPurchaseRow(row);
+    recorder.recordPurchaseRow(row);
     const QString date = dates.render(QDate(2026, 3, 2));
     ASSERT_EQ(
-        recorder.MatchLines(),
+        recorder.matchLines(),
         (QStringList{kPurchaseMatchHeader, QStringLiteral("\"Smith, Jones & Co\",00000123,") + date,
                      QStringLiteral("\"Smith, Jones & Co\",00000123,") + date}));
-    const QStringList match = SplitCsvLine(recorder.MatchLines().at(1));
+    const QStringList match = splitCsvLine(recorder.matchLines().at(1));
     const struct {
         QString exportLine;
         bool found;
@@ -412,7 +412,7 @@ TEST(ReconcileMatching, APurchaseIsLookedUpByItsPaddedNumberAndDate) {
         {QStringLiteral("Smith,,00000123,") + dates.render(QDate(2026, 3, 3)), false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(MatchLineFound(ReconcileKind::Purchases, match, SplitCsvLine(c.exportLine), 0),
+        EXPECT_EQ(matchLineFound(ReconcileKind::Purchases, match, splitCsvLine(c.exportLine), 0),
                   c.found)
             << c.exportLine.toStdString();
     }

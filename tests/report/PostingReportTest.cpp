@@ -85,26 +85,26 @@ public:
     void open() const {
         test::RecordingUserInterface ui;
         BackgroundLog log;
-        LinkSession session(RunModes::FromArguments({QStringLiteral("tervanomyob")}), dir(), ui,
+        LinkSession session(RunModes::fromArguments({QStringLiteral("tervanomyob")}), dir(), ui,
                             log);
-        session.FormShow();
-        session.myob().connection().Close();
+        session.startAfterFirstShow();
+        session.myob().connection().close();
     }
 
     // One run (or preview) as the window starts it.
     Outcome run(bool preview = false) const {
         test::RecordingUserInterface ui;
         BackgroundLog log;
-        LinkSession session(RunModes::FromArguments({QStringLiteral("tervanomyob")}), dir(), ui,
+        LinkSession session(RunModes::fromArguments({QStringLiteral("tervanomyob")}), dir(), ui,
                             log);
         PostingRun run(session);
-        session.FormShow();
+        session.startAfterFirstShow();
         if (preview) {
-            run.Preview();
+            run.preview();
         } else {
-            run.Post();
+            run.post();
         }
-        session.myob().connection().Close();
+        session.myob().connection().close();
         return {run.lastReport(), run.lastReportPath()};
     }
 
@@ -211,9 +211,9 @@ TEST(PostingReport, TheDemoRunReportsWhatTheCompanyFileHoldsAndEscapesMYOBsNames
     const AccountCents inCompany = folder.companyCents();
     ASSERT_FALSE(inCompany.isEmpty());
     EXPECT_EQ(reportCents(report), inCompany);
-    EXPECT_TRUE(report.Balanced());
-    EXPECT_EQ(cents(report.Totals().debit), cents(report.Totals().credit));
-    EXPECT_GT(cents(report.Totals().debit), 0);
+    EXPECT_TRUE(report.balanced());
+    EXPECT_EQ(cents(report.accountTotals().debit), cents(report.accountTotals().credit));
+    EXPECT_GT(cents(report.accountTotals().debit), 0);
 
     // The purchases, by the accounts of their lines, and their freight.
     const PurchaseCents purchasesInCompany = folder.companyPurchaseCents();
@@ -221,7 +221,7 @@ TEST(PostingReport, TheDemoRunReportsWhatTheCompanyFileHoldsAndEscapesMYOBsNames
     EXPECT_GT(purchasesInCompany.value(QStringLiteral("Freight")).at(0), 0);
     EXPECT_EQ(purchaseCents(report), purchasesInCompany);
 
-    // The file: in Reports, self-contained, with the refusal and the escaped name.
+    // The file: in reportFiles, self-contained, with the refusal and the escaped name.
     ASSERT_FALSE(outcome.path.isEmpty());
     EXPECT_EQ(QFileInfo(outcome.path).absolutePath(),
               QDir(folder.file(QStringLiteral("Reports"))).absolutePath());
@@ -272,8 +272,8 @@ TEST(PostingReport, ARunOverTransactionsMYOBHoldsReportsThemAllAsAlreadyThereWit
     EXPECT_TRUE(again.run.tally.accounts().isEmpty());
     EXPECT_TRUE(again.run.tally.purchaseAccounts().isEmpty());
     EXPECT_EQ(cents(again.run.tally.purchaseFreight().incTax), 0);
-    EXPECT_EQ(cents(again.Totals().debit), 0);
-    EXPECT_EQ(cents(again.Totals().credit), 0);
+    EXPECT_EQ(cents(again.accountTotals().debit), 0);
+    EXPECT_EQ(cents(again.accountTotals().credit), 0);
     EXPECT_TRUE(refusedWith(again, QStringLiteral("202"), kUnmapped));
 }
 
@@ -284,20 +284,20 @@ TEST(PostingReport, RunsInTheSameSecondGetReportsOfTheirOwnAndTheOldestGoBeyond2
     const QDateTime start(QDate(2026, 3, 2), QTime(9, 15, 42));
     for (int i = 0; i < 198; ++i) {
         ASSERT_FALSE(
-            archive.Write(QStringLiteral("old %1").arg(i), start.addDays(-1).addSecs(i)).isEmpty());
+            archive.write(QStringLiteral("old %1").arg(i), start.addDays(-1).addSecs(i)).isEmpty());
     }
-    const QString first = archive.Write(QStringLiteral("first"), start);
-    const QString second = archive.Write(QStringLiteral("second"), start);
+    const QString first = archive.write(QStringLiteral("first"), start);
+    const QString second = archive.write(QStringLiteral("second"), start);
     ASSERT_FALSE(first.isEmpty());
     ASSERT_FALSE(second.isEmpty());
     EXPECT_NE(first, second);
     EXPECT_EQ(test::readBytes(first), QByteArray("first"));
     EXPECT_EQ(test::readBytes(second), QByteArray("second"));
-    ASSERT_EQ(archive.Reports().size(), 200);
-    const QString oldest = archive.Reports().first();
+    ASSERT_EQ(archive.reportFiles().size(), 200);
+    const QString oldest = archive.reportFiles().first();
 
-    const QString third = archive.Write(QStringLiteral("third"), start);
-    const QStringList reports = archive.Reports();
+    const QString third = archive.write(QStringLiteral("third"), start);
+    const QStringList reports = archive.reportFiles();
     EXPECT_EQ(reports.size(), 200);
     EXPECT_FALSE(reports.contains(oldest));
     EXPECT_EQ(reports.last(), QFileInfo(third).fileName());
@@ -321,7 +321,7 @@ TEST(PostingReport, APreviewChangesNothingListsTheRefusalsAndPredictsTheRun) {
     EXPECT_EQ(folder.snapshot(QStringLiteral("pending")), pendingBefore);
     EXPECT_EQ(folder.snapshot(QStringLiteral("processed")), processedBefore);
     EXPECT_TRUE(refusedWith(preview.report, QStringLiteral("102"), kUnmapped));
-    EXPECT_TRUE(PostingReportHtml(preview.report).contains(QStringLiteral("Preview")));
+    EXPECT_TRUE(postingReportHtml(preview.report).contains(QStringLiteral("Preview")));
 
     const DemoFolder::Outcome real = folder.run();
     EXPECT_FALSE(reportCents(real.report).isEmpty());
@@ -383,7 +383,7 @@ TEST(PostingReport, TheReportNamesTheCompanyTheBatchesMYOBsAccountsAndTheUnmappe
         const PostingReport report = folder.run(preview).report;
         EXPECT_TRUE(adviceNames(report, QStringLiteral("SALES-WEB")));
         EXPECT_TRUE(adviceNames(report, QStringLiteral("OFFICE-EXP")));
-        const QString html = PostingReportHtml(report);
+        const QString html = postingReportHtml(report);
         EXPECT_TRUE(html.contains(QStringLiteral("Cost centre OFFICE-EXP of ")));
         EXPECT_TRUE(html.contains(QStringLiteral("<td>Kauri Coast Joinery</td>")));
         EXPECT_TRUE(html.contains(kBatchesRow));
@@ -445,7 +445,8 @@ TEST(PostingReport, ARunThatCannotStartSaysWhyAndListsTheBatchesThatStayPending)
         EXPECT_TRUE(summary.contains(said)) << summary.toStdString();
         EXPECT_TRUE(QString::fromLatin1(allFiles(folder.file(QStringLiteral("Background_Logs"))))
                         .contains(said.section(QStringLiteral(" - "), 0, 0)));
-        const QStringList reports = ReportArchive(folder.file(QStringLiteral("Reports"))).Reports();
+        const QStringList reports =
+            ReportArchive(folder.file(QStringLiteral("Reports"))).reportFiles();
         ASSERT_EQ(reports.size(), 1);
         const QString html = QString::fromUtf8(
             test::readBytes(folder.file(QStringLiteral("Reports/") + reports.first())));
@@ -468,12 +469,12 @@ public:
     CompletionWatch(UserInterface& ui, QString reports)
         : ForwardingUserInterface(ui), reports_(std::move(reports)) {}
 
-    void ShowInformation(const QString& text) override {
+    void showInformation(const QString& text) override {
         if (text == QStringLiteral("Processing Completed")) {
             shownAt = QDateTime::currentDateTime();
-            reportsWhenShown = ReportArchive(reports_).Reports().size();
+            reportsWhenShown = ReportArchive(reports_).reportFiles().size();
         }
-        ForwardingUserInterface::ShowInformation(text);
+        ForwardingUserInterface::showInformation(text);
     }
 
     QDateTime shownAt;
@@ -490,12 +491,12 @@ TEST(PostingReport, TheWindowWritesTheReportBeforeItSaysProcessingCompletedAndEn
     test::RecordingUserInterface recording;
     CompletionWatch ui(recording, folder.file(QStringLiteral("Reports")));
     BackgroundLog log;
-    LinkSession session(RunModes::FromArguments({QStringLiteral("tervanomyob")}), folder.dir(), ui,
+    LinkSession session(RunModes::fromArguments({QStringLiteral("tervanomyob")}), folder.dir(), ui,
                         log);
     PostingRun run(session);
-    session.FormShow();
-    run.Post();
-    session.myob().connection().Close();
+    session.startAfterFirstShow();
+    run.post();
+    session.myob().connection().close();
     ASSERT_TRUE(ui.shownAt.isValid());
     EXPECT_EQ(ui.reportsWhenShown, 1);
     EXPECT_LE(run.lastReport().ended, ui.shownAt);
@@ -561,7 +562,7 @@ TEST(PostingReport, JournalLinesByAccountTieToTheCompanyFileAsMYOBBooksThemWithG
                  {QStringLiteral(R"("MYOBCode": "FRE")"), QStringLiteral(R"("MYOBCode": "Z")")}});
         }
         const PostingReport report = folder.run().report;
-        const QMap<QString, AccountTotals> booked = report.BookedAccounts();
+        const QMap<QString, AccountTotals> booked = report.bookedAccounts();
         AccountCents reported;
         for (auto it = booked.cbegin(); it != booked.cend(); ++it) {
             reported.insert(it.key(), {cents(it->debit), cents(it->credit)});
@@ -571,8 +572,8 @@ TEST(PostingReport, JournalLinesByAccountTieToTheCompanyFileAsMYOBBooksThemWithG
         EXPECT_EQ(reported, inCompany);
         // The sales' tax on the linked account for tax collected, none left on Sales.
         EXPECT_GT(reported.value(QStringLiteral("21310")).second, 0);
-        EXPECT_TRUE(report.Balanced());
-        EXPECT_GT(cents(report.Totals().debit), 0);
+        EXPECT_TRUE(report.balanced());
+        EXPECT_GT(cents(report.accountTotals().debit), 0);
     }
 }
 
@@ -682,7 +683,7 @@ QStringList reportedEntries(const PostingReport& report) {
         const bool purchase = entry.kind == PostedEntry::Kind::Purchase;
         (purchase ? purchases : journals) << entryText(
             purchase ? QStringLiteral("Purchase") : QStringLiteral("Journal"),
-            report.EntryNumber(entry), entry.date.toString(Qt::ISODate), entry.memo, lines);
+            report.entryNumber(entry), entry.date.toString(Qt::ISODate), entry.memo, lines);
     }
     return journals + purchases;
 }
@@ -715,7 +716,7 @@ TEST(PostingReport, TheEntriesPostedAreTheJournalsAndPurchasesTheCompanyFileGain
     // The page: the section, the date range in the head, MYOB's numbers.
     const QString html = QString::fromUtf8(test::readBytes(outcome.path));
     EXPECT_TRUE(html.contains(QStringLiteral("Entries posted")));
-    const auto [first, last] = report.DateRange();
+    const auto [first, last] = report.dateRange();
     ASSERT_TRUE(first.isValid());
     EXPECT_TRUE(
         html.contains(DateText().render(first) + QStringLiteral(" to ") + DateText().render(last)));
@@ -724,13 +725,13 @@ TEST(PostingReport, TheEntriesPostedAreTheJournalsAndPurchasesTheCompanyFileGain
     // A long run lists its first entries only, and says so.
     PostingReport longRun = report;
     longRun.entriesListed = 2;
-    const QString shortened = PostingReportHtml(longRun);
+    const QString shortened = postingReportHtml(longRun);
     EXPECT_EQ(shortened.count(QStringLiteral("<p class=\"entry\">")), 2);
     EXPECT_TRUE(shortened.contains(
         QStringLiteral("The first 2 of %1 entries are listed here").arg(inCompany.size())));
 
     // The figures beside the report: a line per entry line, the account table first.
-    const QByteArray csvBytes = test::readBytes(ReportArchive::CsvBeside(outcome.path));
+    const QByteArray csvBytes = test::readBytes(ReportArchive::csvBeside(outcome.path));
     ASSERT_TRUE(csvBytes.startsWith("\xEF\xBB\xBF")); // so that a spreadsheet reads UTF-8
     const QString csv = QString::fromUtf8(csvBytes.mid(3));
     qsizetype entryLines = 0;

@@ -24,15 +24,15 @@ namespace {
 
 class StagingDatabaseTest : public ::testing::Test {
 protected:
-    TempFolder folder;
-    StagingDatabase db;
+    TempFolder folder_;
+    StagingDatabase db_;
 
     void SetUp() override {
         ensureCoreApplication();
         writeStagingDatabase(path());
-        db.open(path());
+        db_.open(path());
     }
-    QString path() const { return folder.file(StagingDatabase::FileName); }
+    QString path() const { return folder_.file(StagingDatabase::kFileName); }
 };
 
 TEST_F(StagingDatabaseTest, EveryStatementIsCommittedRightAfterIt) {
@@ -41,13 +41,13 @@ TEST_F(StagingDatabaseTest, EveryStatementIsCommittedRightAfterIt) {
     observer.open(path());
     const QStringList columns{QStringLiteral("INVOICENUMBER"), QStringLiteral("FINANCIALCOST")};
 
-    db.execute(QStringLiteral("insert into FINANCIALSALESCOSTS (INVOICENUMBER, FINANCIALCOST, "
-                              "SYSUNIQUEID) values (:NO, :COST, 1)"),
-               {{QStringLiteral("NO"), QStringLiteral("I1")}, {QStringLiteral(":COST"), 10.5}});
+    db_.execute(QStringLiteral("insert into FINANCIALSALESCOSTS (INVOICENUMBER, FINANCIALCOST, "
+                               "SYSUNIQUEID) values (:NO, :COST, 1)"),
+                {{QStringLiteral("NO"), QStringLiteral("I1")}, {QStringLiteral(":COST"), 10.5}});
     EXPECT_EQ(tableRows(observer, QStringLiteral("FINANCIALSALESCOSTS"), columns),
               QStringList{QStringLiteral("I1|10.5")});
 
-    StagingStatement insert(db,
+    StagingStatement insert(db_,
                             QStringLiteral("insert into FINANCIALSALESCOSTS (INVOICENUMBER, "
                                            "FINANCIALCOST, SYSUNIQUEID) values (:NO, :COST, :ID)"));
     for (int i = 2; i <= 3; ++i) {
@@ -61,8 +61,9 @@ TEST_F(StagingDatabaseTest, EveryStatementIsCommittedRightAfterIt) {
     EXPECT_EQ(tableRows(observer, QStringLiteral("FINANCIALSALESCOSTS"), columns).last(),
               QStringLiteral("I3|<null>"));
 
-    StagingStatement update(db, QStringLiteral("update FINANCIALSALESCOSTS set TRANSACTIONSTATUS = "
-                                               "'Transaction Invalid' where INVOICENUMBER = :NO"));
+    StagingStatement update(db_,
+                            QStringLiteral("update FINANCIALSALESCOSTS set TRANSACTIONSTATUS = "
+                                           "'Transaction Invalid' where INVOICENUMBER = :NO"));
     update.bindValue(QStringLiteral(":NO"), QStringLiteral("I2"));
     update.execute();
     EXPECT_EQ(update.numRowsAffected(), 1);
@@ -80,24 +81,24 @@ TEST_F(StagingDatabaseTest, ATransactionHoldsItsStatementsUntilItEnds) {
     const QString insert = QStringLiteral("insert into FINANCIALSALESCOSTS (INVOICENUMBER, "
                                           "FINANCIALCOST, SYSUNIQUEID) values (:NO, :COST, :ID)");
     {
-        StagingTransaction outer(db);
+        StagingTransaction outer(db_);
         {
             // An inner one adds nothing: the outer transaction decides when all of it ends.
-            StagingTransaction inner(db);
-            db.execute(insert, {{QStringLiteral("NO"), QStringLiteral("I1")},
-                                {QStringLiteral("COST"), 10.5},
-                                {QStringLiteral("ID"), 1}});
+            StagingTransaction inner(db_);
+            db_.execute(insert, {{QStringLiteral("NO"), QStringLiteral("I1")},
+                                 {QStringLiteral("COST"), 10.5},
+                                 {QStringLiteral("ID"), 1}});
         }
-        db.execute(insert, {{QStringLiteral("NO"), QStringLiteral("I2")},
-                            {QStringLiteral("COST"), 7.25},
-                            {QStringLiteral("ID"), 2}});
+        db_.execute(insert, {{QStringLiteral("NO"), QStringLiteral("I2")},
+                             {QStringLiteral("COST"), 7.25},
+                             {QStringLiteral("ID"), 2}});
         EXPECT_TRUE(tableRows(observer, table, columns).isEmpty());
         {
             // A select prepared once gives each execution's own rows, values of every column
             // filled per row, the transaction's own changes included.
-            StagingQuery sums(db, QStringLiteral("select INVOICENUMBER, sum(FINANCIALCOST) as "
-                                                 "COST from FINANCIALSALESCOSTS where "
-                                                 "INVOICENUMBER >= :FROM group by INVOICENUMBER"));
+            StagingQuery sums(db_, QStringLiteral("select INVOICENUMBER, sum(FINANCIALCOST) as "
+                                                  "COST from FINANCIALSALESCOSTS where "
+                                                  "INVOICENUMBER >= :FROM group by INVOICENUMBER"));
             const QList<QSqlRecord> all =
                 sums.rows({{QStringLiteral("FROM"), QStringLiteral("I")}});
             ASSERT_EQ(all.size(), 2);
@@ -117,21 +118,21 @@ TEST_F(StagingDatabaseTest, ATransactionHoldsItsStatementsUntilItEnds) {
 
 TEST_F(StagingDatabaseTest, ANewDatabaseAsksForTheSizedPageCache) {
     const QList<QSqlRecord> rows =
-        db.selectRows(QStringLiteral("select MON$PAGE_BUFFERS from MON$DATABASE"));
+        db_.selectRows(QStringLiteral("select MON$PAGE_BUFFERS from MON$DATABASE"));
     ASSERT_EQ(rows.size(), 1);
-    EXPECT_EQ(rows.first().value(0).toInt(), StagingPageBuffers);
+    EXPECT_EQ(rows.first().value(0).toInt(), kStagingPageBuffers);
 }
 
 TEST_F(StagingDatabaseTest, OpeningForTheLinkSizesTheCacheOfAnOlderDatabase) {
-    db.close();
-    SetStagingPageBuffers(path(), StagingLogin::fromEnvironment(), 2048);
-    db.open(path());
-    EXPECT_EQ(db.pageBuffers(), 2048);
+    db_.close();
+    setStagingPageBuffers(path(), StagingLogin::fromEnvironment(), 2048);
+    db_.open(path());
+    EXPECT_EQ(db_.pageBuffers(), 2048);
     RecordingUserInterface ui;
-    ASSERT_EQ(OpenStagingForLink(db, folder.path(), ui), StagingOpenOutcome::Opened);
-    EXPECT_EQ(db.pageBuffers(), StagingPageBuffers);
-    ASSERT_EQ(OpenStagingForLink(db, folder.path(), ui), StagingOpenOutcome::Opened);
-    EXPECT_EQ(db.pageBuffers(), StagingPageBuffers);
+    ASSERT_EQ(openStagingForLink(db_, folder_.path(), ui), StagingOpenOutcome::Opened);
+    EXPECT_EQ(db_.pageBuffers(), kStagingPageBuffers);
+    ASSERT_EQ(openStagingForLink(db_, folder_.path(), ui), StagingOpenOutcome::Opened);
+    EXPECT_EQ(db_.pageBuffers(), kStagingPageBuffers);
     EXPECT_TRUE(ui.all().isEmpty());
 }
 
@@ -139,14 +140,14 @@ TEST_F(StagingDatabaseTest, FailingStatementCarriesTheDatabaseTextAndLeavesNothi
     StagingDatabase observer;
     observer.open(path());
     try {
-        db.execute(QStringLiteral("delete from FINANCIALNOSUCHTABLE"));
+        db_.execute(QStringLiteral("delete from FINANCIALNOSUCHTABLE"));
         FAIL() << "no error";
     } catch (const LinkError& error) {
         EXPECT_TRUE(error.message().contains(QStringLiteral("FINANCIALNOSUCHTABLE")))
             << error.what();
     }
 
-    StagingStatement insert(db,
+    StagingStatement insert(db_,
                             QStringLiteral("insert into FINANCIALSALESCOSTS "
                                            "(TRANSACTIONSTATUS, SYSUNIQUEID) values (:S, :ID)"));
     insert.bindValues(
@@ -168,25 +169,25 @@ TEST_F(StagingDatabaseTest, FailingStatementCarriesTheDatabaseTextAndLeavesNothi
 
 TEST_F(StagingDatabaseTest, SeveralDatabasesStayOpenSideBySide) {
     TempFolder otherFolder;
-    const QString otherPath = otherFolder.file(StagingDatabase::FileName);
+    const QString otherPath = otherFolder.file(StagingDatabase::kFileName);
     writeStagingDatabase(otherPath);
     {
         StagingDatabase other;
         other.open(otherPath);
         other.execute(QStringLiteral("insert into CREDITTERMS (CREDITTERM) values ('30 Days')"));
-        db.execute(QStringLiteral("insert into CREDITTERMS (CREDITTERM) values ('COD')"));
+        db_.execute(QStringLiteral("insert into CREDITTERMS (CREDITTERM) values ('COD')"));
         EXPECT_EQ(other.connection().databaseName(), QDir::toNativeSeparators(otherPath));
-        EXPECT_NE(other.connection().connectionName(), db.connection().connectionName());
+        EXPECT_NE(other.connection().connectionName(), db_.connection().connectionName());
         EXPECT_EQ(tableRows(other, QStringLiteral("CREDITTERMS"), {QStringLiteral("CREDITTERM")}),
                   QStringList{QStringLiteral("30 Days")});
     }
     // Closing one leaves the other working.
-    EXPECT_EQ(tableRows(db, QStringLiteral("CREDITTERMS"), {QStringLiteral("CREDITTERM")}),
+    EXPECT_EQ(tableRows(db_, QStringLiteral("CREDITTERMS"), {QStringLiteral("CREDITTERM")}),
               QStringList{QStringLiteral("COD")});
 }
 
 TEST_F(StagingDatabaseTest, ColumnsDescribeTypesInColumnOrder) {
-    const QList<StagingColumn> columns = db.columns(QStringLiteral("FinancialSalesInvoices"));
+    const QList<StagingColumn> columns = db_.columns(QStringLiteral("FinancialSalesInvoices"));
     ASSERT_EQ(columns.size(), 29);
     EXPECT_EQ(columns[0].name, QStringLiteral("TRANSACTIONDATE"));
     EXPECT_EQ(columns[0].fieldType, 12);
@@ -200,16 +201,16 @@ TEST_F(StagingDatabaseTest, ColumnsDescribeTypesInColumnOrder) {
     EXPECT_TRUE(columns[18].isDomain());
     EXPECT_EQ(columns[18].fieldScale, -2);
     EXPECT_EQ(columns[25].fieldType, 27);
-    EXPECT_TRUE(db.columns(QStringLiteral("NOSUCHTABLE")).isEmpty());
+    EXPECT_TRUE(db_.columns(QStringLiteral("NOSUCHTABLE")).isEmpty());
 }
 
 TEST(StagingLoginTest, PasswordIsASettingWithTheUsualDefault) {
-    qunsetenv(StagingLogin::PasswordVariable);
+    qunsetenv(StagingLogin::kPasswordVariable);
     EXPECT_EQ(StagingLogin::fromEnvironment().user, QStringLiteral("SYSDBA"));
-    EXPECT_EQ(StagingLogin::fromEnvironment().password, StagingLogin::DefaultPassword);
-    qputenv(StagingLogin::PasswordVariable, "other");
+    EXPECT_EQ(StagingLogin::fromEnvironment().password, StagingLogin::kDefaultPassword);
+    qputenv(StagingLogin::kPasswordVariable, "other");
     EXPECT_EQ(StagingLogin::fromEnvironment().password, QStringLiteral("other"));
-    qunsetenv(StagingLogin::PasswordVariable);
+    qunsetenv(StagingLogin::kPasswordVariable);
 }
 
 TEST(StagingEnvironmentTest, LockFolderBelongsToTheCurrentUser) {
@@ -230,12 +231,12 @@ TEST(StagingSqlScriptTest, SplitsAtSemicolonsOutsideQuotesAndDropsComments) {
 
 class StagingToolTest : public ::testing::Test {
 protected:
-    TempFolder folder;
+    TempFolder folder_;
     void SetUp() override { ensureCoreApplication(); }
 };
 
 TEST_F(StagingToolTest, CreateWritesANewDatabaseAndNeverOverwrites) {
-    const QString path = folder.file(QStringLiteral("zudavo.fdb"));
+    const QString path = folder_.file(QStringLiteral("zudavo.fdb"));
     ProcessResult result =
         runProgram(binPath(QStringLiteral("stagingdb")), {QStringLiteral("create"), path});
     ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
@@ -246,7 +247,7 @@ TEST_F(StagingToolTest, CreateWritesANewDatabaseAndNeverOverwrites) {
         EXPECT_EQ(db.tableNames().size(), 21);
         const QStringList created = schemaFacts(db);
         RecordingUserInterface ui;
-        ASSERT_EQ(OpenStagingForLink(db, folder.path(), ui), StagingOpenOutcome::Opened);
+        ASSERT_EQ(openStagingForLink(db, folder_.path(), ui), StagingOpenOutcome::Opened);
         EXPECT_EQ(schemaFacts(db), created);
     }
     // Dialect 3, and every page write waits for the disk in the delivered file.
@@ -263,23 +264,23 @@ TEST_F(StagingToolTest, CreateWritesANewDatabaseAndNeverOverwrites) {
     EXPECT_TRUE(result.err.contains("exists already")) << result.err.toStdString();
     EXPECT_EQ(readBytes(path), before);
     // Nothing but the database is left in the folder.
-    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
+    EXPECT_EQ(QDir(folder_.path()).entryList(QDir::Files | QDir::Hidden),
               QStringList{QStringLiteral("zudavo.fdb")});
 
     result = runProgram(binPath(QStringLiteral("stagingdb")),
                         {QStringLiteral("create"), QStringLiteral("--older"),
-                         folder.file(QStringLiteral("older.fdb"))});
+                         folder_.file(QStringLiteral("older.fdb"))});
     ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
     StagingDatabase older;
-    older.open(folder.file(QStringLiteral("older.fdb")));
-    EXPECT_FALSE(older.StagingColumnExists(QStringLiteral("FINANCIALSUPPLIERS"),
+    older.open(folder_.file(QStringLiteral("older.fdb")));
+    EXPECT_FALSE(older.stagingColumnExists(QStringLiteral("FINANCIALSUPPLIERS"),
                                            QStringLiteral("CURRENCYCODE")));
-    EXPECT_FALSE(older.DomainExists(QStringLiteral("LOCAL_EXCHANGE")));
+    EXPECT_FALSE(older.domainExists(QStringLiteral("LOCAL_EXCHANGE")));
 
     EXPECT_EQ(runProgram(binPath(QStringLiteral("stagingdb")), {QStringLiteral("create")}).exitCode,
               2);
     EXPECT_EQ(runProgram(binPath(QStringLiteral("stagingdb")),
-                         {QStringLiteral("create"), folder.file(QStringLiteral("no/such/x.fdb"))})
+                         {QStringLiteral("create"), folder_.file(QStringLiteral("no/such/x.fdb"))})
                   .exitCode,
               1);
 }

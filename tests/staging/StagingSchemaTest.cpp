@@ -27,7 +27,7 @@ struct ModuleTable {
 };
 
 // The nineteen module tables, their key field and where their currency columns stand.
-const ModuleTable ModuleTables[] = {
+const ModuleTable kModuleTables[] = {
     {"FINANCIALAPPLYDEPOSIT", "DEPOSITNUMBER,TRANSACTIONDATE", 18},
     {"FINANCIALAPPLYPAYMENT", "PAYMENTNUMBER,TRANSACTIONDATE", 17},
     {"FINANCIALASSYISSUES", "ORDERNUMBER,TRANSACTIONDATE", 0},
@@ -78,41 +78,41 @@ QString validationSource(const StagingDatabase& db, const QString& domain) {
 
 class StagingSchemaTest : public ::testing::Test {
 protected:
-    TempFolder folder;
-    RecordingUserInterface ui;
-    StagingDatabase db;
+    TempFolder folder_;
+    RecordingUserInterface ui_;
+    StagingDatabase db_;
 
     void SetUp() override { ensureCoreApplication(); }
-    QString path() const { return folder.file(StagingDatabase::FileName); }
+    QString path() const { return folder_.file(StagingDatabase::kFileName); }
 
     // Opens a copy of a new database of that shape without running the upgrade.
     void openRaw(StagingShape shape) {
         writeStagingDatabase(path(), shape);
-        db.open(path());
+        db_.open(path());
     }
     void openForLink() {
-        db.close();
-        ASSERT_EQ(OpenStagingForLink(db, folder.path(), ui), StagingOpenOutcome::Opened)
-            << ui.errors.join(QLatin1Char('\n')).toStdString();
-        ASSERT_TRUE(ui.errors.isEmpty());
+        db_.close();
+        ASSERT_EQ(openStagingForLink(db_, folder_.path(), ui_), StagingOpenOutcome::Opened)
+            << ui_.errors.join(QLatin1Char('\n')).toStdString();
+        ASSERT_TRUE(ui_.errors.isEmpty());
     }
     QStringList currentSchemaFacts() {
         TempFolder other;
-        writeStagingDatabase(other.file(StagingDatabase::FileName), StagingShape::Current);
+        writeStagingDatabase(other.file(StagingDatabase::kFileName), StagingShape::Current);
         StagingDatabase fresh;
-        fresh.open(other.file(StagingDatabase::FileName));
+        fresh.open(other.file(StagingDatabase::kFileName));
         return schemaFacts(fresh);
     }
 };
 
 TEST_F(StagingSchemaTest, DeliveredDatabaseHoldsTheModuleTablesWithTheirIndexAndCurrencyColumns) {
     openRaw(StagingShape::Current);
-    for (const ModuleTable& module : ModuleTables) {
+    for (const ModuleTable& module : kModuleTables) {
         SCOPED_TRACE(module.table);
         const QString table = text(module.table);
-        ASSERT_TRUE(db.StagingTableExists(table));
-        EXPECT_EQ(indexColumns(db, table).join(QLatin1Char(',')), text(module.indexColumns));
-        const QStringList columns = db.columnNames(table);
+        ASSERT_TRUE(db_.stagingTableExists(table));
+        EXPECT_EQ(indexColumns(db_, table).join(QLatin1Char(',')), text(module.indexColumns));
+        const QStringList columns = db_.columnNames(table);
         for (const char* common :
              {"BATCHFILENO", "TRANSACTIONSTATUS", "TRANSACTIONMESSAGE", "SYSUNIQUEID"}) {
             EXPECT_TRUE(columns.contains(text(common))) << common;
@@ -126,80 +126,80 @@ TEST_F(StagingSchemaTest, DeliveredDatabaseHoldsTheModuleTablesWithTheirIndexAnd
             }
         }
     }
-    EXPECT_TRUE(db.StagingTableExists(QStringLiteral("FINANCIALMASTER")));
-    EXPECT_TRUE(db.StagingTableExists(QStringLiteral("creditterms")));
-    EXPECT_EQ(db.tableNames().size(), 21);
+    EXPECT_TRUE(db_.stagingTableExists(QStringLiteral("FINANCIALMASTER")));
+    EXPECT_TRUE(db_.stagingTableExists(QStringLiteral("creditterms")));
+    EXPECT_EQ(db_.tableNames().size(), 21);
 
     // The three tables the link creates itself are delivered exactly as it creates them.
     for (int which = 0; which <= 2; ++which) {
         QStringList expected;
-        for (const StagingColumnDefinition& column : RecreatedTableColumns(which)) {
+        for (const StagingColumnDefinition& column : recreatedTableColumns(which)) {
             expected.append(text(column.name));
         }
-        EXPECT_EQ(db.columnNames(RecreatedTableName(which)), expected);
+        EXPECT_EQ(db_.columnNames(recreatedTableName(which)), expected);
     }
 
     // A batch file's name fits FINANCIALMASTER's BATCHFILENO.
-    db.execute(QStringLiteral("Insert into FINANCIALMASTER (BATCHFILENO) values(:BATCHFILENO)"),
-               {{QStringLiteral("BATCHFILENO"), QStringLiteral("ACC_1047.dat")}});
-    QSqlQuery master = db.select(QStringLiteral("select BATCHFILENO from FINANCIALMASTER"));
+    db_.execute(QStringLiteral("Insert into FINANCIALMASTER (BATCHFILENO) values(:BATCHFILENO)"),
+                {{QStringLiteral("BATCHFILENO"), QStringLiteral("ACC_1047.dat")}});
+    QSqlQuery master = db_.select(QStringLiteral("select BATCHFILENO from FINANCIALMASTER"));
     ASSERT_TRUE(master.next());
     EXPECT_EQ(master.value(0).toString(), QStringLiteral("ACC_1047.dat"));
 }
 
 TEST_F(StagingSchemaTest, OpeningTheDeliveredDatabaseChangesNothing) {
     openRaw(StagingShape::Current);
-    db.execute(QStringLiteral("insert into FINANCIALSUPPLIERS (SUPPLIER, CURRENCYCODE, "
-                              "SYSUNIQUEID) values ('Acme', 'NZD', 1)"));
-    const QStringList before = schemaFacts(db);
+    db_.execute(QStringLiteral("insert into FINANCIALSUPPLIERS (SUPPLIER, CURRENCYCODE, "
+                               "SYSUNIQUEID) values ('Acme', 'NZD', 1)"));
+    const QStringList before = schemaFacts(db_);
 
     openForLink();
-    EXPECT_EQ(schemaFacts(db), before);
+    EXPECT_EQ(schemaFacts(db_), before);
     // Suppliers have CURRENCYCODE and never get EXCHANGERATE: the table is left alone.
-    EXPECT_FALSE(db.StagingColumnExists(QStringLiteral("FINANCIALSUPPLIERS"),
-                                        QStringLiteral("EXCHANGERATE")));
-    EXPECT_EQ(tableRows(db, QStringLiteral("FINANCIALSUPPLIERS"),
+    EXPECT_FALSE(db_.stagingColumnExists(QStringLiteral("FINANCIALSUPPLIERS"),
+                                         QStringLiteral("EXCHANGERATE")));
+    EXPECT_EQ(tableRows(db_, QStringLiteral("FINANCIALSUPPLIERS"),
                         {QStringLiteral("SUPPLIER"), QStringLiteral("CURRENCYCODE")}),
               QStringList{QStringLiteral("Acme|NZD")});
 }
 
 TEST_F(StagingSchemaTest, OlderDatabaseIsUpgradedToTheDeliveredSchema) {
     openRaw(StagingShape::Older);
-    ASSERT_FALSE(db.DomainExists(QStringLiteral("LOCAL_EXCHANGE")));
-    db.execute(QStringLiteral("insert into FINANCIALPURCHASEINVOICES (INVOICEBATCHNO, "
-                              "CURRENCYCODE, SYSUNIQUEID) values ('P1', 'AUD', 1)"));
-    db.execute(QStringLiteral("insert into FINANCIALSALESINVOICES (INVOICENUMBER, CURRENCYCODE, "
-                              "FINANCIALINCOME, SYSUNIQUEID) values ('S1', 'AUD', 12.5, 2)"));
-    db.execute(QStringLiteral("insert into FINANCIALAPPLYDEPOSIT (DEPOSITNUMBER, FINANCIALVALUE, "
-                              "SYSUNIQUEID) values ('D1', 7.25, 3)"));
+    ASSERT_FALSE(db_.domainExists(QStringLiteral("LOCAL_EXCHANGE")));
+    db_.execute(QStringLiteral("insert into FINANCIALPURCHASEINVOICES (INVOICEBATCHNO, "
+                               "CURRENCYCODE, SYSUNIQUEID) values ('P1', 'AUD', 1)"));
+    db_.execute(QStringLiteral("insert into FINANCIALSALESINVOICES (INVOICENUMBER, CURRENCYCODE, "
+                               "FINANCIALINCOME, SYSUNIQUEID) values ('S1', 'AUD', 12.5, 2)"));
+    db_.execute(QStringLiteral("insert into FINANCIALAPPLYDEPOSIT (DEPOSITNUMBER, FINANCIALVALUE, "
+                               "SYSUNIQUEID) values ('D1', 7.25, 3)"));
 
     openForLink();
-    EXPECT_EQ(schemaFacts(db), currentSchemaFacts());
+    EXPECT_EQ(schemaFacts(db_), currentSchemaFacts());
 
     // The recreated purchase invoices lost their rows; the six tables kept theirs.
-    EXPECT_TRUE(tableRows(db, QStringLiteral("FINANCIALPURCHASEINVOICES"), {QStringLiteral("*")})
+    EXPECT_TRUE(tableRows(db_, QStringLiteral("FINANCIALPURCHASEINVOICES"), {QStringLiteral("*")})
                     .isEmpty());
-    EXPECT_EQ(tableRows(db, QStringLiteral("FINANCIALSALESINVOICES"),
+    EXPECT_EQ(tableRows(db_, QStringLiteral("FINANCIALSALESINVOICES"),
                         {QStringLiteral("INVOICENUMBER"), QStringLiteral("CURRENCYCODE"),
                          QStringLiteral("EXCHANGERATE"), QStringLiteral("FINANCIALINCOME")}),
               QStringList{QStringLiteral("S1|AUD|<null>|12.5")});
-    EXPECT_EQ(tableRows(db, QStringLiteral("FINANCIALAPPLYDEPOSIT"),
+    EXPECT_EQ(tableRows(db_, QStringLiteral("FINANCIALAPPLYDEPOSIT"),
                         {QStringLiteral("DEPOSITNUMBER"), QStringLiteral("CURRENCYCODE"),
                          QStringLiteral("EXCHANGERATE"), QStringLiteral("FINANCIALVALUE")}),
               QStringList{QStringLiteral("D1|<null>|<null>|7.25")});
 
     // The domains: LOCAL_EXCHANGE created with its default, the checks of this release.
-    EXPECT_TRUE(db.DomainExists(QStringLiteral("LOCAL_EXCHANGE")));
+    EXPECT_TRUE(db_.domainExists(QStringLiteral("LOCAL_EXCHANGE")));
     EXPECT_EQ(
-        validationSource(db, QStringLiteral("PAYMENT_ROUNDING")),
+        validationSource(db_, QStringLiteral("PAYMENT_ROUNDING")),
         QStringLiteral("CHECK (value in ('Payment','Rounding','POSExpense','POSVar','Charge'))"));
-    EXPECT_EQ(validationSource(db, QStringLiteral("APPLY_DISCOUNT")),
+    EXPECT_EQ(validationSource(db_, QStringLiteral("APPLY_DISCOUNT")),
               QStringLiteral("CHECK (value in ('Apply','Discount','FXLossGain'))"));
 
     // After the first opening of an older file the next finds nothing to do.
-    const QStringList upgraded = schemaFacts(db);
+    const QStringList upgraded = schemaFacts(db_);
     openForLink();
-    EXPECT_EQ(schemaFacts(db), upgraded);
+    EXPECT_EQ(schemaFacts(db_), upgraded);
 }
 
 struct RecreateTrigger {
@@ -218,19 +218,19 @@ class RecreateTriggerTest : public StagingSchemaTest,
 TEST_P(RecreateTriggerTest, TableIsCreatedAnewWithItsIndexLosingItsRowsAndNothingElse) {
     const RecreateTrigger& trigger = GetParam();
     openRaw(StagingShape::Current);
-    const QString table = RecreatedTableName(trigger.which);
-    const QStringList expected = schemaFacts(db);
-    db.execute(QString::fromLatin1(trigger.dropped));
-    db.execute(QStringLiteral("insert into ") + table +
-               QStringLiteral(" (SUPPLIER, SYSUNIQUEID) values ('Acme', 1)"));
-    db.execute(QStringLiteral("insert into FINANCIALSALESCOSTS (INVOICENUMBER, SYSUNIQUEID) "
-                              "values ('S1', 2)"));
+    const QString table = recreatedTableName(trigger.which);
+    const QStringList expected = schemaFacts(db_);
+    db_.execute(QString::fromLatin1(trigger.dropped));
+    db_.execute(QStringLiteral("insert into ") + table +
+                QStringLiteral(" (SUPPLIER, SYSUNIQUEID) values ('Acme', 1)"));
+    db_.execute(QStringLiteral("insert into FINANCIALSALESCOSTS (INVOICENUMBER, SYSUNIQUEID) "
+                               "values ('S1', 2)"));
 
     openForLink();
-    EXPECT_EQ(schemaFacts(db), expected);
-    EXPECT_TRUE(tableRows(db, table, {QStringLiteral("SUPPLIER")}).isEmpty());
+    EXPECT_EQ(schemaFacts(db_), expected);
+    EXPECT_TRUE(tableRows(db_, table, {QStringLiteral("SUPPLIER")}).isEmpty());
     EXPECT_EQ(
-        tableRows(db, QStringLiteral("FINANCIALSALESCOSTS"), {QStringLiteral("INVOICENUMBER")}),
+        tableRows(db_, QStringLiteral("FINANCIALSALESCOSTS"), {QStringLiteral("INVOICENUMBER")}),
         QStringList{QStringLiteral("S1")});
 }
 
@@ -250,11 +250,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(StagingSchemaTest, SalesInvoicesWithCurrencyGetOnlyTheRateAtPosition26) {
     openRaw(StagingShape::Current);
-    db.execute(QStringLiteral("ALTER TABLE FINANCIALSALESINVOICES DROP EXCHANGERATE"));
-    db.execute(QStringLiteral("ALTER TABLE FINANCIALSALESINVOICES ALTER CURRENCYCODE POSITION 3"));
+    db_.execute(QStringLiteral("ALTER TABLE FINANCIALSALESINVOICES DROP EXCHANGERATE"));
+    db_.execute(QStringLiteral("ALTER TABLE FINANCIALSALESINVOICES ALTER CURRENCYCODE POSITION 3"));
 
     openForLink();
-    const QStringList columns = db.columnNames(QStringLiteral("FINANCIALSALESINVOICES"));
+    const QStringList columns = db_.columnNames(QStringLiteral("FINANCIALSALESINVOICES"));
     // CURRENCYCODE stays where it is: only the missing column is placed.
     EXPECT_EQ(columns.indexOf(QStringLiteral("CURRENCYCODE")) + 1, 3);
     EXPECT_EQ(columns.indexOf(QStringLiteral("EXCHANGERATE")) + 1, 26);
@@ -264,70 +264,70 @@ TEST_F(StagingSchemaTest, SalesInvoicesWithCurrencyGetOnlyTheRateAtPosition26) {
 TEST_F(StagingSchemaTest, EveryOpeningResetsTheDomainChecks) {
     openRaw(StagingShape::Current);
     openForLink();
-    const QStringList afterFirst = schemaFacts(db);
-    db.execute(QStringLiteral("ALTER DOMAIN LOCAL_EXCHANGE ADD CHECK (value in ('Local'))"));
-    db.execute(QStringLiteral("ALTER DOMAIN PAYMENT_ROUNDING DROP CONSTRAINT"));
-    db.execute(QStringLiteral("ALTER DOMAIN PAYMENT_ROUNDING ADD CHECK (value = 'Payment')"));
-    db.execute(QStringLiteral("ALTER DOMAIN APPLY_DISCOUNT DROP CONSTRAINT"));
+    const QStringList afterFirst = schemaFacts(db_);
+    db_.execute(QStringLiteral("ALTER DOMAIN LOCAL_EXCHANGE ADD CHECK (value in ('Local'))"));
+    db_.execute(QStringLiteral("ALTER DOMAIN PAYMENT_ROUNDING DROP CONSTRAINT"));
+    db_.execute(QStringLiteral("ALTER DOMAIN PAYMENT_ROUNDING ADD CHECK (value = 'Payment')"));
+    db_.execute(QStringLiteral("ALTER DOMAIN APPLY_DISCOUNT DROP CONSTRAINT"));
 
     openForLink();
-    EXPECT_EQ(schemaFacts(db), afterFirst);
-    EXPECT_EQ(validationSource(db, QStringLiteral("LOCAL_EXCHANGE")), QString());
+    EXPECT_EQ(schemaFacts(db_), afterFirst);
+    EXPECT_EQ(validationSource(db_, QStringLiteral("LOCAL_EXCHANGE")), QString());
     // The check is in force again: a value outside it is refused.
-    EXPECT_THROW(db.execute(QStringLiteral("insert into FINANCIALCUSTPAYMENT (PAYMENTTYPE) "
-                                           "values ('Refund')")),
+    EXPECT_THROW(db_.execute(QStringLiteral("insert into FINANCIALCUSTPAYMENT (PAYMENTTYPE) "
+                                            "values ('Refund')")),
                  LinkError);
-    db.execute(QStringLiteral("insert into FINANCIALCUSTPAYMENT (PAYMENTTYPE) values ('POSVar')"));
+    db_.execute(QStringLiteral("insert into FINANCIALCUSTPAYMENT (PAYMENTTYPE) values ('POSVar')"));
 }
 
 TEST_F(StagingSchemaTest, WithoutPaymentRoundingTheDomainIsNotCreated) {
     openRaw(StagingShape::Current);
-    db.execute(QStringLiteral("ALTER TABLE FINANCIALCUSTPAYMENT DROP PAYMENTTYPE"));
-    db.execute(QStringLiteral("DROP DOMAIN PAYMENT_ROUNDING"));
-    db.execute(QStringLiteral("ALTER DOMAIN APPLY_DISCOUNT DROP CONSTRAINT"));
+    db_.execute(QStringLiteral("ALTER TABLE FINANCIALCUSTPAYMENT DROP PAYMENTTYPE"));
+    db_.execute(QStringLiteral("DROP DOMAIN PAYMENT_ROUNDING"));
+    db_.execute(QStringLiteral("ALTER DOMAIN APPLY_DISCOUNT DROP CONSTRAINT"));
 
     openForLink();
-    EXPECT_FALSE(db.DomainExists(QStringLiteral("PAYMENT_ROUNDING")));
-    EXPECT_EQ(validationSource(db, QStringLiteral("APPLY_DISCOUNT")),
+    EXPECT_FALSE(db_.domainExists(QStringLiteral("PAYMENT_ROUNDING")));
+    EXPECT_EQ(validationSource(db_, QStringLiteral("APPLY_DISCOUNT")),
               QStringLiteral("CHECK (value in ('Apply','Discount','FXLossGain'))"));
 }
 
 TEST_F(StagingSchemaTest, DomainExistsWithOrWithoutCheck) {
     openRaw(StagingShape::Current);
-    EXPECT_TRUE(db.DomainExists(QStringLiteral("LOCAL_EXCHANGE"))); // no check
-    EXPECT_TRUE(db.DomainExists(QStringLiteral("APPLY_DISCOUNT"))); // a check
-    EXPECT_FALSE(db.DomainExists(QStringLiteral("NO_SUCH_DOMAIN")));
-    EXPECT_TRUE(db.StagingColumnExists(QStringLiteral("financialsalesinvoices"),
-                                       QStringLiteral("exchangerate")));
-    EXPECT_FALSE(db.StagingColumnExists(QStringLiteral("FINANCIALSUPPLIERS"),
-                                        QStringLiteral("EXCHANGERATE")));
-    EXPECT_FALSE(db.StagingTableExists(QStringLiteral("FINANCIALNOTHING")));
+    EXPECT_TRUE(db_.domainExists(QStringLiteral("LOCAL_EXCHANGE"))); // no check
+    EXPECT_TRUE(db_.domainExists(QStringLiteral("APPLY_DISCOUNT"))); // a check
+    EXPECT_FALSE(db_.domainExists(QStringLiteral("NO_SUCH_DOMAIN")));
+    EXPECT_TRUE(db_.stagingColumnExists(QStringLiteral("financialsalesinvoices"),
+                                        QStringLiteral("exchangerate")));
+    EXPECT_FALSE(db_.stagingColumnExists(QStringLiteral("FINANCIALSUPPLIERS"),
+                                         QStringLiteral("EXCHANGERATE")));
+    EXPECT_FALSE(db_.stagingTableExists(QStringLiteral("FINANCIALNOTHING")));
 }
 
 TEST_F(StagingSchemaTest, FailingUpgradeStatementIsReportedAndAsksToQuit) {
     openRaw(StagingShape::Current);
     // A view on the table keeps the upgrade from dropping it.
-    db.execute(QStringLiteral("ALTER TABLE FINANCIALSUPPLIERS DROP CURRENCYCODE"));
-    db.execute(
+    db_.execute(QStringLiteral("ALTER TABLE FINANCIALSUPPLIERS DROP CURRENCYCODE"));
+    db_.execute(
         QStringLiteral("CREATE VIEW SUPPLIERNAMES AS SELECT SUPPLIER FROM FINANCIALSUPPLIERS"));
-    db.close();
+    db_.close();
 
-    EXPECT_EQ(OpenStagingForLink(db, folder.path(), ui), StagingOpenOutcome::Failed);
-    ASSERT_EQ(ui.errors.size(), 1);
-    EXPECT_TRUE(ui.errors[0].contains(QStringLiteral("FINANCIALSUPPLIERS")))
-        << ui.errors[0].toStdString();
-    EXPECT_TRUE(ui.quitRequested);
-    EXPECT_FALSE(db.isOpen());
+    EXPECT_EQ(openStagingForLink(db_, folder_.path(), ui_), StagingOpenOutcome::Failed);
+    ASSERT_EQ(ui_.errors.size(), 1);
+    EXPECT_TRUE(ui_.errors[0].contains(QStringLiteral("FINANCIALSUPPLIERS")))
+        << ui_.errors[0].toStdString();
+    EXPECT_TRUE(ui_.quitRequested);
+    EXPECT_FALSE(db_.isOpen());
 }
 
 TEST_F(StagingSchemaTest, MissingDatabaseIsReportedWithTheExpectedPath) {
-    EXPECT_EQ(OpenStagingForLink(db, folder.path(), ui), StagingOpenOutcome::Missing);
+    EXPECT_EQ(openStagingForLink(db_, folder_.path(), ui_), StagingOpenOutcome::Missing);
     const QString expected = QStringLiteral("The accounting link database was not found\r") +
-                             QDir::toNativeSeparators(QDir(folder.path()).absolutePath()) +
+                             QDir::toNativeSeparators(QDir(folder_.path()).absolutePath()) +
                              QDir::separator() + QStringLiteral("ZUDAVO.FDB");
-    EXPECT_EQ(ui.errors, QStringList{expected});
-    EXPECT_FALSE(ui.quitRequested);
-    EXPECT_FALSE(db.isOpen());
+    EXPECT_EQ(ui_.errors, QStringList{expected});
+    EXPECT_FALSE(ui_.quitRequested);
+    EXPECT_FALSE(db_.isOpen());
 }
 
 TEST_F(StagingSchemaTest, DamagedDatabaseIsReportedAndAsksToQuit) {
@@ -335,8 +335,8 @@ TEST_F(StagingSchemaTest, DamagedDatabaseIsReportedAndAsksToQuit) {
         const char* name;
         QByteArray bytes;
     };
-    writeStagingDatabase(folder.file(QStringLiteral("good.fdb")));
-    const QByteArray good = readBytes(folder.file(QStringLiteral("good.fdb")));
+    writeStagingDatabase(folder_.file(QStringLiteral("good.fdb")));
+    const QByteArray good = readBytes(folder_.file(QStringLiteral("good.fdb")));
     const Damage damages[] = {
         {"empty file", QByteArray()},
         {"not a database", QByteArray(20000, 'x')},
@@ -347,11 +347,11 @@ TEST_F(StagingSchemaTest, DamagedDatabaseIsReportedAndAsksToQuit) {
         RecordingUserInterface damagedUi;
         QFile::remove(path());
         writeBytes(path(), damage.bytes);
-        EXPECT_EQ(OpenStagingForLink(db, folder.path(), damagedUi), StagingOpenOutcome::Failed);
+        EXPECT_EQ(openStagingForLink(db_, folder_.path(), damagedUi), StagingOpenOutcome::Failed);
         ASSERT_EQ(damagedUi.errors.size(), 1);
         EXPECT_FALSE(damagedUi.errors[0].isEmpty());
         EXPECT_TRUE(damagedUi.quitRequested);
-        EXPECT_FALSE(db.isOpen());
+        EXPECT_FALSE(db_.isOpen());
     }
 }
 

@@ -21,7 +21,7 @@ void writeStagingDatabase(const QString& path, StagingShape shape) {
                                                         : QStringLiteral("older.fdb");
     const QString templatePath = templates->file(name);
     if (!QFile::exists(templatePath)) {
-        CreateStagingDatabase(templatePath, shape);
+        createStagingDatabase(templatePath, shape);
     }
     if (!QFile::copy(templatePath, path)) {
         throw std::runtime_error("cannot copy the staging database template");

@@ -47,5 +47,5 @@ void holdAt(tervano::HoldPoint point, const QString& what) {
 int main(int argc, char** argv) {
     tervano::ProgramHooks hooks;
     hooks.hold = &holdAt;
-    return tervano::RunProgram(argc, argv, hooks);
+    return tervano::runProgram(argc, argv, hooks);
 }

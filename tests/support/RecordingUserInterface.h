@@ -22,28 +22,28 @@ public:
     bool quitRequested = false;
     bool background = false;
 
-    void ShowInformation(const QString& text) override { information.append(text); }
-    void ShowError(const QString& text) override { errors.append(text); }
-    bool AskYesNo(const QString& question, const QString&) override {
+    void showInformation(const QString& text) override { information.append(text); }
+    void showError(const QString& text) override { errors.append(text); }
+    bool askYesNo(const QString& question, const QString&) override {
         questions.append(question);
         return answer;
     }
-    void AddToBackgroundLog(const QString& text) override { backgroundEntries.append(text); }
-    void ShowProgress(const QString& caption, int, bool) override {
+    void addToBackgroundLog(const QString& text) override { backgroundEntries.append(text); }
+    void showProgress(const QString& caption, int, bool) override {
         progress.append(QStringLiteral("show:") + caption);
     }
-    void ShowWait(const QString& caption) override {
+    void showWait(const QString& caption) override {
         progress.append(QStringLiteral("wait:") + caption);
     }
-    bool StepProgress(int) override { return true; }
-    void SetProgressCaption(const QString& caption, bool) override {
+    bool stepProgress(int) override { return true; }
+    void setProgressCaption(const QString& caption, bool) override {
         progress.append(QStringLiteral("caption:") + caption);
     }
-    void HideProgress() override { progress.append(QStringLiteral("hide")); }
-    void ShowRunProgress(const RunProgress& shown) override { runProgress.append(shown); }
-    void PumpEvents() override {}
-    void ShowSettingsTab() override { ++settingsTabRequests; }
-    void RequestQuit() override { quitRequested = true; }
+    void hideProgress() override { progress.append(QStringLiteral("hide")); }
+    void showRunProgress(const RunProgress& shown) override { runProgress.append(shown); }
+    void pumpEvents() override {}
+    void showSettingsTab() override { ++settingsTabRequests; }
+    void requestQuit() override { quitRequested = true; }
     bool isBackground() const override { return background; }
 
     // Every message in the order given, whatever its kind.

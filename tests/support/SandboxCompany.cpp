@@ -17,7 +17,7 @@ QString sandboxTool() {
 
 } // namespace
 
-const QString SandboxCompany::PostingOptions =
+const QString SandboxCompany::kPostingOptions =
     QStringLiteral("INSERT_TYPE=UPDATE_DUPLICATES;IDENTIFY_BY=CARD_ID;SUPPRESS_WARNINGS=True;"
                    "DRIVER_COMPLETION=DRIVER_NOPROMPT;");
 
@@ -84,7 +84,7 @@ QString SandboxCompany::connectionString(const QString& options) const {
 
 void SandboxCompany::connect(MYOBConnection& other, const QString& options) const {
     QString error;
-    const bool connected = other.Connect(connectionString(options), error);
+    const bool connected = other.connect(connectionString(options), error);
     ASSERT_TRUE(connected) << error.toStdString();
 }
 
@@ -93,14 +93,14 @@ QStringList SandboxCompany::rows(const QString& select, int columns,
     MYOBQuery query(connection, QStringLiteral("select"));
     query.setSQL({select});
     for (auto it = parameters.cbegin(); it != parameters.cend(); ++it) {
-        query.SetParam(it.key(), it.value());
+        query.setParam(it.key(), it.value());
     }
-    query.Open();
+    query.open();
     QStringList result;
-    while (query.Next()) {
+    while (query.next()) {
         QStringList fields;
         for (int column = 0; column < columns; ++column) {
-            fields.append(query.FieldValue(QChar(u'A' + column)).toString());
+            fields.append(query.fieldValue(QChar(u'A' + column)).toString());
         }
         result.append(fields.join(QLatin1Char('|')));
     }

@@ -14,7 +14,7 @@ namespace tervano::test {
 class SandboxCompany {
 public:
     // The options the link adds for posting: imports update cards found by card id.
-    static const QString PostingOptions;
+    static const QString kPostingOptions;
 
     // A company file that is there already (a demo link folder's, say).
     struct ExistingFile {

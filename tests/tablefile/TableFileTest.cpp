@@ -68,12 +68,12 @@ TEST(TableFile, WritesTheExactBytesOfASmallTable) {
         hex("04000000 0900 0200") + QByteArray("D\0", 2) +  // date
         hex("01 02000000") + "hi" + hex("01 07000000") + hex("01 ffff") + hex("01 02000000") +
         hex("00") + hex("00 00000000") + hex("00 0000") + hex("00 00000000");
-    EXPECT_EQ(SaveTableFile(table).toHex(' '), expected.toHex(' '));
+    EXPECT_EQ(saveTableFile(table).toHex(' '), expected.toHex(' '));
 }
 
 TEST(TableFile, RoundTripKeepsValuesAndNulls) {
     const MemTable table = sampleTable();
-    const MemTable back = ReadTableFile(SaveTableFile(table));
+    const MemTable back = readTableFile(saveTableFile(table));
     ASSERT_EQ(back.fieldCount(), table.fieldCount());
     ASSERT_EQ(back.rowCount(), 2);
     for (int f = 0; f < table.fieldCount(); ++f) {
@@ -86,9 +86,9 @@ TEST(TableFile, RoundTripKeepsValuesAndNulls) {
 
 TEST(TableFile, EmptyTableIsHeaderAndDescriptorsOnly) {
     MemTable table({{QStringLiteral("X"), FieldType::Integer, 0}});
-    const QByteArray bytes = SaveTableFile(table);
+    const QByteArray bytes = saveTableFile(table);
     EXPECT_EQ(bytes.size(), 3 + 8 + 4 + (4 + 2 + 2 + 2));
-    EXPECT_EQ(ReadTableFile(bytes).rowCount(), 0);
+    EXPECT_EQ(readTableFile(bytes).rowCount(), 0);
 }
 
 TEST(TableFile, FieldsAreMatchedByNameAndStringsCutToTheShorterLength) {
@@ -101,7 +101,7 @@ TEST(TableFile, FieldsAreMatchedByNameAndStringsCutToTheShorterLength) {
     MemTable target({{QStringLiteral("Name"), FieldType::String, 4},
                      {QStringLiteral("Missing"), FieldType::Float, 0}});
     target.appendRow(); // replaced by the file's rows
-    LoadTableFile(target, SaveTableFile(file));
+    loadTableFile(target, saveTableFile(file));
     ASSERT_EQ(target.rowCount(), 1);
     EXPECT_EQ(target.text(0, QStringLiteral("Name")), QStringLiteral("abcd"));
     EXPECT_FALSE(target.value(0, QStringLiteral("Missing")).isValid());
@@ -112,9 +112,9 @@ TEST(TableFile, ARecordCutShortIsDropped) {
     for (const char* text : {"first", "second"}) {
         table.setValue(table.appendRow(), 0, QString::fromLatin1(text));
     }
-    QByteArray bytes = SaveTableFile(table);
+    QByteArray bytes = saveTableFile(table);
     bytes.chop(2);
-    const MemTable back = ReadTableFile(bytes);
+    const MemTable back = readTableFile(bytes);
     ASSERT_EQ(back.rowCount(), 1);
     EXPECT_EQ(back.text(0, QStringLiteral("S")), QStringLiteral("first"));
 }
@@ -128,9 +128,9 @@ TEST(TableFile, AFileReadWholeRefusesACutRecordOrMissingFieldsAndKeepsTheTable) 
         written.setValue(row, 0, QString::fromLatin1(code));
         written.setValue(row, 1, QStringLiteral("name"));
     }
-    const QByteArray whole = SaveTableFile(written);
+    const QByteArray whole = saveTableFile(written);
     const QByteArray other =
-        SaveTableFile(MemTable({{QStringLiteral("Code"), FieldType::String, 10}}));
+        saveTableFile(MemTable({{QStringLiteral("Code"), FieldType::String, 10}}));
     const struct {
         const char* name;
         QByteArray bytes;
@@ -150,7 +150,7 @@ TEST(TableFile, AFileReadWholeRefusesACutRecordOrMissingFieldsAndKeepsTheTable) 
         MemTable table = shape;
         table.appendRow(); // what was loaded before
         try {
-            LoadWholeTableFile(table, c.bytes, {QStringLiteral("Code"), QStringLiteral("Name")});
+            loadWholeTableFile(table, c.bytes, {QStringLiteral("Code"), QStringLiteral("Name")});
             EXPECT_TRUE(c.message.isEmpty()) << "read";
             EXPECT_EQ(table.rowCount(), 2);
         } catch (const LinkError& error) {
@@ -163,13 +163,13 @@ TEST(TableFile, AFileReadWholeRefusesACutRecordOrMissingFieldsAndKeepsTheTable) 
 TEST(TableFile, EmptyBlobReadsBackAsEmpty) {
     MemTable table({{QStringLiteral("B"), FieldType::Blob, 0}});
     table.setValue(table.appendRow(), 0, QByteArray());
-    const MemTable back = ReadTableFile(SaveTableFile(table));
+    const MemTable back = readTableFile(saveTableFile(table));
     ASSERT_EQ(back.rowCount(), 1);
     EXPECT_TRUE(back.value(0, 0).toByteArray().isEmpty());
 }
 
 TEST(TableFile, DamagedInputEndsInAClearError) {
-    const QByteArray good = SaveTableFile(sampleTable());
+    const QByteArray good = saveTableFile(sampleTable());
     QByteArray longName = good;
     // First descriptor's name length (after "Ver", version, count, size, type) set to 256.
     longName[3 + 8 + 4 + 4 + 2] = '\x00';
@@ -204,7 +204,7 @@ TEST(TableFile, DamagedInputEndsInAClearError) {
     };
     for (const auto& c : cases) {
         try {
-            ReadTableFile(c.bytes);
+            readTableFile(c.bytes);
             ADD_FAILURE() << c.name << ": no error";
         } catch (const LinkError& error) {
             EXPECT_EQ(error.message().toStdString(), c.message) << c.name;
@@ -217,12 +217,12 @@ TEST(TableFile, DamagedInputEndsInAClearError) {
 // whole gives the sample's fields and a leading part of its rows, each row as written.
 TEST(TableFile, EveryTruncationOrCorruptionIsReadOrRefusedWithoutCrashing) {
     const MemTable sample = sampleTable();
-    const QByteArray good = SaveTableFile(sample);
+    const QByteArray good = saveTableFile(sample);
     const QString refusal = QStringLiteral("Invalid stream format");
     // The table read from bytes, or nothing when the reader refused them as it should.
     const auto read = [&refusal](const QByteArray& bytes) -> std::optional<MemTable> {
         try {
-            return ReadTableFile(bytes);
+            return readTableFile(bytes);
         } catch (const LinkError& error) {
             EXPECT_TRUE(error.message().startsWith(refusal)) << error.message().toStdString();
             return std::nullopt;
@@ -269,7 +269,7 @@ TEST(TableFile, AFileReadInPiecesGivesTheTableAndTheRefusalsOfTheFileReadWhole) 
     sample.setValue(large, QStringLiteral("Data"),
                     QByteArray(2 * ByteRegionReader::kPieceSize, 'b') + QByteArray("end"));
     sample.setValue(large, QStringLiteral("Code"), QStringLiteral("after"));
-    const QByteArray good = SaveTableFile(sample);
+    const QByteArray good = saveTableFile(sample);
     test::TempFolder folder;
     const QString path = folder.file(QStringLiteral("table.dat"));
 
@@ -277,7 +277,7 @@ TEST(TableFile, AFileReadInPiecesGivesTheTableAndTheRefusalsOfTheFileReadWhole) 
     const auto inPieces = [&path](const QByteArray& bytes) -> QVariant {
         test::writeBytes(path, bytes);
         try {
-            const TableFileRegions file = ReadTableFileRegions(path);
+            const TableFileRegions file = readTableFileRegions(path);
             MemTable table = file.table;
             for (int row = 0; row < table.rowCount(); ++row) {
                 for (int field = 0; field < table.fieldCount(); ++field) {
@@ -294,7 +294,7 @@ TEST(TableFile, AFileReadInPiecesGivesTheTableAndTheRefusalsOfTheFileReadWhole) 
     };
     const auto whole = [](const QByteArray& bytes) -> QVariant {
         try {
-            return QVariant::fromValue(ReadTableFile(bytes));
+            return QVariant::fromValue(readTableFile(bytes));
         } catch (const LinkError& error) {
             return error.message();
         }
@@ -318,7 +318,7 @@ TEST(TableFile, AFileReadInPiecesGivesTheTableAndTheRefusalsOfTheFileReadWhole) 
     const QVariant read = inPieces(good);
     same(read, QVariant::fromValue(sample));
     EXPECT_EQ(read.value<MemTable>().rowCount(), 3);
-    const QByteArray small = SaveTableFile(sampleTable());
+    const QByteArray small = saveTableFile(sampleTable());
     for (qsizetype length = 0; length <= small.size(); ++length) {
         SCOPED_TRACE(length);
         same(inPieces(small.left(length)), whole(small.left(length)));
@@ -333,15 +333,15 @@ TEST(TableFile, AFileReadInPiecesGivesTheTableAndTheRefusalsOfTheFileReadWhole) 
 
     const QString pipe = folder.file(QStringLiteral("pipe.dat"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
-    EXPECT_THROW(ReadTableFileRegions(pipe), LinkError) << "a pipe is no file to read";
+    EXPECT_THROW(readTableFileRegions(pipe), LinkError) << "a pipe is no file to read";
 }
 
 TEST(TableFile, SaveReplacesTheFileAndLeavesNoTemporaryBehind) {
     test::TempFolder folder;
     const QString path = folder.file(QStringLiteral("t.cfg"));
     test::writeBytes(path, "old");
-    SaveTableFile(sampleTable(), path, FileAccess::OwnerOnly);
-    EXPECT_EQ(ReadTableFile(test::readBytes(path)).rowCount(), 2);
+    saveTableFile(sampleTable(), path, FileAccess::OwnerOnly);
+    EXPECT_EQ(readTableFile(test::readBytes(path)).rowCount(), 2);
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{QStringLiteral("t.cfg")});
     EXPECT_EQ(QFile::permissions(path) & (QFile::ReadGroup | QFile::ReadOther), 0);
 }
@@ -349,7 +349,7 @@ TEST(TableFile, SaveReplacesTheFileAndLeavesNoTemporaryBehind) {
 TEST(TableFile, AFailedSaveKeepsThePreviousFile) {
     test::TempFolder folder;
     const QString path = folder.file(QStringLiteral("t.cfg"));
-    SaveTableFile(sampleTable(), path);
+    saveTableFile(sampleTable(), path);
     const QByteArray before = test::readBytes(path);
     // A file size limit makes the write fail part-way, as a full disk would, even for root.
     MemTable large({{QStringLiteral("S"), FieldType::String, 100}});
@@ -362,7 +362,7 @@ TEST(TableFile, AFailedSaveKeepsThePreviousFile) {
     rlimit limit = previous;
     limit.rlim_cur = static_cast<rlim_t>(before.size() + 100);
     setrlimit(RLIMIT_FSIZE, &limit);
-    EXPECT_THROW(SaveTableFile(large, path), LinkError);
+    EXPECT_THROW(saveTableFile(large, path), LinkError);
     setrlimit(RLIMIT_FSIZE, &previous);
     std::signal(SIGXFSZ, previousHandler);
     EXPECT_EQ(test::readBytes(path), before);
@@ -375,7 +375,7 @@ TEST(TableJson, NestedTableFilesRoundTripThroughJson) {
     MemTable outer({{QStringLiteral("Module"), FieldType::Blob, 0},
                     {QStringLiteral("Raw"), FieldType::Blob, 0}});
     const int row = outer.appendRow();
-    outer.setValue(row, 0, SaveTableFile(inner));
+    outer.setValue(row, 0, saveTableFile(inner));
     outer.setValue(row, 1, QByteArray("FIB$DATASET"));
 
     const QJsonObject json = tableToJson(outer);
@@ -393,5 +393,5 @@ TEST(TableJson, NestedTableFilesRoundTripThroughJson) {
     rowObject.remove(QStringLiteral("Raw"));
     onlyTable.insert(QStringLiteral("rows"), QJsonArray{rowObject});
     const MemTable rebuilt = tableFromJson(onlyTable);
-    EXPECT_EQ(rebuilt.value(0, 0).toByteArray(), SaveTableFile(inner));
+    EXPECT_EQ(rebuilt.value(0, 0).toByteArray(), saveTableFile(inner));
 }

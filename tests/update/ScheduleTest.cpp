@@ -13,7 +13,7 @@ TEST(UpdateSchedule, AFirstStartSchedulesTheCheckInsteadOfChecking) {
     CheckParts parts;
     parts.server.servePage(kNewerPage);
     QString updatePath;
-    EXPECT_FALSE(parts.check().CheckForUpdates(updatePath, false));
+    EXPECT_FALSE(parts.check().checkForUpdates(updatePath, false));
     EXPECT_TRUE(parts.server.requests().isEmpty());
     EXPECT_EQ(parts.stored(UpdateSchedule::kCheckForUpdateOn), parts.dayText(14));
     EXPECT_EQ(parts.stored(UpdateSchedule::kUpdateDays), u"14"_qs);
@@ -22,7 +22,7 @@ TEST(UpdateSchedule, AFirstStartSchedulesTheCheckInsteadOfChecking) {
     // Stored days are kept and decide the first date.
     CheckParts withDays;
     withDays.store(UpdateSchedule::kUpdateDays, QStringLiteral("30"));
-    EXPECT_FALSE(withDays.schedule.NextUpdateDue());
+    EXPECT_FALSE(withDays.schedule.nextUpdateDue());
     EXPECT_EQ(withDays.stored(UpdateSchedule::kCheckForUpdateOn), withDays.dayText(30));
     EXPECT_EQ(withDays.stored(UpdateSchedule::kUpdateDays), u"30"_qs);
 }
@@ -50,7 +50,7 @@ TEST(UpdateSchedule, ADueCheckAsksTheSiteAndSchedulesTheNextWhateverItFinds) {
         parts.store(UpdateSchedule::kUpdateDays, QString::fromLatin1(c.updateDays));
         parts.store(UpdateSchedule::kCheckForUpdateOn, parts.dayText(c.storedDaysFromToday));
         QString updatePath;
-        EXPECT_EQ(parts.check().CheckForUpdates(updatePath, false), c.found);
+        EXPECT_EQ(parts.check().checkForUpdates(updatePath, false), c.found);
         EXPECT_EQ(parts.server.requests().size(), c.asked ? 1 : 0);
         EXPECT_EQ(parts.stored(UpdateSchedule::kCheckForUpdateOn), parts.dayText(c.nextFromToday));
         // An automatic check never says that it found nothing.
@@ -65,7 +65,7 @@ TEST(UpdateSchedule, ZeroDaysMakesEveryStartACheckDay) {
     parts.store(UpdateSchedule::kCheckForUpdateOn, parts.dayText(0));
     QString updatePath;
     for (int start = 0; start < 3; ++start) {
-        parts.check().CheckForUpdates(updatePath, false);
+        parts.check().checkForUpdates(updatePath, false);
     }
     EXPECT_EQ(parts.server.requests().size(), 3);
     EXPECT_EQ(parts.stored(UpdateSchedule::kCheckForUpdateOn), parts.dayText(0));
@@ -76,24 +76,24 @@ TEST(UpdateSchedule, ADateThatNoLongerReadsIsNotDueAndIsLeftAlone) {
     parts.server.servePage(kNewerPage);
     parts.store(UpdateSchedule::kCheckForUpdateOn, QStringLiteral("31.31.2026 (old format)"));
     QString updatePath;
-    EXPECT_FALSE(parts.check().CheckForUpdates(updatePath, false));
+    EXPECT_FALSE(parts.check().checkForUpdates(updatePath, false));
     EXPECT_TRUE(parts.server.requests().isEmpty());
     EXPECT_EQ(parts.stored(UpdateSchedule::kCheckForUpdateOn), u"31.31.2026 (old format)"_qs);
 
     // A check on demand still works, and closing its dialog writes a good date again.
-    EXPECT_TRUE(parts.check().CheckForUpdates(updatePath, true));
-    parts.check().OfferFor(updatePath).Closed(5);
+    EXPECT_TRUE(parts.check().checkForUpdates(updatePath, true));
+    parts.check().offerFor(updatePath).closed(5);
     EXPECT_EQ(parts.stored(UpdateSchedule::kCheckForUpdateOn), parts.dayText(5));
 }
 
 TEST(UpdateSchedule, DaysAreKeptAsText) {
     CheckParts parts;
-    EXPECT_EQ(parts.schedule.GetUpdateDaysInRegistry(), 14);
-    parts.schedule.SetUpdateDaysInRegistry(5);
+    EXPECT_EQ(parts.schedule.getUpdateDaysInRegistry(), 14);
+    parts.schedule.setUpdateDaysInRegistry(5);
     EXPECT_EQ(parts.scheduleStore.value(UpdateSchedule::kUpdateDays), std::optional(u"5"_qs));
-    EXPECT_EQ(parts.schedule.GetUpdateDaysInRegistry(), 5);
+    EXPECT_EQ(parts.schedule.getUpdateDaysInRegistry(), 5);
     parts.store(UpdateSchedule::kUpdateDays, QStringLiteral("five"));
-    EXPECT_EQ(parts.schedule.GetUpdateDaysInRegistry(), 14);
+    EXPECT_EQ(parts.schedule.getUpdateDaysInRegistry(), 14);
 }
 
 TEST(UpdateSchedule, AStoreThatCannotBeWrittenIsNeverDueButOnDemandWorks) {
@@ -102,16 +102,16 @@ TEST(UpdateSchedule, AStoreThatCannotBeWrittenIsNeverDueButOnDemandWorks) {
     parts.server.servePage(kNewerPage);
     QString updatePath;
     for (int start = 0; start < 2; ++start) {
-        EXPECT_FALSE(parts.check().CheckForUpdates(updatePath, false));
+        EXPECT_FALSE(parts.check().checkForUpdates(updatePath, false));
     }
     EXPECT_TRUE(parts.server.requests().isEmpty());
 
-    EXPECT_TRUE(parts.check().CheckForUpdates(updatePath, true));
+    EXPECT_TRUE(parts.check().checkForUpdates(updatePath, true));
     EXPECT_EQ(updatePath, u"/u.htm"_qs);
-    UpdateOffer offer = parts.check().OfferFor(updatePath);
+    UpdateOffer offer = parts.check().offerFor(updatePath);
     EXPECT_EQ(offer.days(), 14);
-    offer.Closed(30);
-    EXPECT_EQ(parts.schedule.GetUpdateDaysInRegistry(), 14);
+    offer.closed(30);
+    EXPECT_EQ(parts.schedule.getUpdateDaysInRegistry(), 14);
 }
 
 } // namespace

@@ -42,12 +42,12 @@ TEST(UpdateSite, OnlyHttpsOrLoopbackHttpWithNothingButSchemeAndHost) {
 
 TEST(UpdateSite, TheEnvironmentVariableOverridesTheDefault) {
     qunsetenv("TERVANOMYOB_UPDATE_SITE");
-    EXPECT_EQ(UpdateSite::FromEnvironment().address(), u"https://www.venmoral.co.nz"_qs);
+    EXPECT_EQ(UpdateSite::fromEnvironment().address(), u"https://www.venmoral.co.nz"_qs);
     qputenv("TERVANOMYOB_UPDATE_SITE", "http://127.0.0.1:9");
-    EXPECT_EQ(UpdateSite::FromEnvironment().address(), u"http://127.0.0.1:9"_qs);
+    EXPECT_EQ(UpdateSite::fromEnvironment().address(), u"http://127.0.0.1:9"_qs);
     // A site that is not acceptable is not replaced by the default either.
     qputenv("TERVANOMYOB_UPDATE_SITE", "http://updates.example");
-    EXPECT_FALSE(UpdateSite::FromEnvironment().isValid());
+    EXPECT_FALSE(UpdateSite::fromEnvironment().isValid());
     qunsetenv("TERVANOMYOB_UPDATE_SITE");
 }
 
@@ -75,7 +75,7 @@ TEST(UpdateSite, AnUpdateAddressMustStayOnTheMakersSite) {
     };
     for (const PathCase& c : cases) {
         SCOPED_TRACE(c.path);
-        const std::optional<QUrl> address = site.UpdateAddress(QString::fromLatin1(c.path));
+        const std::optional<QUrl> address = site.updateAddress(QString::fromLatin1(c.path));
         EXPECT_EQ(address.has_value(), *c.address != '\0');
         if (address) {
             EXPECT_EQ(address->toString(QUrl::FullyEncoded), QString::fromLatin1(c.address));
@@ -93,12 +93,12 @@ TEST(UpdateOffer, OpensExactlyTheMakersAddressAndNothingElse) {
     for (const char* unsafe : {"@other.example/x", "//other.example/x", "/\\other.example/x"}) {
         SCOPED_TRACE(unsafe);
         parts.ui.errors.clear();
-        EXPECT_FALSE(offer(unsafe).GetUpdateFromWebsite());
+        EXPECT_FALSE(offer(unsafe).getUpdateFromWebsite());
         EXPECT_EQ(parts.ui.errors, QStringList{u"The update address is not valid"_qs});
         EXPECT_TRUE(parts.prompts.opened.isEmpty());
     }
     parts.ui.errors.clear();
-    EXPECT_TRUE(offer("/Update/Tervano/v2100.htm").GetUpdateFromWebsite());
+    EXPECT_TRUE(offer("/Update/Tervano/v2100.htm").getUpdateFromWebsite());
     EXPECT_EQ(parts.prompts.opened,
               QList<QUrl>{QUrl(u"https://www.venmoral.co.nz/Update/Tervano/v2100.htm"_qs)});
     EXPECT_TRUE(parts.ui.errors.isEmpty());

@@ -129,7 +129,7 @@ TEST(UpdateCheck, WalksThePageLinesInOrder) {
         parts.running = QString::fromLatin1(c.running);
         parts.driver = QString::fromLatin1(c.installedDriver);
         QString updatePath = QStringLiteral("untouched");
-        EXPECT_EQ(parts.check().CheckForUpdates(updatePath, true), c.found);
+        EXPECT_EQ(parts.check().checkForUpdates(updatePath, true), c.found);
         EXPECT_EQ(updatePath, c.found ? QString::fromLatin1(c.updatePath) : u"untouched"_qs);
         QStringList expected = c.driverMessages;
         if (!c.found) {
@@ -144,12 +144,12 @@ TEST(UpdateCheck, TheInstalledDriverIsReadOnlyForADriverLine) {
     CheckParts parts;
     parts.server.servePage("MYOBODBC_8.0\nMYOBODBC_8.1\nCURRENT_VERSION=2.1.0.0,x,/u.htm\n");
     QString updatePath;
-    parts.check().CheckForUpdates(updatePath, true);
+    parts.check().checkForUpdates(updatePath, true);
     EXPECT_EQ(parts.driverReads, 1);
 
     CheckParts without;
     without.server.servePage("CURRENT_VERSION=2.1.0.0,x,/u.htm\n");
-    without.check().CheckForUpdates(updatePath, true);
+    without.check().checkForUpdates(updatePath, true);
     EXPECT_EQ(without.driverReads, 0);
 }
 
@@ -170,7 +170,7 @@ TEST(UpdateCheck, AFailedRequestFindsNothing) {
         CheckParts parts;
         parts.server.servePage(c.answer);
         QString updatePath;
-        EXPECT_FALSE(parts.check().CheckForUpdates(updatePath, true));
+        EXPECT_FALSE(parts.check().checkForUpdates(updatePath, true));
         EXPECT_TRUE(updatePath.isEmpty());
         EXPECT_EQ(parts.ui.information, QStringList{kNoUpdates});
         EXPECT_FALSE(parts.server.requests().isEmpty());
@@ -182,7 +182,7 @@ TEST(UpdateCheck, ARedirectOnTheSameSiteIsFollowed) {
     parts.server.servePage({302, {}, (parts.server.site() + u"/moved.htm"_qs).toUtf8(), false});
     parts.server.serve("/moved.htm", {200, "CURRENT_VERSION=9.0.0.0,x,/u.htm\n", {}, false});
     QString updatePath;
-    EXPECT_TRUE(parts.check().CheckForUpdates(updatePath, true));
+    EXPECT_TRUE(parts.check().checkForUpdates(updatePath, true));
     EXPECT_EQ(updatePath, u"/u.htm"_qs);
 }
 
@@ -197,7 +197,7 @@ TEST(UpdateCheck, AServerThatNeverAnswersEndsWithTheTimeOutAndTheWindowKeepsRunn
     QTimer::singleShot(50, [&] { tickAt = clock.elapsed(); });
     clock.start();
     QString updatePath;
-    EXPECT_FALSE(parts.check().CheckForUpdates(updatePath, true));
+    EXPECT_FALSE(parts.check().checkForUpdates(updatePath, true));
     const qint64 elapsed = clock.elapsed();
     EXPECT_EQ(parts.ui.information, QStringList{kNoUpdates});
     EXPECT_GE(elapsed, timeout.count());
@@ -214,7 +214,7 @@ TEST(UpdateCheck, WithoutAConnectionNothingIsAskedOrSaid) {
         parts.store(UpdateSchedule::kCheckForUpdateOn, parts.dayText(-1));
         parts.server.servePage("CURRENT_VERSION=9.0.0.0,x,/u.htm\n");
         QString updatePath;
-        EXPECT_FALSE(parts.check().CheckForUpdates(updatePath, manual));
+        EXPECT_FALSE(parts.check().checkForUpdates(updatePath, manual));
         EXPECT_TRUE(parts.ui.all().isEmpty());
         EXPECT_TRUE(parts.server.requests().isEmpty());
         EXPECT_EQ(parts.stored(UpdateSchedule::kCheckForUpdateOn), parts.dayText(-1));
@@ -228,14 +228,14 @@ TEST(UpdateCheck, TheDeveloperSwitchChecksAsTheVersionEntered) {
     parts.prompts.versionAnswer = QStringLiteral("2.0.0.0");
     parts.server.servePage("CURRENT_VERSION=2.1.0.0,x,/u.htm\n");
     QString updatePath;
-    EXPECT_TRUE(parts.check().CheckForUpdates(updatePath, true));
+    EXPECT_TRUE(parts.check().checkForUpdates(updatePath, true));
     EXPECT_EQ(updatePath, u"/u.htm"_qs);
     EXPECT_EQ(parts.prompts.versionQuestions, QStringList{u"2007.1.0."_qs});
 
     // Without the switch nobody is asked.
     CheckParts plain;
     plain.server.servePage("CURRENT_VERSION=2.1.0.0,x,/u.htm\n");
-    plain.check().CheckForUpdates(updatePath, true);
+    plain.check().checkForUpdates(updatePath, true);
     EXPECT_TRUE(plain.prompts.versionQuestions.isEmpty());
 }
 
@@ -243,19 +243,19 @@ TEST(UpdateCheck, AnInvalidSiteAsksNothing) {
     CheckParts parts;
     parts.server.servePage("CURRENT_VERSION=9.0.0.0,x,/u.htm\n");
     UpdateCheckSources sources;
-    sources.RunningVersion = [] { return u"1.0.0.0"_qs; };
+    sources.runningVersion = [] { return u"1.0.0.0"_qs; };
     const UpdateSite plainHttpElsewhere(QStringLiteral("http://www.venmoral.co.nz"));
     UpdateCheck check(parts.schedule, parts.fetcher, plainHttpElsewhere, sources, parts.ui,
                       parts.prompts, false);
     QString updatePath;
-    EXPECT_FALSE(check.CheckForUpdates(updatePath, true));
+    EXPECT_FALSE(check.checkForUpdates(updatePath, true));
     EXPECT_EQ(parts.ui.information, QStringList{kNoUpdates});
 }
 
 TEST(UpdatePageLines, EveryLineEndEndsALine) {
-    EXPECT_EQ(UpdatePageLines("a\r\nb\rc\nd\n"), (QStringList{u"a"_qs, u"b"_qs, u"c"_qs, u"d"_qs}));
-    EXPECT_EQ(UpdatePageLines("a\n\nb"), (QStringList{u"a"_qs, QString(), u"b"_qs}));
-    EXPECT_TRUE(UpdatePageLines("").isEmpty());
+    EXPECT_EQ(updatePageLines("a\r\nb\rc\nd\n"), (QStringList{u"a"_qs, u"b"_qs, u"c"_qs, u"d"_qs}));
+    EXPECT_EQ(updatePageLines("a\n\nb"), (QStringList{u"a"_qs, QString(), u"b"_qs}));
+    EXPECT_TRUE(updatePageLines("").isEmpty());
 }
 
 } // namespace

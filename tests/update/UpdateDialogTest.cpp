@@ -64,11 +64,11 @@ TEST(UpdateDialog, OnADueDayTheTimerShowsTheDialogAndHoweverItClosesTheDaysAreKe
         });
         UpdateCheck check = parts.check();
         UpdateCheckRunner runner(check, parts.prompts, false);
-        QTimer tmrUpdate;
-        tmrUpdate.start(1000);
-        runner.tmrUpdateTimer(tmrUpdate);
+        QTimer updateTimer;
+        updateTimer.start(1000);
+        runner.updateTimerFired(updateTimer);
 
-        EXPECT_FALSE(tmrUpdate.isActive());
+        EXPECT_FALSE(updateTimer.isActive());
         EXPECT_EQ(parts.prompts.dialogPaths, QStringList{u"/Update/Tervano/v9.htm"_qs});
         EXPECT_EQ(title, u"Update Available"_qs);
         EXPECT_EQ(shownDays, 7);
@@ -88,7 +88,7 @@ TEST(UpdateDialog, TheButtonChecksOnDemandWhateverTheSchedule) {
     parts.store(UpdateSchedule::kCheckForUpdateOn, parts.dayText(100));
     UpdateCheck check = parts.check();
     UpdateCheckRunner runner(check, parts.prompts, false);
-    runner.btnUpdatesClick();
+    runner.checkForUpdates();
     EXPECT_EQ(parts.prompts.dialogPaths, QStringList{u"/Update/Tervano/v9.htm"_qs});
     // Nothing moves the schedule until a dialog closes.
     EXPECT_EQ(parts.stored(UpdateSchedule::kCheckForUpdateOn), parts.dayText(100));
@@ -100,11 +100,11 @@ TEST(UpdateDialog, ABackgroundRunNeverChecks) {
     parts.store(UpdateSchedule::kCheckForUpdateOn, parts.dayText(0));
     UpdateCheck check = parts.check();
     UpdateCheckRunner runner(check, parts.prompts, true);
-    QTimer tmrUpdate;
-    tmrUpdate.start(1000);
-    runner.tmrUpdateTimer(tmrUpdate);
-    runner.btnUpdatesClick();
-    EXPECT_FALSE(tmrUpdate.isActive());
+    QTimer updateTimer;
+    updateTimer.start(1000);
+    runner.updateTimerFired(updateTimer);
+    runner.checkForUpdates();
+    EXPECT_FALSE(updateTimer.isActive());
     EXPECT_TRUE(parts.server.requests().isEmpty());
     EXPECT_TRUE(parts.prompts.dialogPaths.isEmpty());
     EXPECT_TRUE(parts.ui.all().isEmpty());
@@ -119,9 +119,9 @@ TEST(UpdateDialog, APressWhileTheSiteIsAwaitedStartsNoSecondCheck) {
     bool checkingMeanwhile = false;
     QTimer::singleShot(50, [&] {
         checkingMeanwhile = runner.isChecking();
-        runner.btnUpdatesClick();
+        runner.checkForUpdates();
     });
-    runner.btnUpdatesClick();
+    runner.checkForUpdates();
     EXPECT_TRUE(checkingMeanwhile);
     EXPECT_FALSE(runner.isChecking());
     EXPECT_EQ(parts.server.requests().size(), 1);

@@ -29,7 +29,7 @@ private:
     std::unique_ptr<QApplication> app_;
 };
 
-[[maybe_unused]] ::testing::Environment* const applicationEnvironment =
+[[maybe_unused]] ::testing::Environment* const kApplicationEnvironment =
     ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
 
 QByteArray reasonPhrase(int status) {
@@ -108,7 +108,7 @@ ScheduleLocation::~ScheduleLocation() {
                        QStringLiteral("/dev/null/tervano-test-settings"));
 }
 
-void RecordingPrompts::ShowUpdateDialog(UpdateOffer& offer) {
+void RecordingPrompts::showUpdateDialog(UpdateOffer& offer) {
     dialogPaths.append(offer.updatePath());
     if (showDialog) {
         showDialog(offer);
@@ -120,12 +120,12 @@ CheckParts::CheckParts(ScheduleLocation::Kind kind)
 
 UpdateCheck CheckParts::check() {
     UpdateCheckSources sources;
-    sources.RunningVersion = [this] { return running; };
-    sources.DriverVersion = [this] {
+    sources.runningVersion = [this] { return running; };
+    sources.driverVersion = [this] {
         ++driverReads;
         return driver;
     };
-    sources.IsConnectedToInternet = [this] { return connected; };
+    sources.isConnectedToInternet = [this] { return connected; };
     return UpdateCheck(schedule, fetcher, site, sources, ui, prompts, fullDebug);
 }
 

@@ -78,12 +78,12 @@ public:
     QList<QUrl> opened;
     std::function<void(UpdateOffer&)> showDialog;
 
-    QString AskCheckAsVersion(const QString& prefilled) override {
+    QString askCheckAsVersion(const QString& prefilled) override {
         versionQuestions.append(prefilled);
         return versionAnswer;
     }
-    void ShowUpdateDialog(UpdateOffer& offer) override;
-    bool OpenDocument(const QUrl& address) override {
+    void showUpdateDialog(UpdateOffer& offer) override;
+    bool openDocument(const QUrl& address) override {
         opened.append(address);
         return true;
     }

@@ -32,7 +32,7 @@ TEST(IsNewerVersion, ComparesPartByPartAsNumbers) {
         {"99999999999999999999999.0", "99999999999999999999998.9", false},
     };
     for (const VersionCase& c : cases) {
-        EXPECT_EQ(IsNewerVersion(QString::fromLatin1(c.current), QString::fromLatin1(c.offered)),
+        EXPECT_EQ(isNewerVersion(QString::fromLatin1(c.current), QString::fromLatin1(c.offered)),
                   c.newer)
             << c.current << " -> " << c.offered;
     }
@@ -54,7 +54,7 @@ TEST(IsNewerVersion, WhatIsNotADottedListOfNumbersIsNeverNewer) {
         {"1", "0x10", false},
     };
     for (const VersionCase& c : cases) {
-        EXPECT_FALSE(IsNewerVersion(QString::fromLatin1(c.current), QString::fromLatin1(c.offered)))
+        EXPECT_FALSE(isNewerVersion(QString::fromLatin1(c.current), QString::fromLatin1(c.offered)))
             << c.current << " -> " << c.offered;
     }
 }

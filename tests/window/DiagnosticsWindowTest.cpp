@@ -9,7 +9,7 @@
 #include "app/window/DialogUserInterface.h"
 #include "app/window/MainWindow.h"
 #include "app/window/StructurePage.h"
-#include "diagnostics/MyobStructure.h"
+#include "diagnostics/MYOBStructure.h"
 
 #include <QDir>
 #include <QFile>
@@ -77,19 +77,19 @@ TEST(ReconcileWindow, TheReconcileButtonRunsTheChosenBatchesAgainstTheChosenExpo
     WindowDemoFolder folder;
     const QString exported = postAndExport(folder, QStringLiteral("journals"));
     ProgramUnderTest program(folder.dir());
-    program.window.pcMaster()->setCurrentIndex(MainWindow::TabSetup);
+    program.window.pageTabs()->setCurrentIndex(MainWindow::TabSetup);
     program.dialogs.filesAnswers = {{history(folder).last()}, {exported}};
     program.click("btnCreateMatch");
 
     const LinkSettings& settings = program.session.settings();
     EXPECT_EQ(
         program.dialogs.filesAsked,
-        (QStringList{"Open|" + settings.InPath() +
+        (QStringList{"Open|" + settings.inPath() +
                          "|Tervano Batch Files (*.dat);;All Files (*)||several",
-                     "Open MYOB Export File|" + QFileInfo(settings.CompanyFile()).absolutePath() +
+                     "Open MYOB Export File|" + QFileInfo(settings.companyFile()).absolutePath() +
                          "|Comma Separated File (*.csv);;Text Files (*.txt);;All Files "
                          "(*)|Text Files (*.txt)|one"}));
-    EXPECT_EQ(program.window.pcMaster()->currentIndex(), MainWindow::TabProcess);
+    EXPECT_EQ(program.window.pageTabs()->currentIndex(), MainWindow::TabProcess);
     EXPECT_EQ(program.dialogs.informationShown, QStringList{"No missing records were found"});
     EXPECT_TRUE(program.dialogs.errorsShown.isEmpty())
         << program.dialogs.errorsShown.join('\n').toStdString();
@@ -192,7 +192,7 @@ TEST(StructureTab, ListsTablesAndFieldsAndTellsAFieldsSizeAndType) {
     const QList<QListWidgetItem*> date = page->fieldList()->findItems("Date", Qt::MatchExactly);
     ASSERT_EQ(date.size(), 1);
     page->fieldList()->setCurrentItem(date.first());
-    page->btnFieldSizeClick();
+    page->showFieldSize();
     ASSERT_EQ(program.dialogs.informationShown.size(), 1);
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^Size: [0-9]+      Type: Date$"))
                     .match(program.dialogs.informationShown.first())
@@ -200,7 +200,7 @@ TEST(StructureTab, ListsTablesAndFieldsAndTellsAFieldsSizeAndType) {
         << program.dialogs.informationShown.first().toStdString();
     EXPECT_GT(page->grid()->model()->columnCount(), 0); // the table was opened first
 
-    const QString saved = page->btnSaveFieldNamesClick();
+    const QString saved = page->saveFieldNames();
     QStringList fields;
     for (int i = 0; i < page->fieldList()->count(); ++i) {
         fields << page->fieldList()->item(i)->text();
@@ -219,7 +219,7 @@ TEST(StructureTab, TypeNamesFollowTheFieldsValueTypeAndATimeHasNone) {
                  {QMetaType::LongLong, "Largeint"},   {QMetaType::QTime, ""},
                  {QMetaType::QByteArray, ""}};
     for (const auto& c : cases) {
-        EXPECT_EQ(FieldTypeName(QMetaType(c.type)), QString::fromLatin1(c.name))
+        EXPECT_EQ(fieldTypeName(QMetaType(c.type)), QString::fromLatin1(c.name))
             << QMetaType(c.type).name();
     }
 }

@@ -82,7 +82,7 @@ TEST(Keyboard, TabAndShiftTabLeaveTheGridsAndReachEveryControlOfEachPage) {
                  {MainWindow::TabSetup, "edtInPath"}};
     for (const auto& page : pages) {
         SCOPED_TRACE(page.start);
-        program.window.pcMaster()->setCurrentIndex(page.tab);
+        program.window.pageTabs()->setCurrentIndex(page.tab);
         auto* start = program.window.findChild<QWidget*>(QString::fromLatin1(page.start));
         ASSERT_NE(start, nullptr);
         const QSet<QWidget*> expected = reachable(program.window);
@@ -100,7 +100,7 @@ TEST(Keyboard, EveryButtonAndTabHasAMnemonicOfItsOwnThatWorks) {
     program.show();
     QApplication::setActiveWindow(&program.window);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&program.window));
-    QTabWidget* tabs = program.window.pcMaster();
+    QTabWidget* tabs = program.window.pageTabs();
     for (const int tab : {MainWindow::TabProcess, MainWindow::TabMapping, MainWindow::TabSetup}) {
         tabs->setCurrentIndex(tab);
         SCOPED_TRACE(tabs->tabText(tab).toStdString());
@@ -143,7 +143,8 @@ TEST(Keyboard, EveryButtonAndTabHasAMnemonicOfItsOwnThatWorks) {
     QTest::keyClick(&program.window, Qt::Key_M, Qt::AltModifier);
     EXPECT_EQ(tabs->currentIndex(), MainWindow::TabMapping);
     QTest::keyClick(&program.window, Qt::Key_X, Qt::AltModifier);
-    EXPECT_EQ(program.window.mappingPage()->pcMapping()->currentIndex(), MappingPage::PageTaxCodes);
+    EXPECT_EQ(program.window.mappingPage()->mappingTabs()->currentIndex(),
+              MappingPage::PageTaxCodes);
     const int rows = program.session.mapping().taxCodes().rowCount();
     const auto taxRows = [&program] { return program.session.mapping().taxCodes().rowCount(); };
     press(Qt::Key_A);
@@ -161,7 +162,7 @@ TEST(Keyboard, EnterOrF2OnAProgressRowOpensItsErrorList) {
     test::WindowDemoFolder folder;
     test::WindowProgram program(folder.dir());
     program.show();
-    program.window.btnProcessClick();
+    program.window.processPending();
     auto* grid = program.window.findChild<QTableView*>(QStringLiteral("gridProgress"));
     ASSERT_NE(grid, nullptr);
     int salesRow = -1;

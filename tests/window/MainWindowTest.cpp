@@ -46,7 +46,7 @@ struct ProgramUnderTest : test::WindowProgram {
         return child;
     }
     QAction* action(const char* name) const { return find<QAction>(name); }
-    int tab() const { return window.pcMaster()->currentIndex(); }
+    int tab() const { return window.pageTabs()->currentIndex(); }
 };
 
 const QString kCompleteMessage = QStringLiteral("Please complete Configuration Settings (%1)");
@@ -69,13 +69,13 @@ TEST(MainWindow, SetsUpALinkFromAnEmptySettingsFileThroughTheWidgets) {
 
     // Leaving the tab with a missing item keeps it and names the item.
     program.dialogs.informationShown.clear();
-    program.window.pcMaster()->setCurrentIndex(MainWindow::TabProcess);
+    program.window.pageTabs()->setCurrentIndex(MainWindow::TabProcess);
     EXPECT_EQ(program.tab(), MainWindow::TabSetup);
     EXPECT_EQ(program.dialogs.informationShown, QStringList{kCompleteMessage.arg("Cutover Date")});
     QTest::keyClicks(program.find<QLineEdit>("dteCutoverDate"), "1 Mar 2026");
     QTest::keyClick(program.find<QLineEdit>("dteCutoverDate"), Qt::Key_Return);
     program.dialogs.informationShown.clear();
-    program.window.pcMaster()->setCurrentIndex(MainWindow::TabProcess);
+    program.window.pageTabs()->setCurrentIndex(MainWindow::TabProcess);
     EXPECT_EQ(program.tab(), MainWindow::TabSetup);
     EXPECT_EQ(program.dialogs.informationShown, QStringList{kCompleteMessage.arg("Receive Path")});
 
@@ -114,8 +114,8 @@ TEST(MainWindow, SetsUpALinkFromAnEmptySettingsFileThroughTheWidgets) {
     EXPECT_TRUE(program.dialogs.errorsShown.isEmpty())
         << program.dialogs.errorsShown.join('|').toStdString();
 
-    MemTable stored(LinkSettings::SetupFields());
-    LoadTableFile(stored, folder.file(QStringLiteral("alsetup.cfg")));
+    MemTable stored(LinkSettings::setupFields());
+    loadTableFile(stored, folder.file(QStringLiteral("alsetup.cfg")));
     ASSERT_EQ(stored.rowCount(), 1);
     EXPECT_EQ(stored.text(0, "InPath"), folder.file("pending") + QDir::separator());
     EXPECT_EQ(stored.text(0, "OutPath"), folder.file("processed") + QDir::separator());
@@ -129,7 +129,7 @@ TEST(MainWindow, SetsUpALinkFromAnEmptySettingsFileThroughTheWidgets) {
     EXPECT_EQ(program.find<QLabel>("lblCount")->text(),
               "There are [3] files waiting to be processed");
 
-    program.window.pcMaster()->setCurrentIndex(MainWindow::TabProcess);
+    program.window.pageTabs()->setCurrentIndex(MainWindow::TabProcess);
     EXPECT_EQ(program.tab(), MainWindow::TabProcess);
 }
 
@@ -138,7 +138,7 @@ TEST(MainWindow, CancelAfterTogglingTheRadioButtonsRestoresTheStoredChoice) {
     ProgramUnderTest program(folder.dir());
     program.show();
     ASSERT_EQ(program.tab(), MainWindow::TabProcess);
-    program.window.pcMaster()->setCurrentIndex(MainWindow::TabSetup);
+    program.window.pageTabs()->setCurrentIndex(MainWindow::TabSetup);
     auto* single = program.find<QRadioButton>("rbSingle");
     auto* multi = program.find<QRadioButton>("rbMulti");
     ASSERT_TRUE(single->isChecked());
@@ -154,7 +154,7 @@ TEST(MainWindow, CancelAfterTogglingTheRadioButtonsRestoresTheStoredChoice) {
     EXPECT_TRUE(single->isChecked());
     EXPECT_FALSE(program.find<QComboBox>("cbxProtocol")->isVisible());
     EXPECT_EQ(program.session.settings().state(), EditMode::Browse);
-    EXPECT_TRUE(program.session.settings().SingleUser());
+    EXPECT_TRUE(program.session.settings().singleUser());
     EXPECT_FALSE(program.action("acSave")->isEnabled());
     EXPECT_FALSE(program.action("acCancel")->isEnabled());
 }
@@ -219,7 +219,7 @@ TEST(MainWindow, ProcessPostsTheBatchesWithALiveGridAndASecondProcessPostsNothin
 
     const int lines = folder.count("select count(*) from GeneralJournals");
     EXPECT_GT(lines, 0);
-    program.window.btnProcessClick();
+    program.window.processPending();
     EXPECT_EQ(folder.count("select count(*) from GeneralJournals"), lines);
     EXPECT_EQ(model->rowCount(), 0);
 }
@@ -241,7 +241,7 @@ TEST(MainWindow, AClickOrACloseDuringARunWaitsForItsEnd) {
         }
         tried = true;
         EXPECT_FALSE(process->isEnabled());
-        program.window.btnProcessClick(); // a click queued before the button went grey
+        program.window.processPending(); // a click queued before the button went grey
         program.window.close();
         stillShown = program.window.isVisible();
         connectionOpen = program.session.myob().connection().isOpen();
@@ -274,8 +274,8 @@ TEST(MainWindow, DeveloperControlsShowOnlyWithFullDebugInAnyLetterCase) {
         SCOPED_TRACE(c.argument);
         test::TempFolder empty;
         ProgramUnderTest program(empty.path(), QString::fromLatin1(c.argument));
-        EXPECT_EQ(program.window.pcMaster()->isTabVisible(MainWindow::TabStructure), c.shown);
-        EXPECT_EQ(program.window.pcMaster()->tabText(MainWindow::TabStructure),
+        EXPECT_EQ(program.window.pageTabs()->isTabVisible(MainWindow::TabStructure), c.shown);
+        EXPECT_EQ(program.window.pageTabs()->tabText(MainWindow::TabStructure),
                   "MYOB Structure (Temp)");
         for (const char* name :
              {"btnSAValid", "btnJournalsLoad", "btnSaveJournals", "btnReadBatch"}) {

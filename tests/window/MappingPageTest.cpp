@@ -45,8 +45,8 @@ struct ProgramUnderTest : test::WindowProgram {
     }
 
     void enterMapping() {
-        window.pcMaster()->setCurrentIndex(MainWindow::TabProcess);
-        window.pcMaster()->setCurrentIndex(MainWindow::TabMapping);
+        window.pageTabs()->setCurrentIndex(MainWindow::TabProcess);
+        window.pageTabs()->setCurrentIndex(MainWindow::TabMapping);
     }
     MappingTable& accounts() { return session.mapping().accounts(); }
     MappingTable& taxCodes() { return session.mapping().taxCodes(); }
@@ -120,9 +120,9 @@ void answerLookups(test::DialogAnswers& answers, LookupSeen& seen, const QString
 }
 
 QStringList storedColumn(const QString& path, const QString& field, const QString& code = {}) {
-    MemTable stored(path.endsWith("accmap.cfg") ? CodeMapping::AccountMappingFields()
-                                                : CodeMapping::TaxCodeMappingFields());
-    LoadTableFile(stored, path);
+    MemTable stored(path.endsWith("accmap.cfg") ? CodeMapping::accountMappingFields()
+                                                : CodeMapping::taxCodeMappingFields());
+    loadTableFile(stored, path);
     QStringList values;
     for (int row = 0; row < stored.rowCount(); ++row) {
         if (code.isEmpty() || stored.text(row, "TervanoCode") == code) {
@@ -140,17 +140,17 @@ TEST(MappingPage, EnteringSeedsEveryCostCentreOnceShowsAccountsFirstAndTheJobCol
     const MemTable& costCentres = program.session.mapping().lookups().costCentres();
     int missing = 0;
     for (int row = 0; row < costCentres.rowCount(); ++row) {
-        missing += program.accounts().FindCode(costCentres.text(row, "CostCentreCode")) < 0;
+        missing += program.accounts().findCode(costCentres.text(row, "CostCentreCode")) < 0;
     }
     ASSERT_GT(missing, 1);
     const int rows = program.accounts().rowCount() + missing;
-    const int unmapped = UnmappedCount(program.accounts()) + missing;
+    const int unmapped = unmappedCount(program.accounts()) + missing;
 
     program.enterMapping();
-    EXPECT_EQ(program.page->pcMapping()->currentIndex(), MappingPage::PageAccounts);
+    EXPECT_EQ(program.page->mappingTabs()->currentIndex(), MappingPage::PageAccounts);
     EXPECT_EQ(program.accounts().rowCount(), rows);
     for (int row = 0; row < costCentres.rowCount(); ++row) {
-        EXPECT_GE(program.accounts().FindCode(costCentres.text(row, "CostCentreCode")), 0);
+        EXPECT_GE(program.accounts().findCode(costCentres.text(row, "CostCentreCode")), 0);
     }
     const QStringList stored =
         storedColumn(folder.file("accmap.cfg"), QStringLiteral("TervanoCode"));
@@ -161,7 +161,7 @@ TEST(MappingPage, EnteringSeedsEveryCostCentreOnceShowsAccountsFirstAndTheJobCol
               QStringLiteral("%1 of %2 cost centres not mapped").arg(unmapped).arg(rows));
     EXPECT_EQ(program.grid(MappingPage::PageAccounts)->model()->headerData(0, Qt::Horizontal),
               "Tervano Code");
-    EXPECT_FALSE(program.page->pcMapping()->isTabVisible(MappingPage::PageTerms));
+    EXPECT_FALSE(program.page->mappingTabs()->isTabVisible(MappingPage::PageTerms));
     // The record buttons act on the visible page.
     EXPECT_TRUE(program.action("acAdd")->isEnabled());
     EXPECT_TRUE(program.action("acDelete")->isEnabled());
@@ -182,20 +182,20 @@ TEST(MappingPage, EnteringSeedsEveryCostCentreOnceShowsAccountsFirstAndTheJobCol
 
     // A second entry adds nothing, nor does a code that differs only in letter case; Accounts
     // is shown again.
-    program.accounts().setCurrentRow(program.accounts().FindCode("SALES-WEB"));
-    program.accounts().SetField("TervanoCode", "sales-web");
-    program.accounts().Post();
-    program.page->pcMapping()->setCurrentIndex(MappingPage::PageTaxCodes);
+    program.accounts().setCurrentRow(program.accounts().findCode("SALES-WEB"));
+    program.accounts().setField("TervanoCode", "sales-web");
+    program.accounts().post();
+    program.page->mappingTabs()->setCurrentIndex(MappingPage::PageTaxCodes);
     program.enterMapping();
     EXPECT_EQ(program.accounts().rowCount(), rows);
-    EXPECT_EQ(program.page->pcMapping()->currentIndex(), MappingPage::PageAccounts);
+    EXPECT_EQ(program.page->mappingTabs()->currentIndex(), MappingPage::PageAccounts);
 
     // The job column follows UseJobNo (on in the demo) each time the tab is entered.
     EXPECT_FALSE(program.grid(MappingPage::PageAccounts)->isColumnHidden(2));
-    program.window.pcMaster()->setCurrentIndex(MainWindow::TabSetup);
-    program.session.settings().SetField("UseJobNo", false);
-    program.session.settings().Post();
-    program.window.pcMaster()->setCurrentIndex(MainWindow::TabMapping);
+    program.window.pageTabs()->setCurrentIndex(MainWindow::TabSetup);
+    program.session.settings().setField("UseJobNo", false);
+    program.session.settings().post();
+    program.window.pageTabs()->setCurrentIndex(MainWindow::TabMapping);
     EXPECT_TRUE(program.grid(MappingPage::PageAccounts)->isColumnHidden(2));
 }
 
@@ -210,7 +210,7 @@ TEST(MappingPage, MYOBAccountLookupListsPostableAccountsAndItsChoiceIsSavedCance
     program.clickLookupButton(MappingPage::PageAccounts,
                               program.cell(MappingPage::PageAccounts, "SALES-WEB", 1));
     EXPECT_EQ(seen.shown, 1);
-    EXPECT_EQ(program.accounts().text(program.accounts().FindCode("SALES-WEB"), "MYOBCode"), "");
+    EXPECT_EQ(program.accounts().text(program.accounts().findCode("SALES-WEB"), "MYOBCode"), "");
     EXPECT_EQ(program.accounts().state(), MappingTable::State::Browse);
 
     answerLookups(program.answers, seen, "4-2000", true);
@@ -223,7 +223,7 @@ TEST(MappingPage, MYOBAccountLookupListsPostableAccountsAndItsChoiceIsSavedCance
               (QStringList{"1-1100", "1-1200", "1-1300", "1-1400", "2-1200", "2-1310", "2-1330",
                            "3-1000", "4-1000", "4-2000", "5-1000", "5-2000", "6-1000", "6-2000",
                            "8-1000", "9-1000"}));
-    const int row = program.accounts().FindCode("SALES-WEB");
+    const int row = program.accounts().findCode("SALES-WEB");
     EXPECT_EQ(program.accounts().text(row, "MYOBCode"), "4-2000");
     EXPECT_TRUE(program.action("acSave")->isEnabled());
     EXPECT_FALSE(program.action("acAdd")->isEnabled());
@@ -245,21 +245,21 @@ TEST(MappingPage, MYOBAccountLookupListsPostableAccountsAndItsChoiceIsSavedCance
 
     // Without a cost centre lookup file the ERP lookup opens nothing and says why.
     QFile::remove(folder.file("costcentre.lup"));
-    program.session.OpenLinks();
+    program.session.openLinks();
     program.enterMapping();
     const int before = seen.shown;
     view->setCurrentIndex(program.cell(MappingPage::PageAccounts, "SALES-WEB", 0));
     QTest::keyClick(view, Qt::Key_F3);
     EXPECT_EQ(seen.shown, before);
-    EXPECT_TRUE(program.dialogs.informationShown.contains(lookups::NoLookupMessage()));
+    EXPECT_TRUE(program.dialogs.informationShown.contains(lookups::noLookupMessage()));
 
     // A statement MYOB cannot run shows its message and changes nothing.
-    program.session.myob().connection().Close();
+    program.session.myob().connection().close();
     program.clickLookupButton(MappingPage::PageAccounts,
                               program.cell(MappingPage::PageAccounts, "SALES-AKL", 1));
     EXPECT_EQ(seen.shown, before);
     EXPECT_EQ(program.dialogs.errorsShown, QStringList{"MYOB is not connected"});
-    EXPECT_EQ(program.accounts().text(program.accounts().FindCode("SALES-AKL"), "MYOBCode"),
+    EXPECT_EQ(program.accounts().text(program.accounts().findCode("SALES-AKL"), "MYOBCode"),
               "4-1000");
     EXPECT_EQ(program.accounts().state(), MappingTable::State::Browse);
 }
@@ -272,9 +272,9 @@ TEST(MappingPage, TaxCodeLookupListsVATCodesOnAnEditionTwoCompanyFile) {
                          {"create", folder.file("demo.myo"), "--edition", "2", "--demo"});
     ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
     ProgramUnderTest program(folder.dir());
-    ASSERT_EQ(program.session.myob().MYOBEdition(), 2);
+    ASSERT_EQ(program.session.myob().myobEdition(), 2);
     program.enterMapping();
-    program.page->pcMapping()->setCurrentIndex(MappingPage::PageTaxCodes);
+    program.page->mappingTabs()->setCurrentIndex(MappingPage::PageTaxCodes);
     LookupSeen seen;
     answerLookups(program.answers, seen, "Z", true);
     program.clickLookupButton(MappingPage::PageTaxCodes,
@@ -282,7 +282,7 @@ TEST(MappingPage, TaxCodeLookupListsVATCodesOnAnEditionTwoCompanyFile) {
     EXPECT_EQ(seen.caption, "Select VAT Code");
     EXPECT_EQ(seen.headers, (QStringList{"VAT Code", "Description"}));
     EXPECT_TRUE(seen.firstColumn.contains("S"));
-    EXPECT_EQ(program.taxCodes().text(program.taxCodes().FindCode("S15"), "MYOBCode"), "Z");
+    EXPECT_EQ(program.taxCodes().text(program.taxCodes().findCode("S15"), "MYOBCode"), "Z");
     // The demo's GST codes are unknown to this file and are marked so.
     EXPECT_EQ(program.cell(MappingPage::PageTaxCodes, "E", 1).data(Qt::ToolTipRole),
               "MYOB has no VAT code FRE");
@@ -352,13 +352,13 @@ TEST(MappingPage, MarksHeaderInactiveAndMissingAccountsWithTheirReasons) {
     for (const auto& row : marked) {
         const QModelIndex index = program.cell(MappingPage::PageAccounts, row.code, 1);
         EXPECT_EQ(index.data(Qt::ToolTipRole).toString(), row.reason) << row.code;
-        EXPECT_EQ(index.data(Qt::BackgroundRole), QVariant(MappingMarksModel::RefusedColour));
+        EXPECT_EQ(index.data(Qt::BackgroundRole), QVariant(MappingMarksModel::kRefusedColour));
     }
     const QModelIndex fine = program.cell(MappingPage::PageAccounts, "DEBTORS", 1);
     EXPECT_FALSE(fine.data(Qt::ToolTipRole).isValid());
     EXPECT_FALSE(fine.data(Qt::BackgroundRole).isValid());
     EXPECT_EQ(program.cell(MappingPage::PageAccounts, "SALES-WEB", 1).data(Qt::BackgroundRole),
-              QVariant(MappingMarksModel::UnmappedColour));
+              QVariant(MappingMarksModel::kUnmappedColour));
     EXPECT_TRUE(program.page->summary(MappingPage::PageAccounts)
                     ->text()
                     .endsWith("; 3 MYOB codes that MYOB would refuse (marked red)"));
@@ -368,7 +368,7 @@ TEST(MappingPage, CsvRoundTripChangesNothingAndAnImportNeverWritesItsRejectedRow
     WindowDemoFolder folder;
     ProgramUnderTest program(folder.dir());
     program.enterMapping();
-    program.page->pcMapping()->setCurrentIndex(MappingPage::PageTaxCodes);
+    program.page->mappingTabs()->setCurrentIndex(MappingPage::PageTaxCodes);
     const QString taxmap = folder.file("taxmap.cfg");
     const QByteArray before = test::readBytes(taxmap);
 
@@ -464,9 +464,9 @@ TEST(MappingPage, ACostCentreMappedThroughTheLookupIsPostedByTheNextRun) {
     ASSERT_EQ(storedColumn(folder.file("accmap.cfg"), "MYOBCode", "SALES-WEB"),
               QStringList{"4-1000"});
 
-    program.window.pcMaster()->setCurrentIndex(MainWindow::TabProcess);
-    ASSERT_EQ(program.window.pcMaster()->currentIndex(), MainWindow::TabProcess);
-    program.window.btnProcessClick();
+    program.window.pageTabs()->setCurrentIndex(MainWindow::TabProcess);
+    ASSERT_EQ(program.window.pageTabs()->currentIndex(), MainWindow::TabProcess);
+    program.window.processPending();
     ASSERT_GT(program.run.grid().rowCount(), 0);
     for (const ProgressRow& row : program.run.grid().rows()) {
         EXPECT_TRUE(row.errorList.isEmpty())
@@ -479,7 +479,7 @@ TEST(MappingPage, ALookupOnAnEmptyTaxCodePageMakesItsFirstRowAndDeletingItLeaves
     ASSERT_TRUE(QFile::remove(folder.file("taxmap.cfg")));
     ProgramUnderTest program(folder.dir());
     program.enterMapping();
-    program.page->pcMapping()->setCurrentIndex(MappingPage::PageTaxCodes);
+    program.page->mappingTabs()->setCurrentIndex(MappingPage::PageTaxCodes);
     ASSERT_EQ(program.taxCodes().rowCount(), 0);
     EXPECT_FALSE(program.action("acDelete")->isEnabled());
 
@@ -533,7 +533,7 @@ TEST(MappingPage, AChosenCodeWaitsForSaveAndEscapeUndoesItWithOrWithoutTheFilter
         EXPECT_TRUE(
             QTest::qWaitFor([&program] { return !program.action("acCancel")->isEnabled(); }));
         EXPECT_EQ(test::readBytes(file), before);
-        EXPECT_EQ(program.accounts().text(program.accounts().FindCode("SALES-WEB"), "MYOBCode"),
+        EXPECT_EQ(program.accounts().text(program.accounts().findCode("SALES-WEB"), "MYOBCode"),
                   "");
         EXPECT_EQ(program.accounts().state(), MappingTable::State::Browse);
     }
@@ -543,12 +543,12 @@ TEST(MappingPage, AChosenCodeWaitsForSaveAndEscapeUndoesItWithOrWithoutTheFilter
 TEST(MappingPage, TypingIntoAJobCellEditsThatRow) {
     WindowDemoFolder folder;
     ProgramUnderTest program(folder.dir());
-    program.session.settings().SetField("UseJobNo", true);
-    program.session.settings().Post();
+    program.session.settings().setField("UseJobNo", true);
+    program.session.settings().post();
     program.enterMapping();
     QTableView* view = program.grid(MappingPage::PageAccounts);
     const QString otherJob =
-        program.accounts().text(program.accounts().FindCode("SALES-CHC"), "MYOBJob");
+        program.accounts().text(program.accounts().findCode("SALES-CHC"), "MYOBJob");
     view->setFocus();
     view->setCurrentIndex(program.cell(MappingPage::PageAccounts, "DEBTORS", 2));
     QTest::keyClicks(view, "J"); // begins the cell's edit with the key typed
@@ -559,8 +559,8 @@ TEST(MappingPage, TypingIntoAJobCellEditsThatRow) {
     // The delegate commits on its next turn of the event loop, and the buttons follow.
     ASSERT_TRUE(QTest::qWaitFor([&program] { return program.action("acSave")->isEnabled(); }));
     EXPECT_EQ(view->currentIndex().siblingAtColumn(0).data().toString(), "DEBTORS");
-    EXPECT_EQ(program.accounts().text(program.accounts().FindCode("DEBTORS"), "MYOBJob"), "J9");
-    EXPECT_EQ(program.accounts().text(program.accounts().FindCode("SALES-CHC"), "MYOBJob"),
+    EXPECT_EQ(program.accounts().text(program.accounts().findCode("DEBTORS"), "MYOBJob"), "J9");
+    EXPECT_EQ(program.accounts().text(program.accounts().findCode("SALES-CHC"), "MYOBJob"),
               otherJob);
     program.action("acSave")->trigger();
     EXPECT_EQ(storedColumn(folder.file("accmap.cfg"), "MYOBJob", "DEBTORS"), QStringList{"J9"});

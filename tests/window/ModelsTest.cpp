@@ -107,7 +107,7 @@ TEST(ProgressGridModel, FollowsTheRunsRowsAndHidesTheUnusedColumns) {
 TEST(ConnectionTest, SaysInPlainWordsWhatStopsTheConnection) {
     test::WindowDemoFolder folder;
     const QString driver = "MYOB ODBC Driver (stand-in)";
-    const QStringList installed = ListMYOBDrivers();
+    const QStringList installed = listMYOBDrivers();
     ASSERT_EQ(installed, QStringList{driver});
     const MYOBConnectionSettings good{
         driver, folder.file("demo.myo"), "/opt/myob/myob.exe", "Administrator", "", "NONET"};
@@ -117,13 +117,13 @@ TEST(ConnectionTest, SaysInPlainWordsWhatStopsTheConnection) {
         const char* expected;
     } cases[] = {
         {"no such driver",
-         {"Other Driver", good.CompanyFile, good.MYOBApp, good.UserName, "", "NONET"},
+         {"Other Driver", good.companyFile, good.myobApp, good.userName, "", "NONET"},
          "No MYOB ODBC driver named \"Other Driver\" is installed"},
         {"company file missing",
-         {driver, folder.file("gone.myo"), good.MYOBApp, good.UserName, "", "NONET"},
+         {driver, folder.file("gone.myo"), good.myobApp, good.userName, "", "NONET"},
          "was not found"},
         {"wrong password",
-         {driver, good.CompanyFile, good.MYOBApp, good.UserName, "wrong", "NONET"},
+         {driver, good.companyFile, good.myobApp, good.userName, "wrong", "NONET"},
          "did not accept the user name or password"},
     };
     for (const auto& c : cases) {

@@ -104,7 +104,7 @@ TEST(ReportWindow, TheReportLaysOutOnA4WithWholeWordsAndViewReportFindsTheNewest
     {
         test::WindowProgram program(folder.dir());
         program.show();
-        program.window.btnProcessClick();
+        program.window.processPending();
         reportFile = program.run.lastReportPath();
         ASSERT_FALSE(reportFile.isEmpty());
     }
@@ -142,11 +142,11 @@ TEST(ReportWindow, TheReportLaysOutOnA4WithWholeWordsAndViewReportFindsTheNewest
               QFileInfo(reportFile).completeBaseName() + QStringLiteral(".csv"));
     const QByteArray saved = test::readBytes(folder.file(QStringLiteral("saved.csv")));
     EXPECT_TRUE(saved.contains("Entries posted"));
-    EXPECT_EQ(saved, test::readBytes(ReportArchive::CsvBeside(reportFile)));
+    EXPECT_EQ(saved, test::readBytes(ReportArchive::csvBeside(reportFile)));
     viewer->close();
 
     // A report kept from before the figures were written beside it has nothing to save.
-    ASSERT_TRUE(QFile::remove(ReportArchive::CsvBeside(reportFile)));
+    ASSERT_TRUE(QFile::remove(ReportArchive::csvBeside(reportFile)));
     QTest::mouseClick(view, Qt::LeftButton);
     EXPECT_FALSE(program.window.reportViewer()
                      ->findChild<QPushButton*>(QStringLiteral("btnSaveCsv"))

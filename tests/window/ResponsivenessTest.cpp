@@ -56,7 +56,7 @@ TEST(Responsiveness, TheWindowNeverStopsAnsweringForASecondDuringA5000Transactio
                                                           : QStringLiteral("posting");
     });
     probe.start();
-    program.window.btnProcessClick();
+    program.window.processPending();
     probe.stop();
 
     EXPECT_TRUE(program.dialogs.errorsShown.isEmpty())

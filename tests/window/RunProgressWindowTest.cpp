@@ -24,7 +24,7 @@ TEST(RunProgressWindow, TheProcessPageShowsCountsRateAndTimeLeftWhileASlowBatchP
     program.show();
     const auto* label = program.window.findChild<QLabel*>(QStringLiteral("lblRunProgress"));
     ASSERT_NE(label, nullptr);
-    const QTabWidget* tabs = program.window.pcMaster();
+    const QTabWidget* tabs = program.window.pageTabs();
     const QString processTab = tabs->tabText(MainWindow::TabProcess);
 
     QStringList texts;
@@ -41,7 +41,7 @@ TEST(RunProgressWindow, TheProcessPageShowsCountsRateAndTimeLeftWhileASlowBatchP
         tabTexts.append(tabs->tabText(MainWindow::TabProcess));
     });
     reader.start();
-    program.window.btnProcessClick();
+    program.window.processPending();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !program.run.running(); }, 60000));
     reader.stop();
     qunsetenv("ODBCMYOB_LATENCY_COMMIT");

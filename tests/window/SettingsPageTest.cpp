@@ -42,8 +42,8 @@ TEST(SettingsPage, CutoverDateTakesTheFormsTypedAndRefusesWhatIsNoDate) {
     test::WindowDemoFolder folder;
     SettingsProgram program(folder.dir());
     program.show();
-    program.window.pcMaster()->setCurrentIndex(MainWindow::TabSetup);
-    const QDate stored = program.session.settings().Cutover();
+    program.window.pageTabs()->setCurrentIndex(MainWindow::TabSetup);
+    const QDate stored = program.session.settings().cutover();
     ASSERT_TRUE(stored.isValid());
     const QDate march5(2026, 3, 5);
     const struct {
@@ -67,7 +67,7 @@ TEST(SettingsPage, CutoverDateTakesTheFormsTypedAndRefusesWhatIsNoDate) {
         } else {
             program.type("dteCutoverDate", c.typed);
         }
-        EXPECT_EQ(program.session.settings().Cutover(), c.kept);
+        EXPECT_EQ(program.session.settings().cutover(), c.kept);
         EXPECT_EQ(program.edit("dteCutoverDate")->text(), DateText().render(c.kept));
         ASSERT_EQ(program.dialogs.errorsShown.size(), c.refused ? 1 : 0);
         if (c.refused) {
@@ -82,8 +82,8 @@ TEST(SettingsPage, RefusalsLeaveTheSettingsFileUnchanged) {
     test::WindowDemoFolder folder;
     SettingsProgram program(folder.dir());
     program.show();
-    program.window.pcMaster()->setCurrentIndex(MainWindow::TabSetup);
-    const QString file = folder.file(LinkSettings::FileName);
+    program.window.pageTabs()->setCurrentIndex(MainWindow::TabSetup);
+    const QString file = folder.file(LinkSettings::kFileName);
     const QByteArray before = test::readBytes(file);
     const QString missing = folder.file(QStringLiteral("not-yet"));
     const QString notCompany = folder.file(QStringLiteral("accmap.cfg"));
@@ -96,7 +96,7 @@ TEST(SettingsPage, RefusalsLeaveTheSettingsFileUnchanged) {
     EXPECT_TRUE(program.dialogs.questionsAsked.first().contains(QDir::toNativeSeparators(missing)));
     EXPECT_EQ(test::readBytes(file), before);
     EXPECT_FALSE(QFileInfo::exists(missing));
-    program.window.acCancelExecute();
+    program.window.cancelRecordEdit();
 
     // A file that is no MYOB company file.
     program.type("edtCoFile", notCompany);
@@ -104,15 +104,15 @@ TEST(SettingsPage, RefusalsLeaveTheSettingsFileUnchanged) {
     ASSERT_EQ(program.dialogs.errorsShown.size(), 1);
     EXPECT_TRUE(program.dialogs.errorsShown.first().contains("the settings were not saved"));
     EXPECT_EQ(test::readBytes(file), before);
-    program.window.acCancelExecute();
+    program.window.cancelRecordEdit();
 
     // A folder whose path does not fit the field: refused by the picker, not cut.
     const QString deep = folder.dir() + QLatin1Char('/') + QString(300, QLatin1Char('d'));
     program.dialogs.folderAnswers = {deep};
-    program.window.settingsPage()->edtInPathPropertiesButtonClick();
+    program.window.settingsPage()->pickInPath();
     ASSERT_EQ(program.dialogs.errorsShown.size(), 2);
     EXPECT_TRUE(program.dialogs.errorsShown.last().contains(QStringLiteral("at most 255")));
-    EXPECT_EQ(program.edit("edtInPath")->text(), program.session.settings().InPath());
+    EXPECT_EQ(program.edit("edtInPath")->text(), program.session.settings().inPath());
     EXPECT_EQ(test::readBytes(file), before);
 
     // The missing folder once more, created on Yes: then the settings are saved.
@@ -121,5 +121,5 @@ TEST(SettingsPage, RefusalsLeaveTheSettingsFileUnchanged) {
     program.save();
     EXPECT_TRUE(QFileInfo(missing).isDir());
     EXPECT_NE(test::readBytes(file), before);
-    EXPECT_EQ(program.session.settings().OutPath(), missing + QDir::separator());
+    EXPECT_EQ(program.session.settings().outPath(), missing + QDir::separator());
 }

@@ -63,19 +63,19 @@ TEST(SideBySide, AnIdleWindowLetsTheBackgroundRunPostAndShowsWhatItChanged) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return count->text() != countBefore; }, 2000));
     EXPECT_FALSE(program.session.pendingCount().processEnabled);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !lastRun->text().isEmpty(); }, 2000));
-    EXPECT_TRUE(program.session.settings().LastRun().isValid());
+    EXPECT_TRUE(program.session.settings().lastRun().isValid());
 
     // A cost centre lookup the ERP drops into the pending folder shows on the Mapping tab.
-    program.window.pcMaster()->setCurrentIndex(MainWindow::TabMapping);
-    MemTable costCentres(LookupTables::CostCentreFields());
+    program.window.pageTabs()->setCurrentIndex(MainWindow::TabMapping);
+    MemTable costCentres(LookupTables::costCentreFields());
     costCentres.appendRow();
     costCentres.setValue(0, QStringLiteral("CostCentreCode"), QStringLiteral("NEWCC9"));
-    SaveTableFile(costCentres,
-                  folder.file(QStringLiteral("pending/")) + LookupTables::CostCentreFile);
+    saveTableFile(costCentres,
+                  folder.file(QStringLiteral("pending/")) + LookupTables::kCostCentreFile);
     const MappingTable& accounts = program.session.mapping().accounts();
     const auto listed = [&] {
         for (int row = 0; row < accounts.rowCount(); ++row) {
-            if (accounts.text(row, MappingTable::CodeField) == QLatin1String("NEWCC9")) {
+            if (accounts.text(row, MappingTable::kCodeField) == QLatin1String("NEWCC9")) {
                 return true;
             }
         }
@@ -83,7 +83,7 @@ TEST(SideBySide, AnIdleWindowLetsTheBackgroundRunPostAndShowsWhatItChanged) {
     };
     EXPECT_TRUE(QTest::qWaitFor(listed, 2000));
     EXPECT_FALSE(
-        QFile::exists(folder.file(QStringLiteral("pending/")) + LookupTables::CostCentreFile));
+        QFile::exists(folder.file(QStringLiteral("pending/")) + LookupTables::kCostCentreFile));
 }
 
 TEST(SideBySide, ARunInTheWindowMakesABackgroundRunExitTwo) {
@@ -98,7 +98,7 @@ TEST(SideBySide, ARunInTheWindowMakesABackgroundRunExitTwo) {
             background = runBackground(folder);
         }
     });
-    program.window.btnProcessClick();
+    program.window.processPending();
 
     ASSERT_TRUE(background.has_value());
     EXPECT_EQ(background->exitCode, 2);
@@ -134,7 +134,7 @@ TEST(SideBySide, ABackgroundRunMakesProcessRefuseWithTheSameWords) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(marker); }, 60000));
     const int journals = folder.count(QStringLiteral("select count(*) from GeneralJournals"));
 
-    program.window.btnProcessClick();
+    program.window.processPending();
     ASSERT_EQ(program.dialogs.errorsShown.size(), 1)
         << program.dialogs.errorsShown.join('|').toStdString();
     const QString refusal = program.dialogs.errorsShown.first();
@@ -154,13 +154,13 @@ TEST(SideBySide, ABackgroundRunMakesProcessRefuseWithTheSameWords) {
 TEST(SideBySide, AMessageBoxOpensAboveTheModalDialogOnTop) {
     QWidget window;
     window.show();
-    EXPECT_EQ(MessageParent(&window), &window);
+    EXPECT_EQ(messageParent(&window), &window);
     QDialog dialog(&window);
     dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
     dialog.setModal(true);
     dialog.show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeModalWidget() == &dialog; }));
-    EXPECT_EQ(MessageParent(&window), &dialog);
+    EXPECT_EQ(messageParent(&window), &dialog);
 }
 
 TEST(SideBySide, TheWindowClosesOnOneSigtermWhileAnUpdateCheckWaits) {

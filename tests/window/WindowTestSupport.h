@@ -73,7 +73,7 @@ public:
 // command line's first argument (FULLDEBUG, say).
 struct WindowProgram {
     explicit WindowProgram(const QString& linkFolder, const QString& argument = {})
-        : session(RunModes::FromArguments({QStringLiteral("tervanomyob"), argument}), linkFolder,
+        : session(RunModes::fromArguments({QStringLiteral("tervanomyob"), argument}), linkFolder,
                   ui, log),
           run(session), window(session, run, dialogs) {
         window.attach(ui);

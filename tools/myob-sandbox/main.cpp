@@ -31,7 +31,7 @@ using namespace odbcmyob;
 
 namespace {
 
-const char* const defaultDriverName = "MYOB ODBC Driver (stand-in)";
+const char* const kDefaultDriverName = "MYOB ODBC Driver (stand-in)";
 
 struct Arguments {
     std::vector<std::string> positional;
@@ -136,7 +136,7 @@ int registerDriver(const Arguments& args) {
     if (!dir) {
         throw UsageError("register needs --odbcinst DIR");
     }
-    const std::string name = args.option("--name").value_or(defaultDriverName);
+    const std::string name = args.option("--name").value_or(kDefaultDriverName);
     const std::string library = args.option("--driver").value_or(driverLibraryPath());
     std::filesystem::create_directories(*dir);
     const auto path = std::filesystem::path(*dir) / "odbcinst.ini";

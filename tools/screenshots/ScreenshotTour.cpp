@@ -121,35 +121,35 @@ void ScreenshotTour::tick() {
 }
 
 void ScreenshotTour::tour() {
-    if (window_.pcMaster()->currentIndex() == MainWindow::TabSetup) {
+    if (window_.pageTabs()->currentIndex() == MainWindow::TabSetup) {
         // A link folder without settings: the message was the picture.
         saveScreenArea(QStringLiteral("settings-empty.png"));
         QApplication::quit();
         return;
     }
-    if (window_.pcMaster()->isTabVisible(MainWindow::TabStructure)) {
+    if (window_.pageTabs()->isTabVisible(MainWindow::TabStructure)) {
         // Started with the developer switch: the structure tab over the accounts only.
-        window_.pcMaster()->setCurrentIndex(MainWindow::TabStructure);
+        window_.pageTabs()->setCurrentIndex(MainWindow::TabStructure);
         StructurePage* page = window_.structurePage();
-        page->btnGetTablesClick();
+        page->listTables();
         const QList<QListWidgetItem*> tables =
             page->tableList()->findItems(QStringLiteral("Accounts"), Qt::MatchExactly);
         if (!tables.isEmpty()) {
             page->tableList()->setCurrentItem(tables.first());
             page->tableClicked();
-            page->btnViewTableClick();
+            page->viewTable();
         }
         saveScreenArea(QStringLiteral("structure.png"));
         QApplication::quit();
         return;
     }
     saveScreenArea(QStringLiteral("process-before.png"));
-    window_.pcMaster()->setCurrentIndex(MainWindow::TabSetup);
+    window_.pageTabs()->setCurrentIndex(MainWindow::TabSetup);
     auto* single = window_.settingsPage()->findChild<QRadioButton*>(QStringLiteral("rbSingle"));
     auto* multi = window_.settingsPage()->findChild<QRadioButton*>(QStringLiteral("rbMulti"));
     if (single && multi) {
         single->click();
-        window_.acCancelExecute();
+        window_.cancelRecordEdit();
         saveScreenArea(QStringLiteral("settings-single.png"));
         const QSize size = window_.size();
         window_.resize(window_.minimumSize());
@@ -157,7 +157,7 @@ void ScreenshotTour::tour() {
         window_.resize(size);
         multi->click();
         saveScreenArea(QStringLiteral("settings-multi.png"));
-        window_.acCancelExecute();
+        window_.cancelRecordEdit();
     }
     auto* reconcile = window_.settingsPage()->findChild<QPushButton*>(QStringLiteral("btnMatchPO"));
     auto* scroll = window_.settingsPage()->findChild<QScrollArea*>();
@@ -167,27 +167,27 @@ void ScreenshotTour::tour() {
         scroll->ensureWidgetVisible(
             window_.settingsPage()->findChild<QWidget*>(QStringLiteral("dteCutoverDate")));
     }
-    window_.pcMaster()->setCurrentIndex(MainWindow::TabProcess);
+    window_.pageTabs()->setCurrentIndex(MainWindow::TabProcess);
     // The progress window as the supplier index step shows it; a run's own steps are too
     // quick on the demo batches to be caught reliably.
     progressSaved_ = true;
-    ui_.ShowProgress(QStringLiteral("Reading Supplier ID's..."), 100, false);
-    ui_.StepProgress(40);
+    ui_.showProgress(QStringLiteral("Reading Supplier ID's..."), 100, false);
+    ui_.stepProgress(40);
     saveScreenArea(QStringLiteral("progress-window.png"));
-    ui_.HideProgress();
-    ui_.ShowWait(QStringLiteral("Loading data from batch file..."));
+    ui_.hideProgress();
+    ui_.showWait(QStringLiteral("Loading data from batch file..."));
     saveScreenArea(QStringLiteral("progress-wait.png"));
-    ui_.HideProgress();
+    ui_.hideProgress();
     // The preview of the demo batches, then the run and its report.
-    window_.btnPreviewClick();
+    window_.previewPending();
     if (ReportViewer* viewer = window_.reportViewer()) {
         viewer->browser()->scrollToAnchor(QStringLiteral("accounts"));
         saveScreenArea(QStringLiteral("report-preview.png"), viewer);
         viewer->close();
     }
-    window_.btnProcessClick();
+    window_.processPending();
     saveScreenArea(QStringLiteral("process-after.png"));
-    if (ReportViewer* viewer = window_.btnViewReportClick()) {
+    if (ReportViewer* viewer = window_.viewReport()) {
         saveScreenArea(QStringLiteral("report-viewer.png"), viewer);
         viewer->browser()->scrollToAnchor(QStringLiteral("accounts"));
         saveScreenArea(QStringLiteral("report-viewer-accounts.png"), viewer);
@@ -198,8 +198,8 @@ void ScreenshotTour::tour() {
     mappingTour();
     if (qEnvironmentVariableIsSet("TERVANOMYOB_UPDATE_SITE")) {
         // The update dialog as a check on demand shows it, from the site the script serves.
-        window_.pcMaster()->setCurrentIndex(MainWindow::TabSetup);
-        window_.btnUpdatesClick();
+        window_.pageTabs()->setCurrentIndex(MainWindow::TabSetup);
+        window_.checkForUpdates();
     }
     QApplication::quit();
 }
@@ -210,7 +210,7 @@ void ScreenshotTour::mappingTour() {
     // MYOB refuses (a header, an inactive and a missing account) to show their marks.
     try {
         page.table(MappingPage::PageAccounts)
-            .AddRows({{{QStringLiteral("TervanoCode"), QStringLiteral("HEAD-OFFICE")},
+            .addRows({{{QStringLiteral("TervanoCode"), QStringLiteral("HEAD-OFFICE")},
                        {QStringLiteral("MYOBCode"), QStringLiteral("4-0000")}},
                       {{QStringLiteral("TervanoCode"), QStringLiteral("OLD-CLEARING")},
                        {QStringLiteral("MYOBCode"), QStringLiteral("1-1900")}},
@@ -219,7 +219,7 @@ void ScreenshotTour::mappingTour() {
     } catch (const LinkError& error) {
         std::fprintf(stderr, "mapping rows not added: %s\n", error.what());
     }
-    window_.pcMaster()->setCurrentIndex(MainWindow::TabMapping);
+    window_.pageTabs()->setCurrentIndex(MainWindow::TabMapping);
     QTableView* grid = page.grid(MappingPage::PageAccounts);
     // The row of the refused header account in view, with its tooltip showing.
     const QModelIndex header =

@@ -20,5 +20,5 @@ int main(int argc, char** argv) {
                                         tervano::DialogUserInterface& ui) {
         tour = std::make_unique<tervano::ScreenshotTour>(window, ui, folder);
     };
-    return tervano::RunProgram(argc, argv, hooks);
+    return tervano::runProgram(argc, argv, hooks);
 }

@@ -39,7 +39,7 @@ int main(int argc, char* argv[]) {
         return usage();
     }
     try {
-        tervano::CreateStagingDatabase(arguments.first(), shape);
+        tervano::createStagingDatabase(arguments.first(), shape);
     } catch (const tervano::LinkError& error) {
         std::fprintf(stderr, "stagingdb: %s\n", error.what());
         return 1;

@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
     const QStringList args = QCoreApplication::arguments();
     try {
         if (args.size() == 3 && args.at(1) == QLatin1String("dump")) {
-            const MemTable table = ReadTableFile(readFile(args.at(2)));
+            const MemTable table = readTableFile(readFile(args.at(2)));
             std::fputs(
                 QJsonDocument(tableToJson(table)).toJson(QJsonDocument::Indented).constData(),
                 stdout);
@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
                 throw LinkError(QStringLiteral("%1: not a JSON table: %2")
                                     .arg(args.at(2), error.errorString()));
             }
-            SaveTableFile(tableFromJson(doc.object()), args.at(3));
+            saveTableFile(tableFromJson(doc.object()), args.at(3));
             return 0;
         }
     } catch (const LinkError& error) {

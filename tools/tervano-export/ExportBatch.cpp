@@ -214,7 +214,7 @@ QByteArray TableBuilder::stream(bool older) const {
         }
         table.appendRow(std::move(values));
     }
-    return WriteTableStream(table);
+    return writeTableStream(table);
 }
 
 BatchWriter::BatchWriter(BatchIdentity identity, const ExportSchema& schema)
@@ -232,7 +232,7 @@ void BatchWriter::addTable(const TableBuilder& builder, bool older) {
 }
 
 QByteArray BatchWriter::fileBytes(const WriteOptions& options) const {
-    MemTable container = NewBatchContainer();
+    MemTable container = newBatchContainer();
     const int row = container.appendRow();
     QString damaged = options.damagedTable;
     if (damaged.isEmpty() &&
@@ -255,7 +255,7 @@ QByteArray BatchWriter::fileBytes(const WriteOptions& options) const {
             if (options.damage == Damage::TruncatedStream) {
                 // Cut in the middle of the rows, so that the head and field list still read.
                 const qsizetype rowsStart =
-                    WriteTableStream(TableStream(TableStreamReader(stream).fields())).size();
+                    writeTableStream(TableStream(TableStreamReader(stream).fields())).size();
                 if (rowsStart >= stream.size()) {
                     throw LinkError(
                         QStringLiteral("The stream of %1 has no rows to cut").arg(name));
@@ -267,7 +267,7 @@ QByteArray BatchWriter::fileBytes(const WriteOptions& options) const {
         }
         container.setValue(row, f, stream.isEmpty() ? QVariant() : QVariant(stream));
     }
-    QByteArray bytes = SaveTableFile(container);
+    QByteArray bytes = saveTableFile(container);
     if (options.damage == Damage::NotATableFile) {
         bytes.replace(0, 3, "XYZ");
     }
@@ -280,7 +280,7 @@ QString BatchWriter::writeFile(const QString& folder, const WriteOptions& option
     return path;
 }
 
-MemTable CostCentreLookup() {
+MemTable costCentreLookup() {
     MemTable table({{QStringLiteral("CostCentreCode"), FieldType::String, 50},
                     {QStringLiteral("CostCentreDescription"), FieldType::String, 100}});
     for (const auto& code : costCentres()) {
@@ -291,7 +291,7 @@ MemTable CostCentreLookup() {
     return table;
 }
 
-MemTable TaxCodeLookup() {
+MemTable taxCodeLookup() {
     MemTable table({{QStringLiteral("TaxCode"), FieldType::String, 10},
                     {QStringLiteral("CodeDescription"), FieldType::String, 50}});
     for (const auto& code : taxCodes()) {
@@ -306,8 +306,8 @@ QStringList writeLookupFiles(const QString& folder) {
     const QDir dir(folder);
     const QString costCentrePath = dir.filePath(QStringLiteral("costcentre.lup"));
     const QString taxCodePath = dir.filePath(QStringLiteral("taxcodes.lup"));
-    SaveTableFile(CostCentreLookup(), costCentrePath);
-    SaveTableFile(TaxCodeLookup(), taxCodePath);
+    saveTableFile(costCentreLookup(), costCentrePath);
+    saveTableFile(taxCodeLookup(), taxCodePath);
     return {costCentrePath, taxCodePath};
 }
 

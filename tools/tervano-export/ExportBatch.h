@@ -101,8 +101,8 @@ private:
 
 // The ERP's lookup files: costcentre.lup (CostCentreCode, CostCentreDescription) and
 // taxcodes.lup (TaxCode, CodeDescription), holding the codes the generated batches use.
-MemTable CostCentreLookup();
-MemTable TaxCodeLookup();
+MemTable costCentreLookup();
+MemTable taxCodeLookup();
 // Writes both into folder; returns their paths.
 QStringList writeLookupFiles(const QString& folder);
 

@@ -42,7 +42,7 @@ double taxOn(double amount, double rate) {
 }
 
 const QStringList& purchaseDescriptions() {
-    static const QStringList texts = {
+    static const QStringList kTexts = {
         QStringLiteral("Courier charges"),
         QStringLiteral("Printer paper A4 x10 reams"),
         QStringLiteral("Forklift service"),
@@ -52,7 +52,7 @@ const QStringList& purchaseDescriptions() {
         QStringLiteral("Electrical compliance check"),
         QStringLiteral("Packaging tape 48mm"),
     };
-    return texts;
+    return kTexts;
 }
 
 QString supplierName(int index) {
@@ -249,7 +249,7 @@ QStringList resolveModules(const QStringList& names) {
     return tables;
 }
 
-void GenerateBatch(BatchWriter& writer, const GenerateOptions& options) {
+void generateBatch(BatchWriter& writer, const GenerateOptions& options) {
     SeededRandom random(options.seed);
     QList<const ModuleProfile*> chosen;
     const QStringList wanted = resolveModules(options.modules);

@@ -25,6 +25,6 @@ QStringList resolveModules(const QStringList& names);
 // bytes. Every transaction balances (each row carries its amount to a debit and a credit
 // cost centre); purchases and supplier cards name the same suppliers; the credit terms the
 // suppliers use are always included.
-void GenerateBatch(BatchWriter& writer, const GenerateOptions& options);
+void generateBatch(BatchWriter& writer, const GenerateOptions& options);
 
 } // namespace tervano::exporter

@@ -77,7 +77,7 @@ QList<ModuleProfile> makeProfiles() {
 } // namespace
 
 const QList<CodeAndText>& costCentres() {
-    static const QList<CodeAndText> codes = {
+    static const QList<CodeAndText> kCodes = {
         {s("ASSY-VAR"), s("Assembly variances")},
         {s("BANK-MAIN"), s("Main trading bank account")},
         {s("COGS-AKL"), s("Cost of goods sold - Auckland")},
@@ -104,17 +104,17 @@ const QList<CodeAndText>& costCentres() {
         {s("WIP-ASSY"), s("Assembly work in progress")},
         {s("WIP-JOBS"), s("Job work in progress")},
     };
-    return codes;
+    return kCodes;
 }
 
 const QList<CodeAndText>& taxCodes() {
-    static const QList<CodeAndText> codes = {
+    static const QList<CodeAndText> kCodes = {
         {s("S15"), s("Standard rated 15%")},
         {s("Z"), s("Zero rated")},
         {s("E"), s("Exempt")},
         {s("N"), s("No GST")},
     };
-    return codes;
+    return kCodes;
 }
 
 QString standardTaxCode() {
@@ -122,21 +122,21 @@ QString standardTaxCode() {
 }
 
 const QStringList& customers() {
-    static const QStringList names =
+    static const QStringList kNames =
         list({"Harbour Foods", "Kowhai Builders", "Southern Cross Cafe", "Tui Hardware",
               "Rimu Joinery", "Pohutukawa Motel", "Alpine Outfitters", "Coastal Plumbing",
               "Matai Print", "Bellbird Bakery", "Kingfisher Marine", "Totara Landscapes"});
-    return names;
+    return kNames;
 }
 
 const QStringList& stockItems() {
-    static const QStringList items = list({"BENCH-OAK-1800", "SHELF-PINE-900", "DESK-RIMU-1200",
-                                           "CABINET-2DR", "STOOL-BAR-750", "TABLE-COFFEE-RND"});
-    return items;
+    static const QStringList kItems = list({"BENCH-OAK-1800", "SHELF-PINE-900", "DESK-RIMU-1200",
+                                            "CABINET-2DR", "STOOL-BAR-750", "TABLE-COFFEE-RND"});
+    return kItems;
 }
 
 const QList<SupplierCard>& supplierCards() {
-    static const QList<SupplierCard> cards = {
+    static const QList<SupplierCard> kCards = {
         {s("Kauri Timber Supplies"), s("Aroha Ngata"), s("14 Mill Road"), s("Silverdale"),
          s("Auckland"), s("Auckland"), s("0932"), s("09 426 1180"), s("accounts@kauritimber.co.nz"),
          s("www.kauritimber.co.nz"), s("20th Month"), s("Kauri Timber"), s("12-3011-0456789-00")},
@@ -167,11 +167,11 @@ const QList<SupplierCard>& supplierCards() {
          s("Auckland"), s("1061"), s("09 636 1120"), s("accounts@keafast.co.nz"),
          s("www.keafast.co.nz"), s("20th Month"), s("Kea Fasteners"), s("12-3044-0901234-00")},
     };
-    return cards;
+    return kCards;
 }
 
 const QList<CreditTerm>& creditTerms() {
-    static const QList<CreditTerm> terms = {
+    static const QList<CreditTerm> kTerms = {
         {s("COD"), s("Cash on delivery"), 0, s("Invoice Date")},
         {s("7 Days"), s("Seven days from invoice"), 7, s("Invoice Date")},
         {s("30 Days"), s("Thirty days from invoice"), 30, s("Invoice Date")},
@@ -179,12 +179,12 @@ const QList<CreditTerm>& creditTerms() {
         {s("20th Month"), s("20th of the month following"), 20, s("End of Month")},
         {s("Next Month"), s("End of the next month"), 0, s("End of Next Month")},
     };
-    return terms;
+    return kTerms;
 }
 
 const QList<ModuleProfile>& moduleProfiles() {
-    static const QList<ModuleProfile> profiles = makeProfiles();
-    return profiles;
+    static const QList<ModuleProfile> kProfiles = makeProfiles();
+    return kProfiles;
 }
 
 const ModuleProfile* findModuleProfile(const QString& name) {

@@ -42,11 +42,11 @@ QStringList splitTopLevel(const QString& text) {
 // The part of a type declaration that names the type, without DEFAULT, CHECK, NOT NULL,
 // character set and collation, in capitals with blanks normalised.
 QString baseType(const QString& declaration) {
-    static const QRegularExpression tail(
+    static const QRegularExpression kTail(
         QStringLiteral("\\b(DEFAULT|CHECK|NOT\\s+NULL|CHARACTER\\s+SET|COLLATE)\\b.*$"),
         QRegularExpression::CaseInsensitiveOption);
     QString type = declaration;
-    type.remove(tail);
+    type.remove(kTail);
     type = type.simplified().toUpper();
     type.replace(QStringLiteral(" ("), QStringLiteral("("));
     type.replace(QStringLiteral(", "), QStringLiteral(","));
@@ -67,16 +67,16 @@ QVariant literalValue(const QString& literal) {
 Domain readDomain(const QString& rest) {
     Domain domain;
     domain.sqlType = baseType(rest);
-    static const QRegularExpression defaultClause(
+    static const QRegularExpression kDefaultClause(
         QStringLiteral("\\bDEFAULT\\s+('(?:[^']|'')*'|[-0-9.]+)"),
         QRegularExpression::CaseInsensitiveOption);
-    const auto defaultMatch = defaultClause.match(rest);
+    const auto defaultMatch = kDefaultClause.match(rest);
     if (defaultMatch.hasMatch()) {
         domain.defaultValue = literalValue(defaultMatch.captured(1));
     }
-    static const QRegularExpression checkList(QStringLiteral("\\bvalue\\s+in\\s*\\(([^)]*)\\)"),
-                                              QRegularExpression::CaseInsensitiveOption);
-    const auto checkMatch = checkList.match(rest);
+    static const QRegularExpression kCheckList(QStringLiteral("\\bvalue\\s+in\\s*\\(([^)]*)\\)"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    const auto checkMatch = kCheckList.match(rest);
     if (checkMatch.hasMatch()) {
         for (const QString& item : splitTopLevel(checkMatch.captured(1))) {
             domain.allowed.append(literalValue(item).toString());
@@ -98,9 +98,9 @@ int ExportTable::columnIndex(const QString& column) const {
 
 StreamFieldType streamTypeOfSql(const QString& sqlType) {
     const QString type = baseType(sqlType);
-    static const QRegularExpression sized(
+    static const QRegularExpression kSized(
         QStringLiteral("^([A-Z ]+?)\\s*\\((\\d+)(?:,(\\d+))?\\)$"));
-    const auto match = sized.match(type);
+    const auto match = kSized.match(type);
     if (match.hasMatch()) {
         const QString name = match.captured(1).trimmed();
         const int length = match.captured(2).toInt();
@@ -145,10 +145,10 @@ StreamFieldType streamTypeOfSql(const QString& sqlType) {
 ExportSchema ExportSchema::fromStatements(const QStringList& statements) {
     ExportSchema schema;
     QHash<QString, Domain> domains;
-    static const QRegularExpression createDomain(
+    static const QRegularExpression kCreateDomain(
         QStringLiteral("^CREATE\\s+DOMAIN\\s+(\\w+)\\s+AS\\s+(.*)$"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression createTable(
+    static const QRegularExpression kCreateTable(
         QStringLiteral("^CREATE\\s+TABLE\\s+(\\w+)\\s*\\((.*)\\)$"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     for (const QString& text : statements) {
@@ -156,11 +156,11 @@ ExportSchema ExportSchema::fromStatements(const QStringList& statements) {
         if (statement.endsWith(QLatin1Char(';'))) {
             statement.chop(1);
         }
-        if (const auto domain = createDomain.match(statement); domain.hasMatch()) {
+        if (const auto domain = kCreateDomain.match(statement); domain.hasMatch()) {
             domains.insert(domain.captured(1).toUpper(), readDomain(domain.captured(2)));
             continue;
         }
-        const auto table = createTable.match(statement);
+        const auto table = kCreateTable.match(statement);
         if (!table.hasMatch()) {
             continue;
         }
@@ -198,8 +198,8 @@ ExportSchema ExportSchema::fromSql(const QString& script) {
 }
 
 const ExportSchema& ExportSchema::delivered() {
-    static const ExportSchema schema = fromStatements(StagingSchemaStatements());
-    return schema;
+    static const ExportSchema kSchema = fromStatements(stagingSchemaStatements());
+    return kSchema;
 }
 
 bool ExportSchema::hasTable(const QString& name) const {

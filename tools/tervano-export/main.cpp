@@ -144,7 +144,7 @@ int main(int argc, char** argv) {
             options.totalRows = numberOption(parser, QStringLiteral("rows"), 0);
             options.modules = parser.value(QStringLiteral("modules")).split(QLatin1Char(','));
             options.older = scenario.options.older;
-            GenerateBatch(writer, options);
+            generateBatch(writer, options);
             if (!parser.isSet(QStringLiteral("no-lookups"))) {
                 for (const QString& path : writeLookupFiles(out)) {
                     printPath(path);

@@ -60,7 +60,7 @@ void DateField::takeTypedText() {
         take(QDate());
         return;
     }
-    const QDate typed = ParseTypedDate(text);
+    const QDate typed = parseTypedDate(text);
     if (!typed.isValid()) {
         edit_->setText(shown(date_));
         Q_EMIT refused(text);

@@ -23,42 +23,44 @@ ImportPreviewDialog::ImportPreviewDialog(const QString& caption, const QString& 
 
     auto* file = new QLabel(QStringLiteral("File: %1").arg(QFileInfo(fileName).fileName()));
     file->setToolTip(fileName);
-    rbMerge_ = new QRadioButton(QStringLiteral("&Merge: update and add the codes the file lists, "
-                                               "keep the others"));
-    rbMerge_->setObjectName(QStringLiteral("rbMerge"));
-    rbReplace_ = new QRadioButton(QStringLiteral("&Replace: keep only the codes the file lists"));
-    rbReplace_->setObjectName(QStringLiteral("rbReplace"));
-    rbMerge_->setChecked(true);
+    mergeRadio_ =
+        new QRadioButton(QStringLiteral("&Merge: update and add the codes the file lists, "
+                                        "keep the others"));
+    mergeRadio_->setObjectName(QStringLiteral("rbMerge"));
+    replaceRadio_ =
+        new QRadioButton(QStringLiteral("&Replace: keep only the codes the file lists"));
+    replaceRadio_->setObjectName(QStringLiteral("rbReplace"));
+    mergeRadio_->setChecked(true);
     auto* modes = new QButtonGroup(this);
-    modes->addButton(rbMerge_);
-    modes->addButton(rbReplace_);
-    connect(rbMerge_, &QRadioButton::toggled, this, [this] { recompute(); });
+    modes->addButton(mergeRadio_);
+    modes->addButton(replaceRadio_);
+    connect(mergeRadio_, &QRadioButton::toggled, this, [this] { recompute(); });
     auto* modeBox = new QGroupBox(QStringLiteral("Import"));
     auto* modeLayout = new QVBoxLayout(modeBox);
-    modeLayout->addWidget(rbMerge_);
-    modeLayout->addWidget(rbReplace_);
+    modeLayout->addWidget(mergeRadio_);
+    modeLayout->addWidget(replaceRadio_);
 
-    lblCounts_ = new QLabel;
-    lblCounts_->setObjectName(QStringLiteral("lblCounts"));
-    lblCounts_->setWordWrap(true);
-    lblChecked_ = new QLabel;
-    lblChecked_->setObjectName(QStringLiteral("lblChecked"));
-    lblChecked_->setWordWrap(true);
+    countsLabel_ = new QLabel;
+    countsLabel_->setObjectName(QStringLiteral("lblCounts"));
+    countsLabel_->setWordWrap(true);
+    checkedLabel_ = new QLabel;
+    checkedLabel_->setObjectName(QStringLiteral("lblChecked"));
+    checkedLabel_->setWordWrap(true);
 
-    gridRejected_ = new QTableWidget(0, 3);
-    gridRejected_->setObjectName(QStringLiteral("gridRejected"));
-    gridRejected_->setHorizontalHeaderLabels({QStringLiteral("Line"),
+    rejectedGrid_ = new QTableWidget(0, 3);
+    rejectedGrid_->setObjectName(QStringLiteral("gridRejected"));
+    rejectedGrid_->setHorizontalHeaderLabels({QStringLiteral("Line"),
                                               QStringLiteral("Tervano Code"),
                                               QStringLiteral("Rejected because")});
-    gridRejected_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    gridRejected_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    gridRejected_->verticalHeader()->hide();
-    gridRejected_->horizontalHeader()->setStretchLastSection(true);
-    gridRejected_->setWordWrap(true);
+    rejectedGrid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    rejectedGrid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    rejectedGrid_->verticalHeader()->hide();
+    rejectedGrid_->horizontalHeader()->setStretchLastSection(true);
+    rejectedGrid_->setWordWrap(true);
 
     auto* buttons = new QDialogButtonBox;
-    btnImport_ = buttons->addButton(QStringLiteral("&Import"), QDialogButtonBox::AcceptRole);
-    btnImport_->setObjectName(QStringLiteral("btnImport"));
+    importButton_ = buttons->addButton(QStringLiteral("&Import"), QDialogButtonBox::AcceptRole);
+    importButton_->setObjectName(QStringLiteral("btnImport"));
     auto* cancel = buttons->addButton(QDialogButtonBox::Cancel);
     cancel->setObjectName(QStringLiteral("btnCancel"));
     cancel->setDefault(true);
@@ -68,22 +70,22 @@ ImportPreviewDialog::ImportPreviewDialog(const QString& caption, const QString& 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(file);
     layout->addWidget(modeBox);
-    layout->addWidget(lblCounts_);
-    layout->addWidget(lblChecked_);
+    layout->addWidget(countsLabel_);
+    layout->addWidget(checkedLabel_);
     layout->addWidget(new QLabel(QStringLiteral("Rows that are not imported:")));
-    layout->addWidget(gridRejected_, 1);
+    layout->addWidget(rejectedGrid_, 1);
     layout->addWidget(buttons);
     recompute();
     resize(680, 420);
 }
 
 void ImportPreviewDialog::setMode(MappingImport::Mode mode) {
-    (mode == MappingImport::Mode::Merge ? rbMerge_ : rbReplace_)->setChecked(true);
+    (mode == MappingImport::Mode::Merge ? mergeRadio_ : replaceRadio_)->setChecked(true);
 }
 
 void ImportPreviewDialog::recompute() {
-    preview_ = compute_(rbReplace_->isChecked() ? MappingImport::Mode::Replace
-                                                : MappingImport::Mode::Merge);
+    preview_ = compute_(replaceRadio_->isChecked() ? MappingImport::Mode::Replace
+                                                   : MappingImport::Mode::Merge);
     QString counts = QStringLiteral("%1 new, %2 changed, %3 unchanged, %4 rejected")
                          .arg(preview_.added)
                          .arg(preview_.changed)
@@ -92,23 +94,23 @@ void ImportPreviewDialog::recompute() {
     if (preview_.mode == MappingImport::Mode::Replace) {
         counts += QStringLiteral(", %1 removed").arg(preview_.removed);
     }
-    lblCounts_->setText(counts + QLatin1Char('.'));
-    lblChecked_->setText(preview_.codesChecked
-                             ? QStringLiteral("MYOB codes were checked against the company file.")
-                             : QStringLiteral("MYOB is not connected: MYOB codes were not "
-                                              "checked."));
-    gridRejected_->setRowCount(static_cast<int>(preview_.rejected.size()));
+    countsLabel_->setText(counts + QLatin1Char('.'));
+    checkedLabel_->setText(preview_.codesChecked
+                               ? QStringLiteral("MYOB codes were checked against the company file.")
+                               : QStringLiteral("MYOB is not connected: MYOB codes were not "
+                                                "checked."));
+    rejectedGrid_->setRowCount(static_cast<int>(preview_.rejected.size()));
     for (int row = 0; row < static_cast<int>(preview_.rejected.size()); ++row) {
         const MappingImport::Rejected& rejected = preview_.rejected.at(row);
-        gridRejected_->setItem(row, 0, new QTableWidgetItem(QString::number(rejected.line)));
-        gridRejected_->setItem(row, 1, new QTableWidgetItem(rejected.code));
-        gridRejected_->setItem(row, 2,
+        rejectedGrid_->setItem(row, 0, new QTableWidgetItem(QString::number(rejected.line)));
+        rejectedGrid_->setItem(row, 1, new QTableWidgetItem(rejected.code));
+        rejectedGrid_->setItem(row, 2,
                                new QTableWidgetItem(rejected.reasons.join(QStringLiteral("; "))));
     }
-    gridRejected_->resizeColumnToContents(0);
-    gridRejected_->resizeColumnToContents(1);
-    gridRejected_->resizeRowsToContents();
-    btnImport_->setEnabled(preview_.changesSomething());
+    rejectedGrid_->resizeColumnToContents(0);
+    rejectedGrid_->resizeColumnToContents(1);
+    rejectedGrid_->resizeRowsToContents();
+    importButton_->setEnabled(preview_.changesSomething());
 }
 
 } // namespace tervano

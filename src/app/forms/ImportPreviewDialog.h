@@ -32,12 +32,12 @@ private:
 
     Compute compute_;
     MappingImport::Preview preview_;
-    QRadioButton* rbMerge_ = nullptr;
-    QRadioButton* rbReplace_ = nullptr;
-    QLabel* lblCounts_ = nullptr;
-    QLabel* lblChecked_ = nullptr;
-    QTableWidget* gridRejected_ = nullptr;
-    QPushButton* btnImport_ = nullptr;
+    QRadioButton* mergeRadio_ = nullptr;
+    QRadioButton* replaceRadio_ = nullptr;
+    QLabel* countsLabel_ = nullptr;
+    QLabel* checkedLabel_ = nullptr;
+    QTableWidget* rejectedGrid_ = nullptr;
+    QPushButton* importButton_ = nullptr;
 };
 
 } // namespace tervano

@@ -50,14 +50,14 @@ FieldType fieldTypeOf(const QMetaType& type) {
 
 // The rows of an open select, copied so that the list does not hold the connection.
 MemTable rowsOf(MYOBQuery& query) {
-    const QStringList names = query.FieldNames();
-    const QList<QMetaType> types = query.FieldTypes();
+    const QStringList names = query.fieldNames();
+    const QList<QMetaType> types = query.fieldTypes();
     QList<QList<QVariant>> values;
     QList<int> widths(names.size(), 1);
-    while (query.Next()) {
+    while (query.next()) {
         QList<QVariant> row;
         for (qsizetype field = 0; field < names.size(); ++field) {
-            const QVariant value = query.FieldValue(names.at(field));
+            const QVariant value = query.fieldValue(names.at(field));
             widths[field] = std::max(widths.at(field), static_cast<int>(value.toString().size()));
             row.append(value);
         }
@@ -105,20 +105,20 @@ LookupDialog::LookupDialog(const QString& caption, QWidget* parent)
     footer_ = new QLabel;
     footer_->setObjectName(QStringLiteral("lblFooter"));
 
-    btnOK_ = new QPushButton(QStringLiteral("&OK"));
-    btnOK_->setObjectName(QStringLiteral("btnOK"));
-    btnOK_->setDefault(true);
-    btnOK_->setAutoDefault(true);
-    connect(btnOK_, &QPushButton::clicked, this, &QDialog::accept);
-    btnCancel_ = new QPushButton(QStringLiteral("&Cancel"));
-    btnCancel_->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel_->setAutoDefault(false);
-    connect(btnCancel_, &QPushButton::clicked, this, &QDialog::reject);
+    okButton_ = new QPushButton(QStringLiteral("&OK"));
+    okButton_->setObjectName(QStringLiteral("btnOK"));
+    okButton_->setDefault(true);
+    okButton_->setAutoDefault(true);
+    connect(okButton_, &QPushButton::clicked, this, &QDialog::accept);
+    cancelButton_ = new QPushButton(QStringLiteral("&Cancel"));
+    cancelButton_->setObjectName(QStringLiteral("btnCancel"));
+    cancelButton_->setAutoDefault(false);
+    connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* panel = new QHBoxLayout;
     panel->addWidget(footer_, 1);
-    panel->addWidget(btnOK_);
-    panel->addWidget(btnCancel_);
+    panel->addWidget(okButton_);
+    panel->addWidget(cancelButton_);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(grid_, 1);
     layout->addLayout(panel);
@@ -150,7 +150,7 @@ void LookupDialog::listRows(MemTable rows) {
     setModelFor(ownRows_);
 }
 
-void LookupDialog::BuildLookupColumns(const QString& columnSpec, const QString& captions) {
+void LookupDialog::buildLookupColumns(const QString& columnSpec, const QString& captions) {
     if (columnsBuilt_ || listed_ == nullptr) {
         return;
     }
@@ -165,11 +165,11 @@ void LookupDialog::BuildLookupColumns(const QString& columnSpec, const QString& 
         // Positions count over every field, the hidden record number of a lookup table first.
         const int position = column + 1 + (recordNumberFirst_ ? 1 : 0);
         const QString name = fields.at(column).name;
-        const QString caption = GetListItem(captions, position, true);
+        const QString caption = getListItem(captions, position, true);
         headers.append(caption.isEmpty() ? name : caption);
         const bool hidden =
             name.toUpper() == QLatin1String("RECID") ||
-            GetListItem(columnSpec, position, true).compare(QLatin1String("F")) == 0;
+            getListItem(columnSpec, position, true).compare(QLatin1String("F")) == 0;
         grid_->setColumnHidden(column, hidden);
         if (!hidden && firstShown < 0) {
             firstShown = column;
@@ -214,37 +214,37 @@ void LookupDialog::showEvent(QShowEvent* event) {
     grid_->setFocus();
 }
 
-bool ShowLookup(const LookupEnvironment& environment, const QString& TableName,
-                const QString& FieldList, const QString& ColumnSpec, const QString& Captions,
-                const QString& ReturnField, const QString& KeyField, const QString& Caption,
-                const MemTable* MemTable, const QString& OrderBy, const QString& Statement,
-                QString& Result) {
+bool showLookup(const LookupEnvironment& environment, const QString& tableName,
+                const QString& fieldList, const QString& columnSpec, const QString& captions,
+                const QString& returnField, const QString& keyField, const QString& caption,
+                const MemTable* memTable, const QString& orderBy, const QString& statement,
+                QString& result) {
     // Released however the call ends.
-    auto dialog = std::make_unique<LookupDialog>(Caption, environment.parent);
+    auto dialog = std::make_unique<LookupDialog>(caption, environment.parent);
     try {
-        if (MemTable != nullptr) {
-            dialog->listTable(*MemTable);
+        if (memTable != nullptr) {
+            dialog->listTable(*memTable);
         } else {
             LookupRequest request;
-            request.tableName = TableName;
-            request.fieldList = FieldList;
-            request.orderBy = OrderBy;
-            request.statement = Statement;
+            request.tableName = tableName;
+            request.fieldList = fieldList;
+            request.orderBy = orderBy;
+            request.statement = statement;
             if (environment.connection == nullptr || !environment.connection->isOpen()) {
                 throw LinkError(QStringLiteral("MYOB is not connected"));
             }
             MYOBQuery query(*environment.connection, QStringLiteral("qryADO_"));
-            query.setSQL(lookups::LookupStatement(request));
-            query.Open();
+            query.setSQL(lookups::lookupStatement(request));
+            query.open();
             dialog->listRows(rowsOf(query));
-            query.Close();
+            query.close();
         }
-        dialog->BuildLookupColumns(ColumnSpec, Captions);
-        dialog->setKeyFieldNames(KeyField);
+        dialog->buildLookupColumns(columnSpec, captions);
+        dialog->setKeyFieldNames(keyField);
         if (dialog->exec() != QDialog::Accepted || dialog->listed()->rowCount() == 0) {
             return false;
         }
-        Result = dialog->currentValue(ReturnField);
+        result = dialog->currentValue(returnField);
         return true;
     } catch (const LinkError& error) {
         if (environment.showError) {
@@ -254,11 +254,11 @@ bool ShowLookup(const LookupEnvironment& environment, const QString& TableName,
     }
 }
 
-bool ShowLookup(const LookupEnvironment& environment, const LookupRequest& request,
-                const MemTable* table, QString& Result) {
-    return ShowLookup(environment, request.tableName, request.fieldList, request.columnSpec,
+bool showLookup(const LookupEnvironment& environment, const LookupRequest& request,
+                const MemTable* table, QString& result) {
+    return showLookup(environment, request.tableName, request.fieldList, request.columnSpec,
                       request.captions, request.returnField, request.keyField, request.caption,
-                      table, request.orderBy, request.statement, Result);
+                      table, request.orderBy, request.statement, result);
 }
 
 } // namespace tervano

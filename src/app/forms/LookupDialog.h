@@ -34,7 +34,7 @@ public:
     void listRows(MemTable rows);
     // BuildLookupColumns: hides the columns whose ColumnSpec item is "F", captions them from
     // Captions, and widens the dialog to the columns (within its limits). Only once.
-    void BuildLookupColumns(const QString& columnSpec, const QString& captions);
+    void buildLookupColumns(const QString& columnSpec, const QString& captions);
     void setKeyFieldNames(const QString& names) { keyFieldNames_ = names; }
     const QString& keyFieldNames() const { return keyFieldNames_; }
 
@@ -51,8 +51,8 @@ private:
 
     QTableView* grid_ = nullptr;
     QLabel* footer_ = nullptr;
-    QPushButton* btnOK_ = nullptr;
-    QPushButton* btnCancel_ = nullptr;
+    QPushButton* okButton_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;
     MemTableModel* model_ = nullptr;
     MemTable ownRows_;
     const MemTable* listed_ = nullptr;
@@ -74,14 +74,14 @@ struct LookupEnvironment {
 // with OK on a row, sets Result to that row's ReturnField value and returns true. Result stays
 // as it was otherwise, also when MYOB refuses the statement (its message is shown). The dialog
 // is released in every case.
-bool ShowLookup(const LookupEnvironment& environment, const QString& TableName,
-                const QString& FieldList, const QString& ColumnSpec, const QString& Captions,
-                const QString& ReturnField, const QString& KeyField, const QString& Caption,
-                const MemTable* MemTable, const QString& OrderBy, const QString& Statement,
-                QString& Result);
+bool showLookup(const LookupEnvironment& environment, const QString& tableName,
+                const QString& fieldList, const QString& columnSpec, const QString& captions,
+                const QString& returnField, const QString& keyField, const QString& caption,
+                const MemTable* memTable, const QString& orderBy, const QString& statement,
+                QString& result);
 
 // The same with the arguments of one of the mapping page's lookups.
-bool ShowLookup(const LookupEnvironment& environment, const LookupRequest& request,
-                const MemTable* table, QString& Result);
+bool showLookup(const LookupEnvironment& environment, const LookupRequest& request,
+                const MemTable* table, QString& result);
 
 } // namespace tervano

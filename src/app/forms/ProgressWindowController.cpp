@@ -14,7 +14,7 @@ const QString kCancelHint = QStringLiteral(" (ESC to Cancel)");
 } // namespace
 
 ProgressWindowController::~ProgressWindowController() {
-    HideProgress();
+    hideProgress();
 }
 
 bool ProgressWindowController::ownerShown() const {
@@ -34,7 +34,7 @@ ProgressWindow& ProgressWindowController::ensureWindow() {
     return *window;
 }
 
-void ProgressWindowController::ShowProgress(const QString& caption, int maximum, bool cancellable) {
+void ProgressWindowController::showProgress(const QString& caption, int maximum, bool cancellable) {
     if (!ownerShown()) {
         return;
     }
@@ -52,7 +52,7 @@ void ProgressWindowController::ShowProgress(const QString& caption, int maximum,
     window.repaint();
 }
 
-void ProgressWindowController::ShowWait(const QString& caption) {
+void ProgressWindowController::showWait(const QString& caption) {
     if (!ownerShown()) {
         return;
     }
@@ -68,7 +68,7 @@ void ProgressWindowController::ShowWait(const QString& caption) {
     window.repaint();
 }
 
-bool ProgressWindowController::StepProgress(int position) {
+bool ProgressWindowController::stepProgress(int position) {
     if (!ownerShown()) {
         return true;
     }
@@ -87,7 +87,7 @@ void ProgressWindowController::showPosition(int position) {
     window->progressBar()->repaint();
 }
 
-void ProgressWindowController::SetProgressCaption(const QString& caption, bool withHint) {
+void ProgressWindowController::setProgressCaption(const QString& caption, bool withHint) {
     ProgressWindow* window = window_.data();
     if (!ownerShown() || window == nullptr) {
         return;
@@ -96,7 +96,7 @@ void ProgressWindowController::SetProgressCaption(const QString& caption, bool w
     window->repaint();
 }
 
-void ProgressWindowController::HideProgress() {
+void ProgressWindowController::hideProgress() {
     delete window_.data();
 }
 
@@ -106,7 +106,7 @@ void ProgressWindowController::escapePressed() {
         if (onCancel_) {
             onCancel_();
         }
-        SetProgressCaption(QStringLiteral("Cancelling... please wait"), false);
+        setProgressCaption(QStringLiteral("Cancelling... please wait"), false);
     }
 }
 

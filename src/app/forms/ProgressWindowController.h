@@ -22,14 +22,14 @@ public:
     // Told when Esc cancels a cancellable progress.
     void setOnCancel(std::function<void()> onCancel) { onCancel_ = std::move(onCancel); }
 
-    void ShowProgress(const QString& caption, int maximum, bool cancellable);
-    void ShowWait(const QString& caption);
+    void showProgress(const QString& caption, int maximum, bool cancellable);
+    void showWait(const QString& caption);
     // Pumps events first, so that an Esc pressed meanwhile counts; false once cancelled.
-    bool StepProgress(int position);
+    bool stepProgress(int position);
     // Moves the bar only, for a step made elsewhere.
     void showPosition(int position);
-    void SetProgressCaption(const QString& caption, bool withHint);
-    void HideProgress();
+    void setProgressCaption(const QString& caption, bool withHint);
+    void hideProgress();
 
     ProgressWindow* window() const { return window_; }
     bool canCancel() const { return canCancel_; }

@@ -26,25 +26,25 @@ UpdateDialog::UpdateDialog(UpdateOffer& offer, QWidget* parent)
         QStringLiteral("A newer version of Tervano - MYOB Accounting Link is available."));
     message->setTextFormat(Qt::PlainText);
 
-    sedtDays_ = new QSpinBox;
-    sedtDays_->setObjectName(QStringLiteral("sedtDays"));
-    sedtDays_->setRange(0, kMostDays);
-    sedtDays_->setValue(offer_.days());
+    daysSpin_ = new QSpinBox;
+    daysSpin_->setObjectName(QStringLiteral("sedtDays"));
+    daysSpin_->setRange(0, kMostDays);
+    daysSpin_->setValue(offer_.days());
     auto* schedule = new QHBoxLayout;
     schedule->addWidget(new QLabel(QStringLiteral("Automatically check again in")));
-    schedule->addWidget(sedtDays_);
+    schedule->addWidget(daysSpin_);
     schedule->addWidget(new QLabel(QStringLiteral("days")));
     schedule->addStretch();
 
-    btnOK_ = new QPushButton(QStringLiteral("Get update from website"));
-    btnOK_->setObjectName(QStringLiteral("btnOK"));
-    btnOK_->setDefault(true);
-    btnCancel_ = new QPushButton(QStringLiteral("Close"));
-    btnCancel_->setObjectName(QStringLiteral("btnCancel"));
+    okButton_ = new QPushButton(QStringLiteral("Get update from website"));
+    okButton_->setObjectName(QStringLiteral("btnOK"));
+    okButton_->setDefault(true);
+    cancelButton_ = new QPushButton(QStringLiteral("Close"));
+    cancelButton_->setObjectName(QStringLiteral("btnCancel"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(btnOK_);
-    buttons->addWidget(btnCancel_);
+    buttons->addWidget(okButton_);
+    buttons->addWidget(cancelButton_);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(message);
@@ -53,12 +53,12 @@ UpdateDialog::UpdateDialog(UpdateOffer& offer, QWidget* parent)
     // A fixed frame: the dialog takes the size its contents need.
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(btnOK_, &QPushButton::clicked, this, &UpdateDialog::btnOKClick);
-    connect(btnCancel_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(okButton_, &QPushButton::clicked, this, &UpdateDialog::openUpdatePage);
+    connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void UpdateDialog::btnOKClick() {
-    offer_.GetUpdateFromWebsite();
+void UpdateDialog::openUpdatePage() {
+    offer_.getUpdateFromWebsite();
     accept();
 }
 
@@ -66,7 +66,7 @@ void UpdateDialog::done(int result) {
     // Buttons, Esc and the close box all end here.
     if (!scheduled_) {
         scheduled_ = true;
-        offer_.Closed(sedtDays_->value());
+        offer_.closed(daysSpin_->value());
     }
     QDialog::done(result);
 }

@@ -23,12 +23,12 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void btnOKClick();
+    void openUpdatePage();
 
     UpdateOffer& offer_;
-    QSpinBox* sedtDays_ = nullptr;
-    QPushButton* btnOK_ = nullptr;
-    QPushButton* btnCancel_ = nullptr;
+    QSpinBox* daysSpin_ = nullptr;
+    QPushButton* okButton_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;
     bool scheduled_ = false;
 };
 

@@ -7,7 +7,7 @@
 
 namespace tervano {
 
-QString DesktopUpdatePrompts::AskCheckAsVersion(const QString& prefilled) {
+QString DesktopUpdatePrompts::askCheckAsVersion(const QString& prefilled) {
     bool entered = false;
     const QString text = QInputDialog::getText(parent_, QStringLiteral("Version"),
                                                QStringLiteral("Check As Version..."),
@@ -15,12 +15,12 @@ QString DesktopUpdatePrompts::AskCheckAsVersion(const QString& prefilled) {
     return entered ? text : prefilled;
 }
 
-void DesktopUpdatePrompts::ShowUpdateDialog(UpdateOffer& offer) {
+void DesktopUpdatePrompts::showUpdateDialog(UpdateOffer& offer) {
     UpdateDialog dialog(offer, parent_);
     dialog.exec();
 }
 
-bool DesktopUpdatePrompts::OpenDocument(const QUrl& address) {
+bool DesktopUpdatePrompts::openDocument(const QUrl& address) {
     if (address.isEmpty()) {
         return false;
     }

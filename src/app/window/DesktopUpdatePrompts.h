@@ -14,9 +14,9 @@ public:
 
     void setParent(QWidget* parent) { parent_ = parent; }
 
-    QString AskCheckAsVersion(const QString& prefilled) override;
-    void ShowUpdateDialog(UpdateOffer& offer) override;
-    bool OpenDocument(const QUrl& address) override;
+    QString askCheckAsVersion(const QString& prefilled) override;
+    void showUpdateDialog(UpdateOffer& offer) override;
+    bool openDocument(const QUrl& address) override;
 
 private:
     QWidget* parent_;

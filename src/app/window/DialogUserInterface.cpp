@@ -16,7 +16,7 @@ DialogUserInterface::DialogUserInterface(WindowDialogs& dialogs, QWidget* parent
 }
 
 DialogUserInterface::~DialogUserInterface() {
-    progress_.HideProgress();
+    progress_.hideProgress();
 }
 
 void DialogUserInterface::setParent(QWidget* parent) {
@@ -36,15 +36,15 @@ void DialogUserInterface::onWindowThreadAndWait(const std::function<void()>& cal
     }
 }
 
-void DialogUserInterface::ShowInformation(const QString& text) {
+void DialogUserInterface::showInformation(const QString& text) {
     onWindowThreadAndWait([this, &text] { dialogs_.information(parent_, text); });
 }
 
-void DialogUserInterface::ShowError(const QString& text) {
+void DialogUserInterface::showError(const QString& text) {
     onWindowThreadAndWait([this, &text] { dialogs_.error(parent_, text); });
 }
 
-bool DialogUserInterface::AskYesNo(const QString& question, const QString&) {
+bool DialogUserInterface::askYesNo(const QString& question, const QString&) {
     bool yes = false;
     onWindowThreadAndWait([this, &question, &yes] { yes = dialogs_.question(parent_, question); });
     return yes;
@@ -82,47 +82,47 @@ void DialogUserInterface::showGatheredProgress(unsigned generation) {
         gathered_ = Gathered{-1, false, {}, false, false, generation};
     }
     if (taken.hasCaption) {
-        progress_.SetProgressCaption(taken.caption, taken.withHint);
+        progress_.setProgressCaption(taken.caption, taken.withHint);
     }
     if (taken.position >= 0) {
         progress_.showPosition(taken.position);
     }
 }
 
-void DialogUserInterface::ShowProgress(const QString& caption, int maximum, bool cancellable) {
+void DialogUserInterface::showProgress(const QString& caption, int maximum, bool cancellable) {
     if (onWindowThread()) {
-        progress_.ShowProgress(caption, maximum, cancellable);
+        progress_.showProgress(caption, maximum, cancellable);
         return;
     }
     cancelled_ = false;
     postProgressChange([this, caption, maximum, cancellable] {
-        progress_.ShowProgress(caption, maximum, cancellable);
+        progress_.showProgress(caption, maximum, cancellable);
     });
 }
 
-void DialogUserInterface::ShowWait(const QString& caption) {
+void DialogUserInterface::showWait(const QString& caption) {
     if (onWindowThread()) {
-        progress_.ShowWait(caption);
+        progress_.showWait(caption);
         return;
     }
     cancelled_ = false;
-    postProgressChange([this, caption] { progress_.ShowWait(caption); });
+    postProgressChange([this, caption] { progress_.showWait(caption); });
 }
 
-bool DialogUserInterface::StepProgress(int position) {
+bool DialogUserInterface::stepProgress(int position) {
     if (onPump_) {
         onPump_(position);
     }
     if (onWindowThread()) {
-        return progress_.StepProgress(position);
+        return progress_.stepProgress(position);
     }
     gatherProgress([this, position] { gathered_.position = position; });
     return !cancelled_;
 }
 
-void DialogUserInterface::SetProgressCaption(const QString& caption, bool withHint) {
+void DialogUserInterface::setProgressCaption(const QString& caption, bool withHint) {
     if (onWindowThread()) {
-        progress_.SetProgressCaption(caption, withHint);
+        progress_.setProgressCaption(caption, withHint);
         return;
     }
     gatherProgress([this, &caption, withHint] {
@@ -132,15 +132,15 @@ void DialogUserInterface::SetProgressCaption(const QString& caption, bool withHi
     });
 }
 
-void DialogUserInterface::HideProgress() {
+void DialogUserInterface::hideProgress() {
     if (onWindowThread()) {
-        progress_.HideProgress();
+        progress_.hideProgress();
         return;
     }
-    postProgressChange([this] { progress_.HideProgress(); });
+    postProgressChange([this] { progress_.hideProgress(); });
 }
 
-void DialogUserInterface::ShowRunProgress(const RunProgress& progress) {
+void DialogUserInterface::showRunProgress(const RunProgress& progress) {
     if (!onRunProgress_) {
         return;
     }
@@ -153,7 +153,7 @@ void DialogUserInterface::ShowRunProgress(const RunProgress& progress) {
         &windowThread_, [this, progress] { onRunProgress_(progress); }, Qt::QueuedConnection);
 }
 
-void DialogUserInterface::PumpEvents() {
+void DialogUserInterface::pumpEvents() {
     if (onPump_) {
         onPump_(-1);
     }
@@ -163,7 +163,7 @@ void DialogUserInterface::PumpEvents() {
     }
 }
 
-void DialogUserInterface::ShowSettingsTab() {
+void DialogUserInterface::showSettingsTab() {
     onWindowThreadAndWait([this] {
         if (showSettingsTab_) {
             showSettingsTab_();
@@ -171,7 +171,7 @@ void DialogUserInterface::ShowSettingsTab() {
     });
 }
 
-void DialogUserInterface::RequestQuit() {
+void DialogUserInterface::requestQuit() {
     QTimer::singleShot(0, qApp, &QCoreApplication::quit);
 }
 

@@ -38,19 +38,19 @@ public:
         onRunProgress_ = std::move(onRunProgress);
     }
 
-    void ShowInformation(const QString& text) override;
-    void ShowError(const QString& text) override;
-    bool AskYesNo(const QString& question, const QString& backgroundText) override;
-    void AddToBackgroundLog(const QString&) override {}
-    void ShowProgress(const QString& caption, int maximum, bool cancellable) override;
-    void ShowWait(const QString& caption) override;
-    bool StepProgress(int position) override;
-    void SetProgressCaption(const QString& caption, bool withHint) override;
-    void HideProgress() override;
-    void ShowRunProgress(const RunProgress& progress) override;
-    void PumpEvents() override;
-    void ShowSettingsTab() override;
-    void RequestQuit() override;
+    void showInformation(const QString& text) override;
+    void showError(const QString& text) override;
+    bool askYesNo(const QString& question, const QString& backgroundText) override;
+    void addToBackgroundLog(const QString&) override {}
+    void showProgress(const QString& caption, int maximum, bool cancellable) override;
+    void showWait(const QString& caption) override;
+    bool stepProgress(int position) override;
+    void setProgressCaption(const QString& caption, bool withHint) override;
+    void hideProgress() override;
+    void showRunProgress(const RunProgress& progress) override;
+    void pumpEvents() override;
+    void showSettingsTab() override;
+    void requestQuit() override;
     bool isBackground() const override { return false; }
 
     ProgressWindowController& progress() { return progress_; }

@@ -60,9 +60,9 @@ MainWindow::MainWindow(LinkSession& session, PostingRun& run, WindowDialogs& dia
     setMinimumSize(708, 580);
     resize(860, 620);
 
-    pcMaster_ = new QTabWidget;
-    pcMaster_->setObjectName(QStringLiteral("pcMaster"));
-    pcMaster_->addTab(makeProcessPage(), QStringLiteral("Pr&ocess"));
+    pageTabs_ = new QTabWidget;
+    pageTabs_->setObjectName(QStringLiteral("pcMaster"));
+    pageTabs_->addTab(makeProcessPage(), QStringLiteral("Pr&ocess"));
     mappingPage_ = new MappingPage(session_, dialogs_);
     connect(mappingPage_, &MappingPage::edited, this, &MainWindow::updateRecordButtons);
     connect(mappingPage_, &MappingPage::editTableChanged, this, [this] {
@@ -71,35 +71,35 @@ MainWindow::MainWindow(LinkSession& session, PostingRun& run, WindowDialogs& dia
             updateRecordButtons();
         }
     });
-    pcMaster_->addTab(mappingPage_, QStringLiteral("&Mapping"));
+    pageTabs_->addTab(mappingPage_, QStringLiteral("&Mapping"));
     SettingsPageOptions options;
-    options.listDrivers = [this] { return session_.services().ListMYOBDrivers(); };
-    options.freeDriverText = session_.modes().FullDebug;
+    options.listDrivers = [this] { return session_.services().listMYOBDrivers(); };
+    options.freeDriverText = session_.modes().fullDebug;
     options.linkFolder = session_.linkFolder();
     settingsPage_ = new SettingsPage(session_.settings(), dialogs_, options);
     settingsPage_->setObjectName(QStringLiteral("tsSetup"));
     connect(settingsPage_, &SettingsPage::edited, this, &MainWindow::updateRecordButtons);
-    connect(settingsPage_->btnCheckForUpdates(), &QPushButton::clicked, this,
-            &MainWindow::btnUpdatesClick);
-    pcMaster_->addTab(settingsPage_, QStringLiteral("Configuration Se&ttings"));
+    connect(settingsPage_->checkForUpdatesButton(), &QPushButton::clicked, this,
+            &MainWindow::checkForUpdates);
+    pageTabs_->addTab(settingsPage_, QStringLiteral("Configuration Se&ttings"));
     addReconcileBoxes();
     inspection_ = std::make_unique<BatchInspection>(session_.stagingDatabase(), session_.ui(),
                                                     session_.linkFolder());
     structurePage_ =
         new StructurePage(session_.myob().connection(), dialogs_, session_.linkFolder(),
                           StructurePageActions{
-                              [this] { btnFillTempDbClick(); },
-                              [this] { btnCreateMatchClick(ReconcileKind::Journals, true); },
-                              [this] { btnCreateMatchClick(ReconcileKind::Purchases, true); },
+                              [this] { fillStagingDatabase(); },
+                              [this] { reconcileWithExport(ReconcileKind::Journals, true); },
+                              [this] { reconcileWithExport(ReconcileKind::Purchases, true); },
                           });
     structurePage_->setObjectName(QStringLiteral("tsStructure"));
-    pcMaster_->addTab(structurePage_, QStringLiteral("MYOB Structure (Temp)"));
-    pcMaster_->setTabVisible(TabStructure, session_.modes().FullDebug);
-    connect(pcMaster_, &QTabWidget::currentChanged, this, &MainWindow::pcMasterCurrentChanged);
+    pageTabs_->addTab(structurePage_, QStringLiteral("MYOB Structure (Temp)"));
+    pageTabs_->setTabVisible(TabStructure, session_.modes().fullDebug);
+    connect(pageTabs_, &QTabWidget::currentChanged, this, &MainWindow::tabChanged);
 
     auto* central = new QWidget;
     auto* layout = new QHBoxLayout(central);
-    layout->addWidget(pcMaster_, 1);
+    layout->addWidget(pageTabs_, 1);
     layout->addWidget(makeButtonColumn());
     setCentralWidget(central);
 
@@ -108,18 +108,18 @@ MainWindow::MainWindow(LinkSession& session, PostingRun& run, WindowDialogs& dia
     folderSettle_.setInterval(kFolderSettleMs);
     connect(folderWatcher_, &QFileSystemWatcher::directoryChanged, this,
             [this](const QString& folder) {
-                if (QDir(folder) == QDir(session_.settings().InPath())) {
+                if (QDir(folder) == QDir(session_.settings().inPath())) {
                     pendingFolderChanged_ = true;
                 }
                 folderSettle_.start();
             });
     connect(&folderSettle_, &QTimer::timeout, this, &MainWindow::foldersChanged);
 
-    tmrUpdate_.setSingleShot(true);
-    tmrUpdate_.setInterval(kUpdateDelayMs);
-    connect(&tmrUpdate_, &QTimer::timeout, this, &MainWindow::tmrUpdateTimer);
+    updateTimer_.setSingleShot(true);
+    updateTimer_.setInterval(kUpdateDelayMs);
+    connect(&updateTimer_, &QTimer::timeout, this, &MainWindow::updateTimerFired);
 
-    pcMasterChange(TabProcess);
+    showButtonsForTab(TabProcess);
     refreshProcessPage();
 }
 
@@ -134,8 +134,8 @@ QWidget* MainWindow::makeProcessPage() {
     dteLastRun_->setMinimumWidth(
         fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000 00:00:00 PM")) + 16);
     dteLastRun_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    lblCount_ = new QLabel(QStringLiteral("There are [] files waiting to be processed"));
-    lblCount_->setObjectName(QStringLiteral("lblCount"));
+    pendingCountLabel_ = new QLabel(QStringLiteral("There are [] files waiting to be processed"));
+    pendingCountLabel_->setObjectName(QStringLiteral("lblCount"));
     progressBar_ = new QProgressBar;
     progressBar_->setObjectName(QStringLiteral("progressBar"));
     progressBar_->setRange(0, 1);
@@ -146,43 +146,43 @@ QWidget* MainWindow::makeProcessPage() {
     strip->addWidget(new QLabel(QStringLiteral("Last Run")));
     strip->addWidget(dteLastRun_);
     strip->addSpacing(12);
-    strip->addWidget(lblCount_, 1);
+    strip->addWidget(pendingCountLabel_, 1);
 
     progressModel_ = new ProgressGridModel(run_.grid(), this);
-    gridProgress_ = new QTableView;
-    gridProgress_->setObjectName(QStringLiteral("gridProgress"));
-    gridProgress_->setModel(progressModel_);
-    gridProgress_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    gridProgress_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    gridProgress_->setSelectionMode(QAbstractItemView::SingleSelection);
-    gridProgress_->setWordWrap(false);
-    gridProgress_->verticalHeader()->hide();
-    gridProgress_->horizontalHeader()->setStretchLastSection(true);
-    gridProgress_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    gridProgress_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 10);
+    progressGrid_ = new QTableView;
+    progressGrid_->setObjectName(QStringLiteral("gridProgress"));
+    progressGrid_->setModel(progressModel_);
+    progressGrid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    progressGrid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    progressGrid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    progressGrid_->setWordWrap(false);
+    progressGrid_->verticalHeader()->hide();
+    progressGrid_->horizontalHeader()->setStretchLastSection(true);
+    progressGrid_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    progressGrid_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 10);
     for (int column = 0; column < ProgressColumnCount; ++column) {
         // Never narrower than the caption, whatever the font.
-        const int caption = gridProgress_->horizontalHeader()->sectionSizeHint(column);
-        gridProgress_->setColumnWidth(column,
+        const int caption = progressGrid_->horizontalHeader()->sectionSizeHint(column);
+        progressGrid_->setColumnWidth(column,
                                       std::max(ProgressGridModel::defaultWidth(column), caption));
-        gridProgress_->setColumnHidden(column, !ProgressGridModel::shownByDefault(column));
+        progressGrid_->setColumnHidden(column, !ProgressGridModel::shownByDefault(column));
     }
     // Tab goes on to the buttons; Enter or F2 opens the row's error list.
-    gridProgress_->setTabKeyNavigation(false);
-    gridProgress_->installEventFilter(this);
-    auto* errorList = new ErrorListDelegate(gridProgress_);
-    gridProgress_->setItemDelegateForColumn(ColumnErrorList, errorList);
+    progressGrid_->setTabKeyNavigation(false);
+    progressGrid_->installEventFilter(this);
+    auto* errorList = new ErrorListDelegate(progressGrid_);
+    progressGrid_->setItemDelegateForColumn(ColumnErrorList, errorList);
     connect(errorList, &ErrorListDelegate::popupRequested, this,
             [this](const QModelIndex& index) { showErrorList(index.row()); });
 
     auto* layout = new QVBoxLayout(page);
     layout->addLayout(strip);
-    runProgress_ = new RunProgressView(pcMaster_, TabProcess, this);
+    runProgress_ = new RunProgressView(pageTabs_, TabProcess, this);
     auto* progressStrip = new QHBoxLayout;
     progressStrip->addWidget(progressBar_, 1);
     progressStrip->addWidget(runProgress_->label(), 1);
     layout->addLayout(progressStrip);
-    layout->addWidget(gridProgress_, 1);
+    layout->addWidget(progressGrid_, 1);
     return page;
 }
 
@@ -204,25 +204,25 @@ QWidget* MainWindow::makeButtonColumn() {
     auto* column = new QWidget;
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
-    btnClose_ = new QPushButton(QStringLiteral("&Close"));
-    btnClose_->setObjectName(QStringLiteral("btnClose"));
-    connect(btnClose_, &QPushButton::clicked, this, &QWidget::close);
-    btnProcess_ = new QPushButton(QStringLiteral("&Process"));
-    btnProcess_->setObjectName(QStringLiteral("btnProcess"));
-    connect(btnProcess_, &QPushButton::clicked, this, &MainWindow::btnProcessClick);
-    btnPreview_ = new QPushButton(QStringLiteral("Pre&view"));
-    btnPreview_->setObjectName(QStringLiteral("btnPreview"));
-    btnPreview_->setToolTip(
+    closeButton_ = new QPushButton(QStringLiteral("&Close"));
+    closeButton_->setObjectName(QStringLiteral("btnClose"));
+    connect(closeButton_, &QPushButton::clicked, this, &QWidget::close);
+    processButton_ = new QPushButton(QStringLiteral("&Process"));
+    processButton_->setObjectName(QStringLiteral("btnProcess"));
+    connect(processButton_, &QPushButton::clicked, this, &MainWindow::processPending);
+    previewButton_ = new QPushButton(QStringLiteral("Pre&view"));
+    previewButton_->setObjectName(QStringLiteral("btnPreview"));
+    previewButton_->setToolTip(
         QStringLiteral("Check the pending batches as a run would, without posting anything"));
-    connect(btnPreview_, &QPushButton::clicked, this, &MainWindow::btnPreviewClick);
-    btnViewReport_ = new QPushButton(QStringLiteral("View &report"));
-    btnViewReport_->setObjectName(QStringLiteral("btnViewReport"));
-    btnViewReport_->setToolTip(QStringLiteral("The report of the last run"));
-    connect(btnViewReport_, &QPushButton::clicked, this, [this] { btnViewReportClick(); });
-    layout->addWidget(btnClose_);
-    layout->addWidget(btnProcess_);
-    layout->addWidget(btnPreview_);
-    layout->addWidget(btnViewReport_);
+    connect(previewButton_, &QPushButton::clicked, this, &MainWindow::previewPending);
+    viewReportButton_ = new QPushButton(QStringLiteral("View &report"));
+    viewReportButton_->setObjectName(QStringLiteral("btnViewReport"));
+    viewReportButton_->setToolTip(QStringLiteral("The report of the last run"));
+    connect(viewReportButton_, &QPushButton::clicked, this, [this] { viewReport(); });
+    layout->addWidget(closeButton_);
+    layout->addWidget(processButton_);
+    layout->addWidget(previewButton_);
+    layout->addWidget(viewReportButton_);
 
     auto makeAction = [this](const QString& name, const QString& text, const QKeySequence& key,
                              void (MainWindow::*handler)()) {
@@ -238,39 +238,40 @@ QWidget* MainWindow::makeButtonColumn() {
         addAction(action);
         return action;
     };
-    acAdd_ =
-        makeAction(QStringLiteral("acAdd"), QStringLiteral("&Add"), {}, &MainWindow::acAddExecute);
-    acSave_ = makeAction(QStringLiteral("acSave"), QStringLiteral("&Save"),
-                         QKeySequence(Qt::CTRL | Qt::Key_S), &MainWindow::acSaveExecute);
-    acCancel_ = makeAction(QStringLiteral("acCancel"), QStringLiteral("Canc&el"),
-                           QKeySequence(Qt::Key_Escape), &MainWindow::acCancelExecute);
-    acDelete_ = makeAction(QStringLiteral("acDelete"), QStringLiteral("&Delete"), {},
-                           &MainWindow::acDeleteExecute);
-    pnlDBButtons_ = new QWidget;
-    pnlDBButtons_->setObjectName(QStringLiteral("pnlDBButtons"));
-    auto* panel = new QVBoxLayout(pnlDBButtons_);
+    addRecordAction_ =
+        makeAction(QStringLiteral("acAdd"), QStringLiteral("&Add"), {}, &MainWindow::addRecord);
+    saveRecordAction_ = makeAction(QStringLiteral("acSave"), QStringLiteral("&Save"),
+                                   QKeySequence(Qt::CTRL | Qt::Key_S), &MainWindow::saveRecord);
+    cancelEditAction_ = makeAction(QStringLiteral("acCancel"), QStringLiteral("Canc&el"),
+                                   QKeySequence(Qt::Key_Escape), &MainWindow::cancelRecordEdit);
+    deleteRecordAction_ = makeAction(QStringLiteral("acDelete"), QStringLiteral("&Delete"), {},
+                                     &MainWindow::deleteRecord);
+    recordButtonsPanel_ = new QWidget;
+    recordButtonsPanel_->setObjectName(QStringLiteral("pnlDBButtons"));
+    auto* panel = new QVBoxLayout(recordButtonsPanel_);
     panel->setContentsMargins(0, 12, 0, 0);
-    for (QAction* action : {acAdd_, acSave_, acCancel_, acDelete_}) {
+    for (QAction* action :
+         {addRecordAction_, saveRecordAction_, cancelEditAction_, deleteRecordAction_}) {
         panel->addWidget(makeActionButton(action));
     }
-    layout->addWidget(pnlDBButtons_);
+    layout->addWidget(recordButtonsPanel_);
 
     const struct {
         const char* name;
         const char* text;
         void (MainWindow::*handler)();
     } developer[] = {
-        {"btnSAValid", "Run Valid", &MainWindow::btnSAValidClick},
-        {"btnJournalsLoad", "load Jou", &MainWindow::btnJournalsLoadClick},
-        {"btnSaveJournals", "Save Journals", &MainWindow::btnSaveJournalsClick},
-        {"btnReadBatch", "Read Batch", &MainWindow::btnReadBatchClick},
+        {"btnSAValid", "Run Valid", &MainWindow::validateChosenBatch},
+        {"btnJournalsLoad", "load Jou", &MainWindow::loadJournals},
+        {"btnSaveJournals", "Save Journals", &MainWindow::saveJournals},
+        {"btnReadBatch", "Read Batch", &MainWindow::readBatchFile},
     };
     layout->addSpacing(12);
     for (const auto& [name, text, handler] : developer) {
         auto* button = new QPushButton(QString::fromLatin1(text));
         button->setObjectName(QString::fromLatin1(name));
         connect(button, &QPushButton::clicked, this, handler);
-        button->setVisible(session_.modes().FullDebug);
+        button->setVisible(session_.modes().fullDebug);
         developerButtons_.append(button);
         layout->addWidget(button);
     }
@@ -282,11 +283,11 @@ void MainWindow::attach(DialogUserInterface& ui) {
     ui.setParent(this);
     ui.setShowSettingsTab([this] { showSettingsTab(); });
     ui.setOnPump([this](int position) { runPumped(position); });
-    ui.setOnRunProgress([this](const RunProgress& progress) { runProgress_->Show(progress); });
+    ui.setOnRunProgress([this](const RunProgress& progress) { runProgress_->show(progress); });
 }
 
 void MainWindow::showSettingsTab() {
-    pcMaster_->setCurrentIndex(TabSetup);
+    pageTabs_->setCurrentIndex(TabSetup);
 }
 
 void MainWindow::showEvent(QShowEvent* event) {
@@ -299,22 +300,22 @@ void MainWindow::showEvent(QShowEvent* event) {
         move(screen->availableGeometry().center() - frameGeometry().center() + pos());
     }
     FileVersion version;
-    if (ReadFileProductVersion(QString(), version)) {
+    if (readFileProductVersion(QString(), version)) {
         setWindowTitle(windowTitle() + QStringLiteral("    ") + programVersionCaption(version));
     }
     // After the window is on screen, so that its messages appear over it.
-    QMetaObject::invokeMethod(this, &MainWindow::FormShow, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &MainWindow::startAfterFirstShow, Qt::QueuedConnection);
 }
 
-void MainWindow::FormShow() {
+void MainWindow::startAfterFirstShow() {
     if (formShown_) {
         return;
     }
-    const bool complete = session_.FormShow();
+    const bool complete = session_.startAfterFirstShow();
     settingsPage_->load();
     refreshProcessPage();
     if (complete) {
-        tmrUpdate_.start();
+        updateTimer_.start();
     } else {
         showSettingsTab();
     }
@@ -328,7 +329,7 @@ void MainWindow::watchFolders() {
     if (!watched.isEmpty()) {
         folderWatcher_->removePaths(watched);
     }
-    for (const QString& folder : {session_.linkFolder(), session_.settings().InPath()}) {
+    for (const QString& folder : {session_.linkFolder(), session_.settings().inPath()}) {
         if (!folder.isEmpty() && QFileInfo(folder).isDir()) {
             folderWatcher_->addPath(folder);
         }
@@ -340,7 +341,7 @@ void MainWindow::foldersChanged() {
         return; // the run's own end refreshes the window
     }
     const bool lookupsTaken =
-        session_.RefreshFromFolders(std::exchange(pendingFolderChanged_, false));
+        session_.refreshFromFolders(std::exchange(pendingFolderChanged_, false));
     refreshProcessPage();
     if (lookupsTaken && currentTab_ == TabMapping) {
         // New ERP codes are listed as a switch to the tab lists them, unless a row is being
@@ -348,7 +349,7 @@ void MainWindow::foldersChanged() {
         const EditTable* table = mappingPage_->currentEditTable();
         if (!table || !table->editState().editing()) {
             try {
-                session_.mapping().SeedCostCentreMappings();
+                session_.mapping().seedCostCentreMappings();
             } catch (const LinkError& error) {
                 dialogs_.error(this, error.message());
             }
@@ -359,24 +360,24 @@ void MainWindow::foldersChanged() {
 
 void MainWindow::setUpdateCheck(UpdateCheckRunner* runner) {
     updateCheck_ = runner;
-    settingsPage_->btnCheckForUpdates()->setEnabled(runner != nullptr);
+    settingsPage_->checkForUpdatesButton()->setEnabled(runner != nullptr);
 }
 
-void MainWindow::tmrUpdateTimer() {
-    tmrUpdate_.stop();
+void MainWindow::updateTimerFired() {
+    updateTimer_.stop();
     if (running_) {
-        tmrUpdate_.start(); // the check reads the settings, which the run may be storing
+        updateTimer_.start(); // the check reads the settings, which the run may be storing
         return;
     }
     if (updateCheck_) {
-        updateCheck_->tmrUpdateTimer(tmrUpdate_);
+        updateCheck_->updateTimerFired(updateTimer_);
         closeIfAskedDuringCheck();
     }
 }
 
-void MainWindow::btnUpdatesClick() {
+void MainWindow::checkForUpdates() {
     if (updateCheck_ && !running_) {
-        updateCheck_->btnUpdatesClick();
+        updateCheck_->checkForUpdates();
         closeIfAskedDuringCheck();
     }
 }
@@ -393,48 +394,48 @@ bool MainWindow::updateCheckWaiting() const {
     return updateCheck_ && updateCheck_->isChecking();
 }
 
-void MainWindow::pcMasterCurrentChanged(int index) {
+void MainWindow::tabChanged(int index) {
     if (revertingTab_) {
         return;
     }
     const int from = currentTab_;
-    if (from != index && !pcMasterPageChanging(from)) {
+    if (from != index && !tabChanging(from)) {
         revertingTab_ = true;
-        pcMaster_->setCurrentIndex(from);
+        pageTabs_->setCurrentIndex(from);
         revertingTab_ = false;
         // Told after the tab is back, so the message shows over the page that needs the fix.
-        session_.settings().CheckSettingsComplete(session_.ui());
+        session_.settings().checkSettingsComplete(session_.ui());
         return;
     }
     currentTab_ = index;
-    pcMasterChange(index);
+    showButtonsForTab(index);
 }
 
-bool MainWindow::pcMasterPageChanging(int from) {
+bool MainWindow::tabChanging(int from) {
     if (from == TabMapping) {
         // Leaving the grids posts the row being edited; one that cannot be saved keeps the tab.
         return mappingPage_->postOpenEdit();
     }
     // Leaving the settings only with settings that allow a run; during a run they cannot
     // have been changed, and they are the run's to read.
-    return from != TabSetup || running_ || session_.settings().MissingItem().isEmpty();
+    return from != TabSetup || running_ || session_.settings().missingItem().isEmpty();
 }
 
-void MainWindow::pcMasterChange(int index) {
-    pnlDBButtons_->hide();
-    btnProcess_->setVisible(index == TabProcess);
-    btnPreview_->setVisible(index == TabProcess);
-    btnViewReport_->setVisible(index == TabProcess);
-    acAdd_->setVisible(index != TabSetup);
-    acDelete_->setVisible(index != TabSetup);
+void MainWindow::showButtonsForTab(int index) {
+    recordButtonsPanel_->hide();
+    processButton_->setVisible(index == TabProcess);
+    previewButton_->setVisible(index == TabProcess);
+    viewReportButton_->setVisible(index == TabProcess);
+    addRecordAction_->setVisible(index != TabSetup);
+    deleteRecordAction_->setVisible(index != TabSetup);
     currentEditTable_ = nullptr;
     if (index == TabSetup) {
         currentEditTable_ = &session_.settings();
-        pnlDBButtons_->show();
+        recordButtonsPanel_->show();
     } else if (index == TabMapping) {
         mappingPage_->enter();
         currentEditTable_ = mappingPage_->currentEditTable();
-        pnlDBButtons_->show();
+        recordButtonsPanel_->show();
     }
     updateRecordButtons();
 }
@@ -449,23 +450,24 @@ void MainWindow::recordActionDone() {
 void MainWindow::updateRecordButtons() {
     // Nothing may change the settings or reopen the links under a running statement.
     if (!currentEditTable_ || running_) {
-        for (QAction* action : {acAdd_, acSave_, acCancel_, acDelete_}) {
+        for (QAction* action :
+             {addRecordAction_, saveRecordAction_, cancelEditAction_, deleteRecordAction_}) {
             action->setEnabled(false);
         }
         return;
     }
     const RecordButtonStates states =
         currentEditTable_->editState().buttons(currentEditTable_->recordCount());
-    acAdd_->setEnabled(states.add);
-    acSave_->setEnabled(states.save);
-    acCancel_->setEnabled(states.cancel);
-    acDelete_->setEnabled(states.del);
+    addRecordAction_->setEnabled(states.add);
+    saveRecordAction_->setEnabled(states.save);
+    cancelEditAction_->setEnabled(states.cancel);
+    deleteRecordAction_->setEnabled(states.del);
 }
 
-void MainWindow::acAddExecute() {
+void MainWindow::addRecord() {
     if (currentEditTable_ && !running_ && currentEditTable_->editState().buttons(0).add) {
         try {
-            currentEditTable_->Append();
+            currentEditTable_->append();
         } catch (const LinkError& error) {
             dialogs_.error(this, error.message());
         }
@@ -473,7 +475,7 @@ void MainWindow::acAddExecute() {
     }
 }
 
-void MainWindow::acSaveExecute() {
+void MainWindow::saveRecord() {
     if (!currentEditTable_ || running_ || !currentEditTable_->editState().editing()) {
         return;
     }
@@ -481,13 +483,13 @@ void MainWindow::acSaveExecute() {
         return;
     }
     try {
-        currentEditTable_->Post();
+        currentEditTable_->post();
     } catch (const LinkError& error) {
         dialogs_.error(this, error.message());
     }
     if (currentEditTable_ == &session_.settings()) {
         // The pending folder may be another one now.
-        session_.UpdatePendingCount();
+        session_.updatePendingCount();
         settingsPage_->load();
         refreshProcessPage();
         watchFolders();
@@ -495,25 +497,25 @@ void MainWindow::acSaveExecute() {
     recordActionDone();
 }
 
-void MainWindow::acCancelExecute() {
+void MainWindow::cancelRecordEdit() {
     if (!currentEditTable_ || running_ || !currentEditTable_->editState().editing()) {
         return;
     }
-    currentEditTable_->Cancel();
+    currentEditTable_->cancel();
     if (currentEditTable_ == &session_.settings()) {
         settingsPage_->load();
     }
     recordActionDone();
 }
 
-void MainWindow::acDeleteExecute() {
+void MainWindow::deleteRecord() {
     if (!currentEditTable_ || running_ ||
         !currentEditTable_->editState().buttons(currentEditTable_->recordCount()).del) {
         return;
     }
     if (dialogs_.question(this, QStringLiteral("Are you sure you wish to delete this Record?"))) {
         try {
-            currentEditTable_->DeleteCurrent();
+            currentEditTable_->deleteCurrent();
         } catch (const LinkError& error) {
             dialogs_.error(this, error.message());
         }
@@ -529,7 +531,7 @@ bool MainWindow::runWhenIdle(const std::function<void()>& work) {
     }
     setRunning(true);
     try {
-        RunOnWorkerThread(session_, work);
+        runOnWorkerThread(session_, work);
     } catch (...) {
         setRunning(false);
         throw;
@@ -538,12 +540,12 @@ bool MainWindow::runWhenIdle(const std::function<void()>& work) {
     return true;
 }
 
-void MainWindow::btnProcessClick() {
+void MainWindow::processPending() {
     if (running_) {
         return;
     }
     progressModel_->setPreview(false);
-    if (!runWhenIdle([this] { run_.Post(); })) {
+    if (!runWhenIdle([this] { run_.post(); })) {
         return;
     }
     settingsPage_->load();
@@ -553,17 +555,17 @@ void MainWindow::btnProcessClick() {
     }
 }
 
-void MainWindow::btnPreviewClick() {
+void MainWindow::previewPending() {
     if (running_) {
         return;
     }
     progressModel_->setPreview(true);
-    if (!runWhenIdle([this] { run_.Preview(); })) {
+    if (!runWhenIdle([this] { run_.preview(); })) {
         return;
     }
     refreshProcessPage();
     if (run_.lastReport().started.isValid()) {
-        btnViewReportClick();
+        viewReport();
     }
 }
 
@@ -573,11 +575,11 @@ ReportViewer* MainWindow::reportViewer() const {
 
 QString MainWindow::newestReportFile() const {
     const QString folder = QDir(session_.linkFolder()).filePath(QStringLiteral("Reports"));
-    const QStringList reports = ReportArchive(folder).Reports();
+    const QStringList reports = ReportArchive(folder).reportFiles();
     return reports.isEmpty() ? QString() : QDir(folder).filePath(reports.last());
 }
 
-ReportViewer* MainWindow::btnViewReportClick() {
+ReportViewer* MainWindow::viewReport() {
     const PostingReport& report = run_.lastReport();
     const QString newest = newestReportFile();
     // This session's last run or preview, unless a report was written after it (a background
@@ -593,8 +595,8 @@ ReportViewer* MainWindow::btnViewReportClick() {
     if (shownFromMemory) {
         title =
             report.preview ? QStringLiteral("Posting preview") : QStringLiteral("Posting report");
-        html = PostingReportHtml(report);
-        csv = ReportArchive::CsvFileBytes(PostingReportCsv(report));
+        html = postingReportHtml(report);
+        csv = ReportArchive::csvFileBytes(postingReportCsv(report));
         pdfName = (report.preview ? QStringLiteral("PostingPreview_")
                                   : QStringLiteral("PostingReport_")) +
                   report.started.toString(QStringLiteral("yyyyMMdd_HHmmss"));
@@ -609,7 +611,7 @@ ReportViewer* MainWindow::btnViewReportClick() {
         html = QString::fromUtf8(file.readAll());
         pdfName = QFileInfo(newest).completeBaseName();
         // A report kept from before its figures were written beside it has none.
-        QFile figures(ReportArchive::CsvBeside(newest));
+        QFile figures(ReportArchive::csvBeside(newest));
         if (figures.open(QIODevice::ReadOnly)) {
             csv = figures.readAll();
         }
@@ -629,29 +631,29 @@ ReportViewer* MainWindow::btnViewReportClick() {
 
 void MainWindow::updateRunButtons(bool running) {
     const bool idle = !running;
-    btnProcess_->setEnabled(idle && session_.pendingCount().processEnabled);
-    btnPreview_->setEnabled(idle && session_.pendingCount().processEnabled);
-    btnViewReport_->setEnabled(
+    processButton_->setEnabled(idle && session_.pendingCount().processEnabled);
+    previewButton_->setEnabled(idle && session_.pendingCount().processEnabled);
+    viewReportButton_->setEnabled(
         idle && (run_.lastReport().started.isValid() || !newestReportFile().isEmpty()));
 }
 
 void MainWindow::setRunning(bool running) {
     if (running && (currentTab_ == TabMapping || currentTab_ == TabStructure)) {
         // Their grids read the mapping tables and MYOB, which the run reopens under them.
-        pcMaster_->setCurrentIndex(TabProcess);
+        pageTabs_->setCurrentIndex(TabProcess);
     }
     running_ = running;
     for (const int tab : {TabMapping, TabStructure}) {
-        pcMaster_->setTabEnabled(tab, !running);
+        pageTabs_->setTabEnabled(tab, !running);
     }
     updateRunButtons(running);
     settingsPage_->setRunning(running);
     if (running) {
         progressBar_->setRange(0, 1);
         progressBar_->setValue(0);
-        runProgress_->RunStarted();
+        runProgress_->runStarted();
     } else {
-        runProgress_->RunEnded();
+        runProgress_->runEnded();
         progressBar_->setRange(0, 1);
         progressBar_->setValue(run_.grid().rowCount() > 0 ? 1 : 0);
     }
@@ -694,11 +696,11 @@ void MainWindow::showRunProgress(const QList<ProgressRow>& rows, int position) {
 }
 
 void MainWindow::refreshProcessPage() {
-    const QDateTime lastRun = session_.settings().LastRun();
+    const QDateTime lastRun = session_.settings().lastRun();
     dteLastRun_->setText(lastRun.isValid() ? DateText().renderDateTime(lastRun) : QString());
     const QString label = session_.pendingCount().label;
     if (!label.isEmpty()) {
-        lblCount_->setText(label);
+        pendingCountLabel_->setText(label);
     }
     updateRunButtons(running_);
     if (!running_) {
@@ -721,9 +723,9 @@ QDialog* MainWindow::showErrorList(int row) {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == gridProgress_ && event->type() == QEvent::KeyPress) {
+    if (watched == progressGrid_ && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
-        const QModelIndex current = gridProgress_->currentIndex();
+        const QModelIndex current = progressGrid_->currentIndex();
         if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_F2) &&
             current.isValid()) {
             showErrorList(current.row());
@@ -738,7 +740,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         // The check waits in a loop of its own inside this window's handlers: it is abandoned,
         // and the window closes as soon as the check has returned.
         closeAfterCheck_ = true;
-        updateCheck_->Abandon();
+        updateCheck_->abandon();
         event->ignore();
         return;
     }
@@ -755,7 +757,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    session_.myob().connection().Close();
+    session_.myob().connection().close();
     event->accept();
 }
 
@@ -784,7 +786,7 @@ void MainWindow::addReconcileBoxes() {
         button->setObjectName(QString::fromLatin1(entry.button));
         button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         const ReconcileKind kind = entry.kind;
-        connect(button, &QPushButton::clicked, this, [this, kind] { btnCreateMatchClick(kind); });
+        connect(button, &QPushButton::clicked, this, [this, kind] { reconcileWithExport(kind); });
         auto* note = new QLabel(QString::fromLatin1(entry.note));
         note->setWordWrap(true);
         auto* layout = new QVBoxLayout(box);
@@ -802,24 +804,24 @@ void MainWindow::runTool(const std::function<void()>& tool) {
     // held; a background run that holds it now keeps it until it ends.
     const LinkFolderLockHold hold(session_.runLock());
     if (!hold.held()) {
-        dialogs_.error(this, session_.runLock().RefusalText());
+        dialogs_.error(this, session_.runLock().refusalText());
         return;
     }
     setRunning(true);
     try {
-        RunOnWorkerThread(session_, [this, &tool] {
-            session_.OpenLinks();
+        runOnWorkerThread(session_, [this, &tool] {
+            session_.openLinks();
             tool();
         });
     } catch (const LinkError& error) {
-        session_.ui().HideProgress();
+        session_.ui().hideProgress();
         dialogs_.error(this, error.message());
     }
     setRunning(false);
     refreshProcessPage();
 }
 
-void MainWindow::btnCreateMatchClick(ReconcileKind kind, bool matchFileOnly) {
+void MainWindow::reconcileWithExport(ReconcileKind kind, bool matchFileOnly) {
     if (running_) {
         return;
     }
@@ -827,15 +829,15 @@ void MainWindow::btnCreateMatchClick(ReconcileKind kind, bool matchFileOnly) {
     request.kind = kind;
     request.matchFileOnly = matchFileOnly;
     request.batchFiles = dialogs_.chooseOpenFiles(
-        this, QStringLiteral("Open"), session_.settings().InPath(),
+        this, QStringLiteral("Open"), session_.settings().inPath(),
         QStringLiteral("Tervano Batch Files (*.dat);;All Files (*)"), QString(), true);
     if (request.batchFiles.isEmpty()) {
         return;
     }
-    pcMaster_->setCurrentIndex(TabProcess);
+    pageTabs_->setCurrentIndex(TabProcess);
     const QStringList exportFile = dialogs_.chooseOpenFiles(
         this, QStringLiteral("Open MYOB Export File"),
-        QFileInfo(session_.settings().CompanyFile()).absolutePath(),
+        QFileInfo(session_.settings().companyFile()).absolutePath(),
         QStringLiteral("Comma Separated File (*.csv);;Text Files (*.txt);;All Files (*)"),
         QStringLiteral("Text Files (*.txt)"), false);
     if (exportFile.isEmpty()) {
@@ -846,65 +848,65 @@ void MainWindow::btnCreateMatchClick(ReconcileKind kind, bool matchFileOnly) {
         Reconciliation reconciliation(
             session_.ui(), session_.linkFolder(),
             [this](const QString& batchPath, MatchRecorder& recorder) {
-                run_.Reconcile(batchPath, recorder);
+                run_.reconcile(batchPath, recorder);
             },
             [this](const QString& path) {
                 // Asked on the run's thread; the desktop is the window's to talk to.
                 QMetaObject::invokeMethod(
                     this, [this, path] { dialogs_.openDocument(path); }, Qt::QueuedConnection);
             });
-        reconciliation.Run(request);
+        reconciliation.run(request);
     });
 }
 
 QString MainWindow::chooseBatchFile() {
     const QStringList chosen =
-        dialogs_.chooseOpenFiles(this, QStringLiteral("Open"), session_.settings().InPath(),
+        dialogs_.chooseOpenFiles(this, QStringLiteral("Open"), session_.settings().inPath(),
                                  QStringLiteral("*.dat (*.dat)"), QString(), false);
     return chosen.isEmpty() ? QString() : chosen.first();
 }
 
-void MainWindow::btnSAValidClick() {
+void MainWindow::validateChosenBatch() {
     const QString path = chooseBatchFile();
     if (path.isEmpty()) {
         return;
     }
     runTool([this, &path] {
         const LinkSettings& settings = session_.settings();
-        ValidateBatchFile(
+        validateBatchFile(
             path, session_.stagingDatabase(), session_.myob(), session_.supplierIndexes(),
-            session_.mapping().resolver(settings.UseJobNo()), settings.Cutover(), session_.ui());
+            session_.mapping().resolver(settings.useJobNo()), settings.cutover(), session_.ui());
     });
 }
 
-void MainWindow::btnJournalsLoadClick() {
+void MainWindow::loadJournals() {
     const QString path = chooseBatchFile();
     if (path.isEmpty()) {
         return;
     }
     runTool([this, &path] {
-        inspection_->LoadJournals(path, session_.myob().connection());
+        inspection_->loadJournals(path, session_.myob().connection());
         journalsLoaded_ = true;
     });
 }
 
-void MainWindow::btnSaveJournalsClick() {
+void MainWindow::saveJournals() {
     if (!journalsLoaded_) {
         return; // nothing read yet: no empty lists are written over earlier files
     }
-    runTool([this] { inspection_->SaveJournals(); });
+    runTool([this] { inspection_->saveJournals(); });
 }
 
-void MainWindow::btnReadBatchClick() {
+void MainWindow::readBatchFile() {
     const QString path = chooseBatchFile();
     if (path.isEmpty()) {
         return;
     }
-    runTool([this, &path] { inspection_->ReadBatch(path); });
+    runTool([this, &path] { inspection_->readBatch(path); });
 }
 
-void MainWindow::btnFillTempDbClick() {
-    runTool([this] { inspection_->FillTempDb(session_.settings().InPath()); });
+void MainWindow::fillStagingDatabase() {
+    runTool([this] { inspection_->fillTempDb(session_.settings().inPath()); });
 }
 
 } // namespace tervano

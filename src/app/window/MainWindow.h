@@ -52,21 +52,21 @@ public:
 
     void showSettingsTab();
     // The window's show: settings, completeness, links; runs once, just after the first show.
-    void FormShow();
+    void startAfterFirstShow();
     bool formShown() const { return formShown_; }
 
     // The handlers the buttons and actions call.
-    void btnProcessClick();
+    void processPending();
     // "Preview": the pending batches checked as a run would, shown as a report; nothing posted.
-    void btnPreviewClick();
+    void previewPending();
     // "View report": the last run's (or preview's) report in the viewer; returns the viewer.
-    ReportViewer* btnViewReportClick();
+    ReportViewer* viewReport();
     // The viewer open now, if any.
     ReportViewer* reportViewer() const;
-    void acAddExecute();
-    void acSaveExecute();
-    void acCancelExecute();
-    void acDeleteExecute();
+    void addRecord();
+    void saveRecord();
+    void cancelRecordEdit();
+    void deleteRecord();
     // Opens the pop-up with the whole error list of a grid row; returns it (owned by the window).
     QDialog* showErrorList(int row);
 
@@ -74,27 +74,27 @@ public:
     // for Updates" button its check on demand. Without one, the button stays disabled.
     void setUpdateCheck(UpdateCheckRunner* runner);
     // The "Check for Updates" button.
-    void btnUpdatesClick();
+    void checkForUpdates();
     // How Close asks a running run to stop at its next safe point.
     void setRequestStop(std::function<void()> requestStop) {
         requestStop_ = std::move(requestStop);
     }
     // The reconciliation against a MYOB export: the two buttons of the settings tab, and
     // with matchFileOnly the structure tab's "CVS-J" and "CVS-P".
-    void btnCreateMatchClick(ReconcileKind kind, bool matchFileOnly = false);
+    void reconcileWithExport(ReconcileKind kind, bool matchFileOnly = false);
     // The developer tools (FULLDEBUG). Each asks for what it works on; a cancelled dialog,
     // or "Save Journals" before "load Jou", does nothing.
-    void btnSAValidClick();
-    void btnJournalsLoadClick();
-    void btnSaveJournalsClick();
-    void btnReadBatchClick();
-    void btnFillTempDbClick();
+    void validateChosenBatch();
+    void loadJournals();
+    void saveJournals();
+    void readBatchFile();
+    void fillStagingDatabase();
 
-    QTabWidget* pcMaster() const { return pcMaster_; }
+    QTabWidget* pageTabs() const { return pageTabs_; }
     SettingsPage* settingsPage() const { return settingsPage_; }
     StructurePage* structurePage() const { return structurePage_; }
     MappingPage* mappingPage() const { return mappingPage_; }
-    QTimer& tmrUpdate() { return tmrUpdate_; }
+    QTimer& updateTimer() { return updateTimer_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -105,10 +105,10 @@ private:
     QWidget* makeProcessPage();
     QWidget* makeButtonColumn();
     QPushButton* makeActionButton(QAction* action);
-    void pcMasterCurrentChanged(int index);
-    bool pcMasterPageChanging(int from);
-    void pcMasterChange(int index);
-    void tmrUpdateTimer();
+    void tabChanged(int index);
+    bool tabChanging(int from);
+    void showButtonsForTab(int index);
+    void updateTimerFired();
     bool updateCheckWaiting() const;
     void closeIfAskedDuringCheck();
     void updateRecordButtons();
@@ -128,7 +128,7 @@ private:
     bool runWhenIdle(const std::function<void()>& work);
     // The run buttons of the Process tab as the run and the pending count allow.
     void updateRunButtons(bool running);
-    // The newest posting report in the link folder's Reports folder, or empty.
+    // The newest posting report in the link folder's reportFiles folder, or empty.
     QString newestReportFile() const;
     void addReconcileBoxes();
     // One batch file from the pending folder, or empty when the user cancelled.
@@ -141,14 +141,14 @@ private:
     WindowDialogs& dialogs_;
     EditTable* currentEditTable_ = nullptr;
 
-    QTabWidget* pcMaster_ = nullptr;
+    QTabWidget* pageTabs_ = nullptr;
     int currentTab_ = TabProcess;
     bool revertingTab_ = false;
     QLineEdit* dteLastRun_ = nullptr;
-    QLabel* lblCount_ = nullptr;
+    QLabel* pendingCountLabel_ = nullptr;
     QProgressBar* progressBar_ = nullptr;
     RunProgressView* runProgress_ = nullptr;
-    QTableView* gridProgress_ = nullptr;
+    QTableView* progressGrid_ = nullptr;
     ProgressGridModel* progressModel_ = nullptr;
     SettingsPage* settingsPage_ = nullptr;
     StructurePage* structurePage_ = nullptr;
@@ -156,22 +156,22 @@ private:
     bool journalsLoaded_ = false;
     MappingPage* mappingPage_ = nullptr;
 
-    QPushButton* btnClose_ = nullptr;
-    QPushButton* btnProcess_ = nullptr;
-    QPushButton* btnPreview_ = nullptr;
-    QPushButton* btnViewReport_ = nullptr;
+    QPushButton* closeButton_ = nullptr;
+    QPushButton* processButton_ = nullptr;
+    QPushButton* previewButton_ = nullptr;
+    QPushButton* viewReportButton_ = nullptr;
     QPointer<ReportViewer> reportViewer_;
-    QWidget* pnlDBButtons_ = nullptr;
-    QAction* acAdd_ = nullptr;
-    QAction* acSave_ = nullptr;
-    QAction* acCancel_ = nullptr;
-    QAction* acDelete_ = nullptr;
+    QWidget* recordButtonsPanel_ = nullptr;
+    QAction* addRecordAction_ = nullptr;
+    QAction* saveRecordAction_ = nullptr;
+    QAction* cancelEditAction_ = nullptr;
+    QAction* deleteRecordAction_ = nullptr;
     QList<QPushButton*> developerButtons_;
 
     QFileSystemWatcher* folderWatcher_ = nullptr;
     QTimer folderSettle_; // one refresh for a burst of changes
     bool pendingFolderChanged_ = false;
-    QTimer tmrUpdate_;
+    QTimer updateTimer_;
     UpdateCheckRunner* updateCheck_ = nullptr;
     bool shownOnce_ = false;
     bool formShown_ = false;

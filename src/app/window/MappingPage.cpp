@@ -94,8 +94,8 @@ bool LookupButtonDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
 
 // ---------------------------------------------------------------- MappingMarksModel
 
-const QColor MappingMarksModel::UnmappedColour(255, 243, 196);
-const QColor MappingMarksModel::RefusedColour(255, 205, 205);
+const QColor MappingMarksModel::kUnmappedColour(255, 243, 196);
+const QColor MappingMarksModel::kRefusedColour(255, 205, 205);
 
 MappingMarksModel::MappingMarksModel(const MappingTable& table,
                                      std::function<QString(int, int)> problem, QObject* parent)
@@ -119,13 +119,13 @@ QVariant MappingMarksModel::data(const QModelIndex& index, int role) const {
     }
     const QString problem = problem_ ? problem_(row, column) : QString();
     if (!problem.isEmpty()) {
-        return role == Qt::BackgroundRole ? QVariant(RefusedColour) : QVariant(problem);
+        return role == Qt::BackgroundRole ? QVariant(kRefusedColour) : QVariant(problem);
     }
-    if (IsUnmapped(table_, row)) {
+    if (isUnmapped(table_, row)) {
         if (role == Qt::BackgroundRole) {
-            return UnmappedColour;
+            return kUnmappedColour;
         }
-        return table_.table().fields().value(column).name == MappingTable::MYOBCodeField
+        return table_.table().fields().value(column).name == MappingTable::kMYOBCodeField
                    ? QVariant(QStringLiteral("Not mapped yet: choose its MYOB code"))
                    : QVariant();
     }
@@ -141,7 +141,7 @@ bool MappingMarksModel::filterAcceptsRow(int sourceRow, const QModelIndex&) cons
     const bool edited = (table_.state() == MappingTable::State::Edit ||
                          table_.state() == MappingTable::State::Insert) &&
                         sourceRow == table_.currentRow();
-    return sourceRow < table_.rowCount() && (edited || IsUnmapped(table_, sourceRow));
+    return sourceRow < table_.rowCount() && (edited || isUnmapped(table_, sourceRow));
 }
 
 // ---------------------------------------------------------------- MappingPage
@@ -167,9 +167,9 @@ struct MappingPage::Grid {
 MappingPage::MappingPage(LinkSession& session, WindowDialogs& dialogs, QWidget* parent)
     : QWidget(parent), session_(session), dialogs_(dialogs) {
     setObjectName(QStringLiteral("tsMapping"));
-    pcMapping_ = new QTabWidget;
-    pcMapping_->setObjectName(QStringLiteral("pcMapping"));
-    pcMapping_->setTabPosition(QTabWidget::West);
+    mappingTabs_ = new QTabWidget;
+    mappingTabs_->setObjectName(QStringLiteral("pcMapping"));
+    mappingTabs_->setTabPosition(QTabWidget::West);
 
     CodeMapping& mapping = session_.mapping();
     makeGrid(
@@ -181,14 +181,14 @@ MappingPage::MappingPage(LinkSession& session, WindowDialogs& dialogs, QWidget* 
         PageTerms, mapping.terms(), QStringLiteral("credit terms"),
         {QStringLiteral("Tervano Code"), QStringLiteral("MYOB Code"), QStringLiteral("TermsID")});
     // The terms mapping is kept for its files, but no posting reads it.
-    pcMapping_->setTabVisible(PageTerms, false);
-    connect(pcMapping_, &QTabWidget::currentChanged, this, [this] {
+    mappingTabs_->setTabVisible(PageTerms, false);
+    connect(mappingTabs_, &QTabWidget::currentChanged, this, [this] {
         postOpenEdit();
         Q_EMIT editTableChanged();
     });
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(pcMapping_);
+    layout->addWidget(mappingTabs_);
 }
 
 MappingPage::~MappingPage() = default;
@@ -196,12 +196,12 @@ MappingPage::~MappingPage() = default;
 MappingPage::Grid& MappingPage::makeGrid(Page page, MappingTable& table, const QString& noun,
                                          const QStringList& captions) {
     auto& grid = *grids_.emplace_back(std::make_unique<Grid>(page, table, noun));
-    static const char* const names[] = {"Accounts", "TaxCodes", "Terms"};
-    const QString suffix = QString::fromLatin1(names[page]);
+    static const char* const kNames[] = {"Accounts", "TaxCodes", "Terms"};
+    const QString suffix = QString::fromLatin1(kNames[page]);
 
     grid.model = new MemTableModel(table.table(), this);
     grid.model->setCaptions(captions);
-    const bool fullDebug = session_.modes().FullDebug;
+    const bool fullDebug = session_.modes().fullDebug;
     const auto& fields = table.table().fields();
     QList<int> lengths;
     for (int column = 0; column < static_cast<int>(fields.size()); ++column) {
@@ -218,10 +218,10 @@ MappingPage::Grid& MappingPage::makeGrid(Page page, MappingTable& table, const Q
     grid.model->setWriter([this, g](int row, int column, const QVariant& value) {
         try {
             if (g->table.state() != MappingTable::State::Browse && g->table.currentRow() != row) {
-                g->table.Post();
+                g->table.post();
             }
             g->table.setCurrentRow(row);
-            g->table.SetField(g->table.table().fields().at(column).name, value);
+            g->table.setField(g->table.table().fields().at(column).name, value);
         } catch (const LinkError& error) {
             dialogs_.error(this, error.message());
             return false;
@@ -301,8 +301,8 @@ MappingPage::Grid& MappingPage::makeGrid(Page page, MappingTable& table, const Q
     layout->addWidget(grid.summary);
     layout->addLayout(strip);
     layout->addWidget(grid.view, 1);
-    static const char* const titles[] = {"Acco&unts", "Ta&x Codes", "Te&rms"};
-    pcMapping_->addTab(sheet, QString::fromLatin1(titles[page]));
+    static const char* const kTitles[] = {"Acco&unts", "Ta&x Codes", "Te&rms"};
+    mappingTabs_->addTab(sheet, QString::fromLatin1(kTitles[page]));
     return grid;
 }
 
@@ -331,7 +331,7 @@ QLabel* MappingPage::summary(Page page) const {
 }
 
 int MappingPage::currentPage() const {
-    return pcMapping_->currentIndex();
+    return mappingTabs_->currentIndex();
 }
 
 EditTable* MappingPage::currentEditTable() {
@@ -353,21 +353,21 @@ QString MappingPage::problem(Page page, int row, int column) const {
     }
     const MappingTable& table = gridOf(page).table;
     const QString field = table.table().fields().value(column).name;
-    return codeCheck_.Problem(codeKindOf(page), field, table.text(row, field),
-                              session_.settings().UseJobNo());
+    return codeCheck_.problem(codeKindOf(page), field, table.text(row, field),
+                              session_.settings().useJobNo());
 }
 
 void MappingPage::enter() {
     try {
-        session_.mapping().SeedCostCentreMappings();
+        session_.mapping().seedCostCentreMappings();
     } catch (const LinkError& error) {
         dialogs_.error(this, error.message());
     }
-    gridOf(PageAccounts).view->setColumnHidden(kJobColumn, !session_.settings().UseJobNo());
-    codeCheck_.Read(session_.myob().connection());
+    gridOf(PageAccounts).view->setColumnHidden(kJobColumn, !session_.settings().useJobNo());
+    codeCheck_.read(session_.myob().connection());
     {
-        const QSignalBlocker blocker(pcMapping_);
-        pcMapping_->setCurrentIndex(PageAccounts);
+        const QSignalBlocker blocker(mappingTabs_);
+        mappingTabs_->setCurrentIndex(PageAccounts);
     }
     refresh();
 }
@@ -392,7 +392,7 @@ void MappingPage::refreshGrid(Grid& grid) {
     }
     grid.syncing = false;
 
-    QString text = UnmappedSummary(grid.table, grid.noun);
+    QString text = unmappedSummary(grid.table, grid.noun);
     if (codeCheck_.hasCatalogue()) {
         int refused = 0;
         for (int r = 0; r < grid.table.rowCount(); ++r) {
@@ -416,7 +416,7 @@ bool MappingPage::postOpenEdit() {
         if (grid->table.state() == MappingTable::State::Edit ||
             grid->table.state() == MappingTable::State::Insert) {
             try {
-                grid->table.Post();
+                grid->table.post();
             } catch (const LinkError& error) {
                 dialogs_.error(this, error.message());
                 return false;
@@ -437,7 +437,7 @@ void MappingPage::rowLeft(Grid& grid, int sourceRow) {
     if (editing) {
         // Leaving a row posts it, as the record's Save would.
         try {
-            grid.table.Post();
+            grid.table.post();
         } catch (const LinkError& error) {
             dialogs_.error(this, error.message());
         }
@@ -477,37 +477,37 @@ void MappingPage::applyLookup(Grid& grid, int sourceRow, int column) {
     switch (grid.page) {
     case PageAccounts:
         if (column == 0) {
-            request = lookups::CostCentres();
+            request = lookups::costCentres();
             list = &tables.costCentres();
-            loaded = tables.CostCentreLookupLoaded();
+            loaded = tables.costCentreLookupLoaded();
         } else {
-            request = column == 1 ? lookups::MYOBAccounts() : lookups::MYOBJobs();
+            request = column == 1 ? lookups::myobAccounts() : lookups::myobJobs();
         }
         break;
     case PageTaxCodes:
         if (column == 0) {
-            request = lookups::TaxCodes();
+            request = lookups::taxCodes();
             list = &tables.taxCodes();
-            loaded = tables.TaxCodeLookupLoaded();
+            loaded = tables.taxCodeLookupLoaded();
         } else {
-            request = lookups::MYOBTaxCodes(session_.myob().MYOBEdition());
+            request = lookups::myobTaxCodes(session_.myob().myobEdition());
         }
         break;
     case PageTerms:
         if (column != 0) {
             return;
         }
-        request = lookups::CreditTerms();
+        request = lookups::creditTerms();
         list = &tables.creditTerms();
-        loaded = tables.CreditTermsLookupLoaded();
+        loaded = tables.creditTermsLookupLoaded();
         break;
     }
     if (!loaded) {
-        dialogs_.information(this, lookups::NoLookupMessage());
+        dialogs_.information(this, lookups::noLookupMessage());
         return;
     }
     QString result;
-    if (!ShowLookup({this, &session_.myob().connection(),
+    if (!showLookup({this, &session_.myob().connection(),
                      [this](const QString& message) { dialogs_.error(this, message); }},
                     request, list, result) ||
         result.trimmed().isEmpty()) {
@@ -515,10 +515,10 @@ void MappingPage::applyLookup(Grid& grid, int sourceRow, int column) {
     }
     try {
         if (sourceRow >= 0 && sourceRow != grid.table.currentRow()) {
-            grid.table.Post();
+            grid.table.post();
             grid.table.setCurrentRow(sourceRow);
         }
-        grid.table.SetField(grid.table.table().fields().at(column).name, result);
+        grid.table.setField(grid.table.table().fields().at(column).name, result);
     } catch (const LinkError& error) {
         dialogs_.error(this, error.message());
     }
@@ -528,24 +528,24 @@ void MappingPage::applyLookup(Grid& grid, int sourceRow, int column) {
 
 void MappingPage::applyTermsLookup(Grid& grid, int sourceRow) {
     QString result;
-    if (!ShowLookup({this, &session_.myob().connection(),
+    if (!showLookup({this, &session_.myob().connection(),
                      [this](const QString& message) { dialogs_.error(this, message); }},
-                    lookups::MYOBTermsOfPayment(), nullptr, result) ||
+                    lookups::myobTermsOfPayment(), nullptr, result) ||
         result.trimmed().isEmpty()) {
         return;
     }
     try {
-        const QVariant termsId = MYOBTermsId(session_.myob().connection(), result);
+        const QVariant termsId = myobTermsId(session_.myob().connection(), result);
         if (termsId.toString().trimmed().isEmpty()) {
-            dialogs_.information(this, lookups::NoTermsRecordMessage());
+            dialogs_.information(this, lookups::noTermsRecordMessage());
             return;
         }
         if (sourceRow >= 0 && sourceRow != grid.table.currentRow()) {
-            grid.table.Post();
+            grid.table.post();
             grid.table.setCurrentRow(sourceRow);
         }
-        grid.table.SetField(QStringLiteral("TermsID"), termsId.toInt());
-        grid.table.SetField(MappingTable::MYOBCodeField, result);
+        grid.table.setField(QStringLiteral("TermsID"), termsId.toInt());
+        grid.table.setField(MappingTable::kMYOBCodeField, result);
     } catch (const LinkError& error) {
         dialogs_.error(this, error.message());
     }
@@ -577,7 +577,7 @@ void MappingPage::exportCsv(Page page) {
         return;
     }
     try {
-        mappingcsvfile::Write(grid.table, path);
+        mappingcsvfile::write(grid.table, path);
     } catch (const LinkError& error) {
         dialogs_.error(this, error.message());
         return;
@@ -585,7 +585,7 @@ void MappingPage::exportCsv(Page page) {
     dialogs_.information(
         this,
         QStringLiteral("%1 of the %2 mapping %3 exported to %4")
-            .arg(CountText(grid.table.rowCount(), QStringLiteral("row"), QStringLiteral("rows")),
+            .arg(countText(grid.table.rowCount(), QStringLiteral("row"), QStringLiteral("rows")),
                  grid.noun,
                  grid.table.rowCount() == 1 ? QStringLiteral("was") : QStringLiteral("were"),
                  path));
@@ -608,24 +608,24 @@ void MappingPage::importCsvFile(Page page, const QString& path) {
     Grid& grid = gridOf(page);
     std::optional<MappingImport> import;
     try {
-        import.emplace(mappingcsvfile::Read(grid.table, path));
+        import.emplace(mappingcsvfile::read(grid.table, path));
     } catch (const LinkError& error) {
         dialogs_.error(this, QStringLiteral("Nothing was imported. ") + error.message());
         return;
     }
     if (!codeCheck_.hasCatalogue()) {
-        codeCheck_.Read(session_.myob().connection());
+        codeCheck_.read(session_.myob().connection());
     }
-    const MappingImport::CodeCheck check = codeCheck_.ImportCheck(codeKindOf(page));
+    const MappingImport::CodeCheck check = codeCheck_.importCheck(codeKindOf(page));
     const MemTable& current = grid.table.table();
     ImportPreviewDialog preview(
         QStringLiteral("Import the %1 mapping").arg(grid.noun), path,
-        [&](MappingImport::Mode mode) { return import->Compute(current, mode, check); }, this);
+        [&](MappingImport::Mode mode) { return import->compute(current, mode, check); }, this);
     if (preview.exec() != QDialog::Accepted || !preview.preview().changesSomething()) {
         return;
     }
     try {
-        grid.table.ReplaceRows(preview.preview().rows);
+        grid.table.replaceRows(preview.preview().rows);
     } catch (const LinkError& error) {
         dialogs_.error(this, QStringLiteral("Nothing was imported. ") + error.message());
         return;

@@ -58,8 +58,8 @@ private:
 class MappingMarksModel final : public QSortFilterProxyModel {
     Q_OBJECT
 public:
-    static const QColor UnmappedColour;
-    static const QColor RefusedColour;
+    static const QColor kUnmappedColour;
+    static const QColor kRefusedColour;
 
     // problem(sourceRow, column): why MYOB would refuse the cell's code, or empty.
     MappingMarksModel(const MappingTable& table, std::function<QString(int, int)> problem,
@@ -98,7 +98,7 @@ public:
 
     EditTable* currentEditTable();
     int currentPage() const;
-    QTabWidget* pcMapping() const { return pcMapping_; }
+    QTabWidget* mappingTabs() const { return mappingTabs_; }
     QTableView* grid(Page page) const;
     MappingMarksModel* marks(Page page) const;
     QLabel* summary(Page page) const;
@@ -138,7 +138,7 @@ private:
 
     LinkSession& session_;
     WindowDialogs& dialogs_;
-    QTabWidget* pcMapping_ = nullptr;
+    QTabWidget* mappingTabs_ = nullptr;
     std::vector<std::unique_ptr<Grid>> grids_;
     MappingCodeCheck codeCheck_;
 };

@@ -15,7 +15,7 @@ RunProgressView::RunProgressView(QTabWidget* tabs, int processTab, QObject* pare
     label_->setWordWrap(true);
 }
 
-void RunProgressView::Show(const RunProgress& progress) {
+void RunProgressView::show(const RunProgress& progress) {
     label_->setText(QStringLiteral("Batch No: ") + progress.batchNumber + QStringLiteral(": ") +
                     progress.windowText());
     if (processTabText_.isEmpty()) {
@@ -25,11 +25,11 @@ void RunProgressView::Show(const RunProgress& progress) {
                       processTabText_ + QStringLiteral(" - ") + progress.batchPlaceText());
 }
 
-void RunProgressView::RunStarted() {
+void RunProgressView::runStarted() {
     label_->clear();
 }
 
-void RunProgressView::RunEnded() {
+void RunProgressView::runEnded() {
     if (!processTabText_.isEmpty()) {
         tabs_->setTabText(processTab_, processTabText_);
         processTabText_.clear();

@@ -19,9 +19,9 @@ public:
 
     QLabel* label() const { return label_; }
 
-    void Show(const RunProgress& progress);
-    void RunStarted();
-    void RunEnded();
+    void show(const RunProgress& progress);
+    void runStarted();
+    void runEnded();
 
 private:
     QTabWidget* tabs_;

@@ -30,7 +30,7 @@ namespace {
 const QString kDriverVersionUnknown = QStringLiteral("--");
 
 int storedLength(const QString& field) {
-    for (const FieldDef& def : LinkSettings::SetupFields()) {
+    for (const FieldDef& def : LinkSettings::setupFields()) {
         if (def.name == field) {
             return def.size;
         }
@@ -58,103 +58,104 @@ SettingsPage::SettingsPage(LinkSettings& settings, WindowDialogs& dialogs,
                       .arg(text, DateText().render(QDate(2026, 3, 1)),
                            kept.isValid() ? DateText().render(kept) : QStringLiteral("empty")));
     });
-    chkUseJobNo_ = new QCheckBox(QStringLiteral("Use MYOB &Job for General Ledger Reporting"));
-    chkUseJobNo_->setObjectName(QStringLiteral("chkUseJobNo"));
-    connect(chkUseJobNo_, &QCheckBox::clicked, this,
+    useJobNumberCheck_ =
+        new QCheckBox(QStringLiteral("Use MYOB &Job for General Ledger Reporting"));
+    useJobNumberCheck_->setObjectName(QStringLiteral("chkUseJobNo"));
+    connect(useJobNumberCheck_, &QCheckBox::clicked, this,
             [this](bool checked) { setField(QStringLiteral("UseJobNo"), checked); });
-    btnCheckForUpdates_ = new QPushButton(QStringLiteral("Check for &Updates"));
-    btnCheckForUpdates_->setObjectName(QStringLiteral("btnCheckForUpdates"));
-    btnCheckForUpdates_->setEnabled(false); // until the window is given its update check
+    checkForUpdatesButton_ = new QPushButton(QStringLiteral("Check for &Updates"));
+    checkForUpdatesButton_->setObjectName(QStringLiteral("btnCheckForUpdates"));
+    checkForUpdatesButton_->setEnabled(false); // until the window is given its update check
     auto* general = new QGroupBox(QStringLiteral("General"));
     auto* generalForm = new QFormLayout;
     auto* cutoverRow = new QHBoxLayout;
     cutoverRow->addWidget(dteCutoverDate_);
     cutoverRow->addStretch();
-    cutoverRow->addWidget(btnCheckForUpdates_);
+    cutoverRow->addWidget(checkForUpdatesButton_);
     generalForm->addRow(QStringLiteral("Cutover Date:"), cutoverRow);
-    generalForm->addRow(QString(), chkUseJobNo_);
+    generalForm->addRow(QString(), useJobNumberCheck_);
     general->setLayout(generalForm);
 
     // Paths
-    edtInPath_ = addLineEdit(QStringLiteral("InPath"), QStringLiteral("edtInPath"));
-    edtOutPath_ = addLineEdit(QStringLiteral("OutPath"), QStringLiteral("edtOutPath"));
+    inPathEdit_ = addLineEdit(QStringLiteral("InPath"), QStringLiteral("edtInPath"));
+    outPathEdit_ = addLineEdit(QStringLiteral("OutPath"), QStringLiteral("edtOutPath"));
     auto* paths = new QGroupBox(QStringLiteral("Tervano Accounting File Paths "));
     auto* pathsForm = new QFormLayout;
     pathsForm->addRow(QStringLiteral("Pending Path:"),
-                      withPicker(edtInPath_, &SettingsPage::edtInPathPropertiesButtonClick));
+                      withPicker(inPathEdit_, &SettingsPage::pickInPath));
     pathsForm->addRow(QStringLiteral("Processed Path:"),
-                      withPicker(edtOutPath_, &SettingsPage::edtOutPathPropertiesButtonClick));
+                      withPicker(outPathEdit_, &SettingsPage::pickOutPath));
     paths->setLayout(pathsForm);
 
     // MYOB ODBC
-    cbxODBC_ = new QComboBox;
-    cbxODBC_->setObjectName(QStringLiteral("cbxODBC"));
-    cbxODBC_->setEditable(options_.freeDriverText);
-    cbxODBC_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    cbxODBC_->setMinimumContentsLength(24);
-    if (cbxODBC_->lineEdit()) {
-        cbxODBC_->lineEdit()->setMaxLength(storedLength(QStringLiteral("DriverName")));
+    driverCombo_ = new QComboBox;
+    driverCombo_->setObjectName(QStringLiteral("cbxODBC"));
+    driverCombo_->setEditable(options_.freeDriverText);
+    driverCombo_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    driverCombo_->setMinimumContentsLength(24);
+    if (driverCombo_->lineEdit()) {
+        driverCombo_->lineEdit()->setMaxLength(storedLength(QStringLiteral("DriverName")));
     }
-    connect(cbxODBC_, &QComboBox::currentTextChanged, this, [this](const QString& text) {
+    connect(driverCombo_, &QComboBox::currentTextChanged, this, [this](const QString& text) {
         setField(QStringLiteral("DriverName"), text);
         showDriverVersion();
     });
-    lblODBCVersion_ = new QLabel(kDriverVersionUnknown);
-    lblODBCVersion_->setObjectName(QStringLiteral("lblODBCVersion"));
-    edtCoFile_ = addLineEdit(QStringLiteral("CompanyFile"), QStringLiteral("edtCoFile"));
-    edtMYOBApp_ = addLineEdit(QStringLiteral("MYOBApp"), QStringLiteral("edtMYOBApp"));
-    edtUser_ = addLineEdit(QStringLiteral("UserName"), QStringLiteral("edtUser"));
-    edtPwd_ = addLineEdit(QStringLiteral("Pwd"), QStringLiteral("edtPwd"));
-    edtPwd_->setEchoMode(QLineEdit::Password);
+    odbcVersionLabel_ = new QLabel(kDriverVersionUnknown);
+    odbcVersionLabel_->setObjectName(QStringLiteral("lblODBCVersion"));
+    companyFileEdit_ = addLineEdit(QStringLiteral("CompanyFile"), QStringLiteral("edtCoFile"));
+    myobAppEdit_ = addLineEdit(QStringLiteral("MYOBApp"), QStringLiteral("edtMYOBApp"));
+    userEdit_ = addLineEdit(QStringLiteral("UserName"), QStringLiteral("edtUser"));
+    passwordEdit_ = addLineEdit(QStringLiteral("Pwd"), QStringLiteral("edtPwd"));
+    passwordEdit_->setEchoMode(QLineEdit::Password);
 
-    rbSingle_ = new QRadioButton(QStringLiteral("Single-user Access"));
-    rbSingle_->setObjectName(QStringLiteral("rbSingle"));
-    rbMulti_ = new QRadioButton(QStringLiteral("Multi-user Access"));
-    rbMulti_->setObjectName(QStringLiteral("rbMulti"));
-    connect(rbSingle_, &QRadioButton::clicked, this, &SettingsPage::rbSingleClick);
-    connect(rbMulti_, &QRadioButton::clicked, this, &SettingsPage::rbSingleClick);
-    lblProtocol_ = new QLabel(QStringLiteral("Protocol:"));
-    cbxProtocol_ = new QComboBox;
-    cbxProtocol_->setObjectName(QStringLiteral("cbxProtocol"));
-    cbxProtocol_->addItems({QStringLiteral("NetBIOS/NetBEUI"), QStringLiteral("TCP/IP")});
-    connect(cbxProtocol_, &QComboBox::activated, this,
-            [this](int) { setField(QStringLiteral("Protocol"), cbxProtocol_->currentText()); });
+    singleUserRadio_ = new QRadioButton(QStringLiteral("Single-user Access"));
+    singleUserRadio_->setObjectName(QStringLiteral("rbSingle"));
+    multiUserRadio_ = new QRadioButton(QStringLiteral("Multi-user Access"));
+    multiUserRadio_->setObjectName(QStringLiteral("rbMulti"));
+    connect(singleUserRadio_, &QRadioButton::clicked, this, &SettingsPage::singleUserToggled);
+    connect(multiUserRadio_, &QRadioButton::clicked, this, &SettingsPage::singleUserToggled);
+    protocolLabel_ = new QLabel(QStringLiteral("Protocol:"));
+    protocolCombo_ = new QComboBox;
+    protocolCombo_->setObjectName(QStringLiteral("cbxProtocol"));
+    protocolCombo_->addItems({QStringLiteral("NetBIOS/NetBEUI"), QStringLiteral("TCP/IP")});
+    connect(protocolCombo_, &QComboBox::activated, this,
+            [this](int) { setField(QStringLiteral("Protocol"), protocolCombo_->currentText()); });
     auto* access = new QGroupBox(QStringLiteral("File Access"));
     auto* accessLayout = new QHBoxLayout;
-    accessLayout->addWidget(rbSingle_);
-    accessLayout->addWidget(rbMulti_);
+    accessLayout->addWidget(singleUserRadio_);
+    accessLayout->addWidget(multiUserRadio_);
     accessLayout->addSpacing(12);
-    accessLayout->addWidget(lblProtocol_);
-    accessLayout->addWidget(cbxProtocol_);
+    accessLayout->addWidget(protocolLabel_);
+    accessLayout->addWidget(protocolCombo_);
     accessLayout->addStretch();
     access->setLayout(accessLayout);
 
-    btnTestConnection_ = new QPushButton(QStringLiteral("Test co&nnection"));
-    btnTestConnection_->setObjectName(QStringLiteral("btnTestConnection"));
-    btnTestConnection_->setToolTip(
+    testConnectionButton_ = new QPushButton(QStringLiteral("Test co&nnection"));
+    testConnectionButton_->setObjectName(QStringLiteral("btnTestConnection"));
+    testConnectionButton_->setToolTip(
         QStringLiteral("Opens the company file with the values shown here, saved or not"));
-    connect(btnTestConnection_, &QPushButton::clicked, this, &SettingsPage::btnTestConnectionClick);
+    connect(testConnectionButton_, &QPushButton::clicked, this, &SettingsPage::testConnection);
 
     auto* odbc = new QGroupBox(QStringLiteral("MYOB ODBC"));
     auto* odbcForm = new QFormLayout;
-    odbcForm->addRow(QStringLiteral("Driver Name:"), cbxODBC_);
-    odbcForm->addRow(QStringLiteral("Driver Version:"), lblODBCVersion_);
+    odbcForm->addRow(QStringLiteral("Driver Name:"), driverCombo_);
+    odbcForm->addRow(QStringLiteral("Driver Version:"), odbcVersionLabel_);
     odbcForm->addRow(QStringLiteral("Company File:"),
-                     withPicker(edtCoFile_, &SettingsPage::edtCoFilePropertiesButtonClick));
+                     withPicker(companyFileEdit_, &SettingsPage::pickCompanyFile));
     odbcForm->addRow(QStringLiteral("MYOB Application:"),
-                     withPicker(edtMYOBApp_, &SettingsPage::edtMYOBAppPropertiesButtonClick));
-    lblMYOBAppOptional_ =
+                     withPicker(myobAppEdit_, &SettingsPage::pickMYOBApp));
+    myobAppOptionalLabel_ =
         new QLabel(QStringLiteral("MYOB is not installed on this computer: leave it empty."));
-    lblMYOBAppOptional_->setObjectName(QStringLiteral("lblMYOBAppOptional"));
-    lblMYOBAppOptional_->setWordWrap(true);
-    lblMYOBAppOptional_->hide();
-    odbcForm->addRow(QString(), lblMYOBAppOptional_);
-    odbcForm->addRow(QStringLiteral("User Name:"), edtUser_);
-    odbcForm->addRow(QStringLiteral("Password:"), edtPwd_);
+    myobAppOptionalLabel_->setObjectName(QStringLiteral("lblMYOBAppOptional"));
+    myobAppOptionalLabel_->setWordWrap(true);
+    myobAppOptionalLabel_->hide();
+    odbcForm->addRow(QString(), myobAppOptionalLabel_);
+    odbcForm->addRow(QStringLiteral("User Name:"), userEdit_);
+    odbcForm->addRow(QStringLiteral("Password:"), passwordEdit_);
     odbcForm->addRow(access);
     auto* testRow = new QHBoxLayout;
     testRow->addStretch();
-    testRow->addWidget(btnTestConnection_);
+    testRow->addWidget(testConnectionButton_);
     odbcForm->addRow(testRow);
     odbc->setLayout(odbcForm);
 
@@ -222,37 +223,37 @@ void SettingsPage::setField(const QString& field, const QVariant& value) {
     if (loading_) {
         return;
     }
-    settings_.SetField(field, value);
+    settings_.setField(field, value);
     Q_EMIT edited();
 }
 
 void SettingsPage::load() {
     loading_ = true;
     // Refilled each time: a driver may have been installed since.
-    cbxODBC_->clear();
+    driverCombo_->clear();
     const QStringList drivers = options_.listDrivers ? options_.listDrivers() : QStringList();
-    cbxODBC_->addItems(drivers);
-    const QString driver = settings_.DriverName();
-    if (!driver.isEmpty() && cbxODBC_->findText(driver, Qt::MatchFixedString) < 0) {
-        cbxODBC_->addItem(driver); // stored, though no longer installed: still shown
+    driverCombo_->addItems(drivers);
+    const QString driver = settings_.driverName();
+    if (!driver.isEmpty() && driverCombo_->findText(driver, Qt::MatchFixedString) < 0) {
+        driverCombo_->addItem(driver); // stored, though no longer installed: still shown
     }
-    cbxODBC_->setCurrentIndex(driver.isEmpty() ? -1
-                                               : cbxODBC_->findText(driver, Qt::MatchFixedString));
+    driverCombo_->setCurrentIndex(
+        driver.isEmpty() ? -1 : driverCombo_->findText(driver, Qt::MatchFixedString));
     showDriverVersion();
 
-    dteCutoverDate_->setDate(settings_.Cutover());
-    chkUseJobNo_->setChecked(settings_.UseJobNo());
-    edtInPath_->setText(settings_.InPath());
-    edtOutPath_->setText(settings_.OutPath());
-    edtCoFile_->setText(settings_.CompanyFile());
-    edtMYOBApp_->setText(settings_.MYOBApp());
-    lblMYOBAppOptional_->setVisible(settings_.MYOBApplicationOptional());
-    edtUser_->setText(settings_.UserName());
-    edtPwd_->setText(settings_.Pwd());
+    dteCutoverDate_->setDate(settings_.cutover());
+    useJobNumberCheck_->setChecked(settings_.useJobNo());
+    inPathEdit_->setText(settings_.inPath());
+    outPathEdit_->setText(settings_.outPath());
+    companyFileEdit_->setText(settings_.companyFile());
+    myobAppEdit_->setText(settings_.myobApp());
+    myobAppOptionalLabel_->setVisible(settings_.myobApplicationOptional());
+    userEdit_->setText(settings_.userName());
+    passwordEdit_->setText(settings_.pwd());
     // An empty record shows multi-user.
-    (settings_.SingleUser() ? rbSingle_ : rbMulti_)->setChecked(true);
-    cbxProtocol_->setCurrentIndex(
-        cbxProtocol_->findText(settings_.Protocol().trimmed(), Qt::MatchFixedString));
+    (settings_.singleUser() ? singleUserRadio_ : multiUserRadio_)->setChecked(true);
+    protocolCombo_->setCurrentIndex(
+        protocolCombo_->findText(settings_.protocol().trimmed(), Qt::MatchFixedString));
     showProtocol();
     loading_ = false;
 }
@@ -263,21 +264,22 @@ void SettingsPage::setRunning(bool running) {
     }
 }
 
-void SettingsPage::rbSingleClick() {
+void SettingsPage::singleUserToggled() {
     if (!loading_) {
-        setField(QStringLiteral("SingleUser"), rbSingle_->isChecked());
+        setField(QStringLiteral("SingleUser"), singleUserRadio_->isChecked());
     }
     showProtocol();
 }
 
 void SettingsPage::showProtocol() {
-    const bool multi = rbMulti_->isChecked();
-    lblProtocol_->setVisible(multi);
-    cbxProtocol_->setVisible(multi);
+    const bool multi = multiUserRadio_->isChecked();
+    protocolLabel_->setVisible(multi);
+    protocolCombo_->setVisible(multi);
 }
 
 void SettingsPage::showDriverVersion() {
-    lblODBCVersion_->setText(ShowDriverVersion(cbxODBC_->currentText(), lblODBCVersion_->text()));
+    odbcVersionLabel_->setText(
+        driverVersionText(driverCombo_->currentText(), odbcVersionLabel_->text()));
 }
 
 void SettingsPage::pickFolder(QLineEdit* edit, const QString& field, const QString& caption) {
@@ -372,12 +374,12 @@ bool SettingsPage::confirmSave() {
             return false;
         }
     }
-    if (settings_.CompanyFile().trimmed().isEmpty()) {
+    if (settings_.companyFile().trimmed().isEmpty()) {
         return true;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const MYOBConnectionCheck tried =
-        checkMYOBConnection(settings_.ConnectionSettings(), options_.linkFolder,
+        checkMYOBConnection(settings_.connectionSettings(), options_.linkFolder,
                             options_.listDrivers ? options_.listDrivers() : QStringList());
     QApplication::restoreOverrideCursor();
     if (tried.companyFileRefused) {
@@ -389,34 +391,34 @@ bool SettingsPage::confirmSave() {
     return true;
 }
 
-void SettingsPage::edtInPathPropertiesButtonClick() {
-    pickFolder(edtInPath_, QStringLiteral("InPath"), QStringLiteral("Pending Path"));
+void SettingsPage::pickInPath() {
+    pickFolder(inPathEdit_, QStringLiteral("InPath"), QStringLiteral("Pending Path"));
 }
 
-void SettingsPage::edtOutPathPropertiesButtonClick() {
-    pickFolder(edtOutPath_, QStringLiteral("OutPath"), QStringLiteral("Processed Path"));
+void SettingsPage::pickOutPath() {
+    pickFolder(outPathEdit_, QStringLiteral("OutPath"), QStringLiteral("Processed Path"));
 }
 
-void SettingsPage::edtCoFilePropertiesButtonClick() {
-    pickFile(edtCoFile_, QStringLiteral("CompanyFile"), QStringLiteral("Company File"),
+void SettingsPage::pickCompanyFile() {
+    pickFile(companyFileEdit_, QStringLiteral("CompanyFile"), QStringLiteral("Company File"),
              QStringLiteral("MYOB Company Files (*.myo);;All Files (*)"), QStringLiteral("myo"));
 }
 
-void SettingsPage::edtMYOBAppPropertiesButtonClick() {
-    pickFile(edtMYOBApp_, QStringLiteral("MYOBApp"), QStringLiteral("MYOB Application"),
+void SettingsPage::pickMYOBApp() {
+    pickFile(myobAppEdit_, QStringLiteral("MYOBApp"), QStringLiteral("MYOB Application"),
              QStringLiteral("MYOB Application Files (*.exe);;All Files (*)"),
              QStringLiteral("exe"));
 }
 
-void SettingsPage::btnTestConnectionClick() {
+void SettingsPage::testConnection() {
     MYOBConnectionSettings screen;
-    screen.DriverName = cbxODBC_->currentText();
-    screen.CompanyFile = edtCoFile_->text();
-    screen.MYOBApp = edtMYOBApp_->text();
-    screen.UserName = edtUser_->text();
-    screen.Pwd = edtPwd_->text();
-    screen.NetworkProtocol =
-        LinkSettings::NetworkProtocolFor(rbSingle_->isChecked(), cbxProtocol_->currentText());
+    screen.driverName = driverCombo_->currentText();
+    screen.companyFile = companyFileEdit_->text();
+    screen.myobApp = myobAppEdit_->text();
+    screen.userName = userEdit_->text();
+    screen.pwd = passwordEdit_->text();
+    screen.networkProtocol = LinkSettings::networkProtocolFor(singleUserRadio_->isChecked(),
+                                                              protocolCombo_->currentText());
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const MYOBConnectionCheck result = checkMYOBConnection(
         screen, options_.linkFolder, options_.listDrivers ? options_.listDrivers() : QStringList());

@@ -33,7 +33,7 @@ struct SettingsPageOptions {
 class SettingsPage final : public QWidget {
     Q_OBJECT
 public:
-    QPushButton* btnCheckForUpdates() const { return btnCheckForUpdates_; }
+    QPushButton* checkForUpdatesButton() const { return checkForUpdatesButton_; }
     SettingsPage(LinkSettings& settings, WindowDialogs& dialogs, SettingsPageOptions options,
                  QWidget* parent = nullptr);
 
@@ -45,11 +45,11 @@ public:
     QVBoxLayout* reconcileArea() const { return reconcileArea_; }
 
     // The pickers' and the test's actions, for the buttons and for tests.
-    void edtInPathPropertiesButtonClick();
-    void edtOutPathPropertiesButtonClick();
-    void edtCoFilePropertiesButtonClick();
-    void edtMYOBAppPropertiesButtonClick();
-    void btnTestConnectionClick();
+    void pickInPath();
+    void pickOutPath();
+    void pickCompanyFile();
+    void pickMYOBApp();
+    void testConnection();
     // What Save may store: folders that exist (a missing one is created when the user
     // agrees), paths whole in their fields, a company file that MYOB opens as one. Says what
     // is wrong and returns false; nothing may be saved then.
@@ -66,7 +66,7 @@ private:
     void pickFolder(QLineEdit* edit, const QString& field, const QString& caption);
     void pickFile(QLineEdit* edit, const QString& field, const QString& caption,
                   const QString& filter, const QString& suffix);
-    void rbSingleClick();
+    void singleUserToggled();
     void showProtocol();
     void showDriverVersion();
     // Whether path fits the field whole; says so when it does not.
@@ -78,22 +78,22 @@ private:
     bool loading_ = false;
 
     DateField* dteCutoverDate_ = nullptr;
-    QCheckBox* chkUseJobNo_ = nullptr;
-    QPushButton* btnCheckForUpdates_ = nullptr;
-    QLineEdit* edtInPath_ = nullptr;
-    QLineEdit* edtOutPath_ = nullptr;
-    QComboBox* cbxODBC_ = nullptr;
-    QLabel* lblODBCVersion_ = nullptr;
-    QLineEdit* edtCoFile_ = nullptr;
-    QLineEdit* edtMYOBApp_ = nullptr;
-    QLabel* lblMYOBAppOptional_ = nullptr;
-    QLineEdit* edtUser_ = nullptr;
-    QLineEdit* edtPwd_ = nullptr;
-    QRadioButton* rbSingle_ = nullptr;
-    QRadioButton* rbMulti_ = nullptr;
-    QLabel* lblProtocol_ = nullptr;
-    QComboBox* cbxProtocol_ = nullptr;
-    QPushButton* btnTestConnection_ = nullptr;
+    QCheckBox* useJobNumberCheck_ = nullptr;
+    QPushButton* checkForUpdatesButton_ = nullptr;
+    QLineEdit* inPathEdit_ = nullptr;
+    QLineEdit* outPathEdit_ = nullptr;
+    QComboBox* driverCombo_ = nullptr;
+    QLabel* odbcVersionLabel_ = nullptr;
+    QLineEdit* companyFileEdit_ = nullptr;
+    QLineEdit* myobAppEdit_ = nullptr;
+    QLabel* myobAppOptionalLabel_ = nullptr;
+    QLineEdit* userEdit_ = nullptr;
+    QLineEdit* passwordEdit_ = nullptr;
+    QRadioButton* singleUserRadio_ = nullptr;
+    QRadioButton* multiUserRadio_ = nullptr;
+    QLabel* protocolLabel_ = nullptr;
+    QComboBox* protocolCombo_ = nullptr;
+    QPushButton* testConnectionButton_ = nullptr;
     QList<QGroupBox*> boxes_;
     QVBoxLayout* reconcileArea_ = nullptr;
 };

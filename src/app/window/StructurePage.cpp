@@ -3,7 +3,7 @@
 #include "app/window/WindowDialogs.h"
 #include "common/LinkError.h"
 #include "diagnostics/BatchInspection.h"
-#include "diagnostics/MyobStructure.h"
+#include "diagnostics/MYOBStructure.h"
 #include "myob/MYOBConnection.h"
 
 #include <QApplication>
@@ -49,12 +49,12 @@ StructurePage::StructurePage(MYOBConnection& myob, WindowDialogs& dialogs, QStri
     buttons->setContentsMargins(0, 0, 0, 0);
     const QList<QPushButton*> made = {
         addButton(QStringLiteral("btnGetTables"), QStringLiteral("Get Tables"),
-                  &StructurePage::btnGetTablesClick),
+                  &StructurePage::listTables),
         addButton(QStringLiteral("btnViewTable"), QStringLiteral("View Selected Table"),
-                  &StructurePage::btnViewTableClick),
+                  &StructurePage::viewTable),
         addButton(QStringLiteral("btnFieldSize"), QStringLiteral("Size and Type of field ?"),
-                  &StructurePage::btnFieldSizeClick),
-        addButton(QStringLiteral("btnClip"), QStringLiteral("Clip"), &StructurePage::btnClipClick),
+                  &StructurePage::showFieldSize),
+        addButton(QStringLiteral("btnClip"), QStringLiteral("Clip"), &StructurePage::copyFieldName),
     };
     const auto actionButton = [this](const QString& name, const QString& text,
                                      const std::function<void()>& action) {
@@ -69,7 +69,7 @@ StructurePage::StructurePage(MYOBConnection& myob, WindowDialogs& dialogs, QStri
     };
     QList<QPushButton*> all = made;
     all << actionButton(QStringLiteral("btnSaveFieldNames"), QStringLiteral("Save Field Names"),
-                        [this] { btnSaveFieldNamesClick(); })
+                        [this] { saveFieldNames(); })
         << actionButton(QStringLiteral("btnFillTempDB"), QStringLiteral("Fill Temp DB"),
                         actions_.fillTempDb)
         << actionButton(QStringLiteral("btnCVSJ"), QStringLiteral("CVS-J"),
@@ -103,9 +103,9 @@ QString StructurePage::selectedField() const {
     return item != nullptr && item->isSelected() ? item->text() : QString();
 }
 
-void StructurePage::btnGetTablesClick() {
+void StructurePage::listTables() {
     tableList_->clear();
-    tableList_->addItems(MyobStructure(myob_).TableNames());
+    tableList_->addItems(MYOBStructure(myob_).tableNames());
 }
 
 void StructurePage::tableClicked() {
@@ -113,11 +113,11 @@ void StructurePage::tableClicked() {
         return;
     }
     fieldList_->clear();
-    fieldList_->addItems(MyobStructure(myob_).FieldNames(selectedTable()));
+    fieldList_->addItems(MYOBStructure(myob_).fieldNames(selectedTable()));
 }
 
-void StructurePage::btnViewTableClick() {
-    const QString statement = MyobStructure(myob_).SelectStatement(selectedTable());
+void StructurePage::viewTable() {
+    const QString statement = MYOBStructure(myob_).selectStatement(selectedTable());
     if (statement.isEmpty()) {
         return; // no table selected: nothing to show
     }
@@ -129,33 +129,33 @@ void StructurePage::btnViewTableClick() {
     }
 }
 
-void StructurePage::btnFieldSizeClick() {
+void StructurePage::showFieldSize() {
     const QString field = selectedField();
     if (field.isEmpty()) {
         return;
     }
-    btnViewTableClick();
-    const QString text = MyobStructure(myob_).SizeAndType(selectedTable(), field);
+    viewTable();
+    const QString text = MYOBStructure(myob_).sizeAndType(selectedTable(), field);
     if (!text.isEmpty()) {
         dialogs_.information(this, text);
     }
 }
 
-void StructurePage::btnClipClick() {
+void StructurePage::copyFieldName() {
     const QString field = selectedField();
     if (!field.isEmpty()) {
         QApplication::clipboard()->setText(field);
     }
 }
 
-QString StructurePage::btnSaveFieldNamesClick() {
+QString StructurePage::saveFieldNames() {
     QStringList names;
     for (int i = 0; i < fieldList_->count(); ++i) {
         names.append(fieldList_->item(i)->text());
     }
     const QString path = QDir(linkFolder_).filePath(QStringLiteral("FieldNames.txt"));
     try {
-        WriteTextLines(path, names);
+        writeTextLines(path, names);
     } catch (const LinkError& error) {
         dialogs_.error(this, error.message());
         return {};

@@ -29,13 +29,13 @@ public:
     StructurePage(MYOBConnection& myob, WindowDialogs& dialogs, QString linkFolder,
                   StructurePageActions actions, QWidget* parent = nullptr);
 
-    void btnGetTablesClick();
+    void listTables();
     void tableClicked();
-    void btnViewTableClick();
-    void btnFieldSizeClick();
-    void btnClipClick();
+    void viewTable();
+    void showFieldSize();
+    void copyFieldName();
     // Returns the file written (empty when nothing was written).
-    QString btnSaveFieldNamesClick();
+    QString saveFieldNames();
 
     QListWidget* tableList() const { return tableList_; }
     QListWidget* fieldList() const { return fieldList_; }

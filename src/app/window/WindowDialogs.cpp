@@ -12,7 +12,7 @@ namespace {
 const QString kProgramTitle = QStringLiteral("Tervano MYOB Link");
 } // namespace
 
-QWidget* MessageParent(QWidget* parent) {
+QWidget* messageParent(QWidget* parent) {
     // A box parented to the main window while a modal dialog (one that stays on top, say) is
     // open would open behind that dialog, which then ignores every click: the dialog on top
     // owns the box instead.
@@ -23,15 +23,15 @@ QWidget* MessageParent(QWidget* parent) {
 }
 
 void QtWindowDialogs::information(QWidget* parent, const QString& text) {
-    QMessageBox::information(MessageParent(parent), kProgramTitle, text);
+    QMessageBox::information(messageParent(parent), kProgramTitle, text);
 }
 
 void QtWindowDialogs::error(QWidget* parent, const QString& text) {
-    QMessageBox::critical(MessageParent(parent), kProgramTitle, text);
+    QMessageBox::critical(messageParent(parent), kProgramTitle, text);
 }
 
 bool QtWindowDialogs::question(QWidget* parent, const QString& text) {
-    return QMessageBox::question(MessageParent(parent), kProgramTitle, text,
+    return QMessageBox::question(messageParent(parent), kProgramTitle, text,
                                  QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 

@@ -38,7 +38,7 @@ public:
 
 // The owner of a message box meant for parent: the modal dialog open on top, if any, so that
 // the box opens above it.
-QWidget* MessageParent(QWidget* parent);
+QWidget* messageParent(QWidget* parent);
 
 // Qt's message boxes and file dialogs.
 class QtWindowDialogs final : public WindowDialogs {

@@ -1,4 +1,4 @@
-#include "MyobTestEnvironment.h"
+#include "MYOBTestEnvironment.h"
 
 #include "myob/MYOBDrivers.h"
 
@@ -13,7 +13,7 @@ namespace tervano::test {
 
 namespace {
 
-class MyobEnvironment final : public ::testing::Environment {
+class MYOBEnvironment final : public ::testing::Environment {
 public:
     void SetUp() override {
         static int argc = 1;
@@ -36,8 +36,8 @@ private:
     std::unique_ptr<TempFolder> folder_;
 };
 
-MyobEnvironment* const environment =
-    static_cast<MyobEnvironment*>(::testing::AddGlobalTestEnvironment(new MyobEnvironment));
+MYOBEnvironment* const kEnvironment =
+    static_cast<MYOBEnvironment*>(::testing::AddGlobalTestEnvironment(new MYOBEnvironment));
 
 QString iniPath() {
     return odbcFolder() + QStringLiteral("/odbcinst.ini");
@@ -46,7 +46,7 @@ QString iniPath() {
 } // namespace
 
 QString odbcFolder() {
-    return environment->path();
+    return kEnvironment->path();
 }
 
 void registerDrivers(const QList<QPair<QString, QString>>& drivers) {
@@ -70,7 +70,7 @@ QString registerSandboxDriver() {
         ADD_FAILURE() << "myob-sandbox register failed: " << result.err.toStdString();
         return {};
     }
-    const QStringList drivers = ListMYOBDrivers();
+    const QStringList drivers = listMYOBDrivers();
     if (drivers.size() != 1) {
         ADD_FAILURE() << "myob-sandbox registered " << drivers.size() << " MYOB drivers";
         return {};

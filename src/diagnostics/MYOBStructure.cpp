@@ -1,4 +1,4 @@
-#include "diagnostics/MyobStructure.h"
+#include "diagnostics/MYOBStructure.h"
 
 #include "myob/MYOBConnection.h"
 
@@ -22,9 +22,9 @@ QString listedTable(const QStringList& tables, const QString& name) {
 
 } // namespace
 
-MyobStructure::MyobStructure(MYOBConnection& myob) : myob_(myob) {}
+MYOBStructure::MYOBStructure(MYOBConnection& myob) : myob_(myob) {}
 
-QStringList MyobStructure::TableNames() const {
+QStringList MYOBStructure::tableNames() const {
     if (!myob_.isOpen()) {
         return {};
     }
@@ -33,8 +33,8 @@ QStringList MyobStructure::TableNames() const {
     return tables;
 }
 
-QStringList MyobStructure::FieldNames(const QString& table) const {
-    const QString listed = listedTable(TableNames(), table);
+QStringList MYOBStructure::fieldNames(const QString& table) const {
+    const QString listed = listedTable(tableNames(), table);
     if (listed.isEmpty()) {
         return {};
     }
@@ -47,8 +47,8 @@ QStringList MyobStructure::FieldNames(const QString& table) const {
     return fields;
 }
 
-QString MyobStructure::SizeAndType(const QString& table, const QString& field) const {
-    const QString listed = listedTable(TableNames(), table);
+QString MYOBStructure::sizeAndType(const QString& table, const QString& field) const {
+    const QString listed = listedTable(tableNames(), table);
     if (listed.isEmpty()) {
         return {};
     }
@@ -59,15 +59,15 @@ QString MyobStructure::SizeAndType(const QString& table, const QString& field) c
     }
     const QSqlField column = record.field(index);
     return QStringLiteral("Size: ") + QString::number(std::max(column.length(), 0)) +
-           QStringLiteral("      Type: ") + FieldTypeName(column.metaType());
+           QStringLiteral("      Type: ") + fieldTypeName(column.metaType());
 }
 
-QString MyobStructure::SelectStatement(const QString& table) const {
-    const QString listed = listedTable(TableNames(), table);
+QString MYOBStructure::selectStatement(const QString& table) const {
+    const QString listed = listedTable(tableNames(), table);
     return listed.isEmpty() ? QString() : QStringLiteral("Select * from ") + listed;
 }
 
-QString FieldTypeName(QMetaType type) {
+QString fieldTypeName(QMetaType type) {
     switch (type.id()) {
     case QMetaType::UnknownType:
         return QStringLiteral("Unknown");
