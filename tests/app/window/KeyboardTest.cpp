@@ -2,7 +2,7 @@
 // each button and tab has a mnemonic of its own that works, and the error list of a row of
 // the progress grid opens with Enter or F2.
 
-#include "WindowTestSupport.h"
+#include "support/WindowTestSupport.h"
 
 #include "app/window/ErrorListDelegate.h"
 #include "app/window/MappingPage.h"

@@ -3,7 +3,7 @@
 // each was handled, per phase of the run, is what bench_window_latency reports; here the
 // window may never keep one waiting for a second.
 
-#include "WindowTestSupport.h"
+#include "support/WindowTestSupport.h"
 
 #include "app/forms/ProgressWindow.h"
 #include "app/forms/ProgressWindowController.h"

@@ -1,7 +1,7 @@
 // The Process page during a slow run: beside the module bar the batch's transactions done of
 // its total, the rate and the time left; on the Process tab which batch of how many.
 
-#include "WindowTestSupport.h"
+#include "support/WindowTestSupport.h"
 
 #include <QLabel>
 #include <QRegularExpression>

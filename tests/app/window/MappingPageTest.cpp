@@ -2,7 +2,7 @@
 // the ERP's lists and MYOB's tables, typing rules, marks of unmapped and refused codes, and
 // CSV export and import with their preview.
 
-#include "WindowTestSupport.h"
+#include "support/WindowTestSupport.h"
 
 #include "app/LinkSession.h"
 #include "app/MappingEditTable.h"

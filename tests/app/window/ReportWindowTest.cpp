@@ -1,7 +1,7 @@
 // The report on the Process tab: a preview before the run, the run's report after it, and the
 // viewer's PDF, driven through the window against a demo link folder.
 
-#include "WindowTestSupport.h"
+#include "support/WindowTestSupport.h"
 
 #include "app/ReportArchive.h"
 #include "app/window/ReportViewer.h"

@@ -2,7 +2,7 @@
 // from an empty settings file, the tab and record-button rules, a posting run with its live
 // progress grid, and what a click or a close during a run may do.
 
-#include "WindowTestSupport.h"
+#include "support/WindowTestSupport.h"
 
 #include "app/LinkSession.h"
 #include "app/PostingRun.h"

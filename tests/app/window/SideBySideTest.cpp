@@ -1,7 +1,7 @@
 // The window and a scheduled background run on one link folder: the window's session in this
 // process, the background run as the real program in another, both on a demo link folder.
 
-#include "WindowTestSupport.h"
+#include "support/WindowTestSupport.h"
 
 #include "common/DateText.h"
 #include "mapping/LookupTables.h"

@@ -1,7 +1,7 @@
 // The reconciliation boxes of the settings tab, the structure tab and the developer buttons,
 // driven offscreen through their widgets with the file dialogs answered by the test.
 
-#include "WindowTestSupport.h"
+#include "support/WindowTestSupport.h"
 
 #include "app/LinkSession.h"
 #include "app/PostingRun.h"

@@ -1,7 +1,7 @@
 // The progress window: captions, bar or "Please Wait...", Esc on a cancellable and on a
 // non-cancellable progress, and nothing at all while the main window is not shown.
 
-#include "WindowTestSupport.h"
+#include "support/WindowTestSupport.h"
 
 #include "app/forms/ProgressWindow.h"
 #include "app/forms/ProgressWindowController.h"

@@ -2,7 +2,7 @@
 // that do not exist, a file that is no MYOB company file, a path longer than its field. A
 // refusal says why and leaves the settings file as it was.
 
-#include "WindowTestSupport.h"
+#include "support/WindowTestSupport.h"
 
 #include "app/LinkSettings.h"
 #include "app/window/SettingsPage.h"
