@@ -25,12 +25,12 @@ TEST(MYOBSandbox, CreateRegisterAndQueryThroughIsql) {
     QStringList isqlEnvironment;
 #ifdef ODBCMYOB_ASAN_RUNTIME
     // A sanitized driver loads into the unsanitized isql only with the runtime preloaded.
-    const QString runtime = S(ODBCMYOB_ASAN_RUNTIME);
+    const QString runtime = s(ODBCMYOB_ASAN_RUNTIME);
     if (!QFileInfo(runtime).isAbsolute()) {
         GTEST_SKIP() << "no sanitizer runtime to preload into isql";
     }
-    isqlEnvironment << S("LD_PRELOAD=") + runtime + QLatin1Char(' ') + S(ODBCMYOB_CXX_RUNTIME)
-                    << S("ASAN_OPTIONS=detect_leaks=0");
+    isqlEnvironment << s("LD_PRELOAD=") + runtime + QLatin1Char(' ') + s(ODBCMYOB_CXX_RUNTIME)
+                    << s("ASAN_OPTIONS=detect_leaks=0");
 #endif
     TempFolder folder;
     const QString file = folder.file(s("co.myo"));
