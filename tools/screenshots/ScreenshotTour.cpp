@@ -6,6 +6,8 @@
 #include "app/window/DialogUserInterface.h"
 #include "app/window/MainWindow.h"
 #include "app/window/MappingPage.h"
+#include "app/window/ProcessPage.h"
+#include "app/window/RecordButtons.h"
 #include "app/window/ReportViewer.h"
 #include "app/window/SettingsPage.h"
 #include "app/window/StructurePage.h"
@@ -149,7 +151,7 @@ void ScreenshotTour::tour() {
     auto* multi = window_.settingsPage()->findChild<QRadioButton*>(QStringLiteral("rbMulti"));
     if (single && multi) {
         single->click();
-        window_.cancelRecordEdit();
+        window_.recordButtons()->cancelEdit();
         saveScreenArea(QStringLiteral("settings-single.png"));
         const QSize size = window_.size();
         window_.resize(window_.minimumSize());
@@ -157,7 +159,7 @@ void ScreenshotTour::tour() {
         window_.resize(size);
         multi->click();
         saveScreenArea(QStringLiteral("settings-multi.png"));
-        window_.cancelRecordEdit();
+        window_.recordButtons()->cancelEdit();
     }
     auto* reconcile = window_.settingsPage()->findChild<QPushButton*>(QStringLiteral("btnMatchPO"));
     auto* scroll = window_.settingsPage()->findChild<QScrollArea*>();
@@ -180,14 +182,14 @@ void ScreenshotTour::tour() {
     ui_.hideProgress();
     // The preview of the demo batches, then the run and its report.
     window_.previewPending();
-    if (ReportViewer* viewer = window_.reportViewer()) {
+    if (ReportViewer* viewer = window_.processPage()->reportViewer()) {
         viewer->browser()->scrollToAnchor(QStringLiteral("accounts"));
         saveScreenArea(QStringLiteral("report-preview.png"), viewer);
         viewer->close();
     }
     window_.processPending();
     saveScreenArea(QStringLiteral("process-after.png"));
-    if (ReportViewer* viewer = window_.viewReport()) {
+    if (ReportViewer* viewer = window_.processPage()->viewReport()) {
         saveScreenArea(QStringLiteral("report-viewer.png"), viewer);
         viewer->browser()->scrollToAnchor(QStringLiteral("accounts"));
         saveScreenArea(QStringLiteral("report-viewer-accounts.png"), viewer);

@@ -10,6 +10,7 @@
 #include "app/window/DialogUserInterface.h"
 #include "app/window/ErrorListDelegate.h"
 #include "app/window/MainWindow.h"
+#include "app/window/ProcessPage.h"
 #include "app/window/ProgressGridModel.h"
 #include "app/window/SettingsPage.h"
 #include "tablefile/MemTable.h"
@@ -208,7 +209,8 @@ TEST(MainWindow, ProcessPostsTheBatchesWithALiveGridAndASecondProcessPostsNothin
                     .split('\n')
                     .contains("Null value in parameter: AccountNumber"));
     EXPECT_EQ(model->index(salesRow, ColumnErrorCount).data().toString(), "1");
-    auto* popup = qobject_cast<ErrorListPopup*>(program.window.showErrorList(salesRow));
+    auto* popup =
+        qobject_cast<ErrorListPopup*>(program.window.processPage()->showErrorList(salesRow));
     ASSERT_NE(popup, nullptr);
     EXPECT_TRUE(popup->text().contains("Null value in parameter: AccountNumber"));
     popup->close();

@@ -4,6 +4,7 @@
 #include "support/WindowTestSupport.h"
 
 #include "app/ReportArchive.h"
+#include "app/window/ProcessPage.h"
 #include "app/window/ReportViewer.h"
 
 #include <QDir>
@@ -32,7 +33,7 @@ TEST(ReportWindow, PreviewThenRunShowTheirReportsAndTheReportSavesAsPdf) {
     EXPECT_FALSE(view->isEnabled()); // no run yet
 
     QTest::mouseClick(preview, Qt::LeftButton);
-    ReportViewer* viewer = program.window.reportViewer();
+    ReportViewer* viewer = program.window.processPage()->reportViewer();
     ASSERT_NE(viewer, nullptr);
     const QString previewText = viewer->browser()->toPlainText();
     EXPECT_TRUE(previewText.contains(QStringLiteral("Posting preview")));
@@ -46,7 +47,7 @@ TEST(ReportWindow, PreviewThenRunShowTheirReportsAndTheReportSavesAsPdf) {
     QTest::mouseClick(process, Qt::LeftButton);
     ASSERT_TRUE(view->isEnabled());
     QTest::mouseClick(view, Qt::LeftButton);
-    viewer = program.window.reportViewer();
+    viewer = program.window.processPage()->reportViewer();
     ASSERT_NE(viewer, nullptr);
     EXPECT_TRUE(viewer->windowTitle().contains(program.run.lastReportPath()));
     const QString text = viewer->browser()->toPlainText();
@@ -114,7 +115,7 @@ TEST(ReportWindow, TheReportLaysOutOnA4WithWholeWordsAndViewReportFindsTheNewest
     auto* view = program.window.findChild<QPushButton*>(QStringLiteral("btnViewReport"));
     ASSERT_TRUE(view->isEnabled());
     QTest::mouseClick(view, Qt::LeftButton);
-    ReportViewer* viewer = program.window.reportViewer();
+    ReportViewer* viewer = program.window.processPage()->reportViewer();
     ASSERT_NE(viewer, nullptr);
     EXPECT_TRUE(viewer->windowTitle().contains(QDir::toNativeSeparators(reportFile)));
     EXPECT_TRUE(
@@ -148,8 +149,9 @@ TEST(ReportWindow, TheReportLaysOutOnA4WithWholeWordsAndViewReportFindsTheNewest
     // A report kept from before the figures were written beside it has nothing to save.
     ASSERT_TRUE(QFile::remove(ReportArchive::csvBeside(reportFile)));
     QTest::mouseClick(view, Qt::LeftButton);
-    EXPECT_FALSE(program.window.reportViewer()
+    EXPECT_FALSE(program.window.processPage()
+                     ->reportViewer()
                      ->findChild<QPushButton*>(QStringLiteral("btnSaveCsv"))
                      ->isEnabled());
-    program.window.reportViewer()->close();
+    program.window.processPage()->reportViewer()->close();
 }

@@ -5,6 +5,7 @@
 #include "support/WindowTestSupport.h"
 
 #include "app/LinkSettings.h"
+#include "app/window/RecordButtons.h"
 #include "app/window/SettingsPage.h"
 #include "common/DateText.h"
 
@@ -96,7 +97,7 @@ TEST(SettingsPage, RefusalsLeaveTheSettingsFileUnchanged) {
     EXPECT_TRUE(program.dialogs.questionsAsked.first().contains(QDir::toNativeSeparators(missing)));
     EXPECT_EQ(test::readBytes(file), before);
     EXPECT_FALSE(QFileInfo::exists(missing));
-    program.window.cancelRecordEdit();
+    program.window.recordButtons()->cancelEdit();
 
     // A file that is no MYOB company file.
     program.type("edtCoFile", notCompany);
@@ -104,7 +105,7 @@ TEST(SettingsPage, RefusalsLeaveTheSettingsFileUnchanged) {
     ASSERT_EQ(program.dialogs.errorsShown.size(), 1);
     EXPECT_TRUE(program.dialogs.errorsShown.first().contains("the settings were not saved"));
     EXPECT_EQ(test::readBytes(file), before);
-    program.window.cancelRecordEdit();
+    program.window.recordButtons()->cancelEdit();
 
     // A folder whose path does not fit the field: refused by the picker, not cut.
     const QString deep = folder.dir() + QLatin1Char('/') + QString(300, QLatin1Char('d'));
