@@ -5,11 +5,9 @@
     naming-check clean
 
 JOBS ?= $(shell nproc)
-# 1 runs the sanitized tests with leak detection (suppressions in tests/lsan-suppressions.txt).
-# Off by default: in a whole sanitized run with it, no leak was reported, but LeakSanitizer's own
-# tracer crashed at the exit of some background runs (those whose embedded database engine still
-# had threads), which ends them with a signal.
-ASAN_DETECT_LEAKS ?= 0
+# The sanitized tests run with leak detection (suppressions in tests/lsan-suppressions.txt);
+# 0 turns it off for a run by hand.
+ASAN_DETECT_LEAKS ?= 1
 CMAKE_FLAGS ?=
 
 all: build

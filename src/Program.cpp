@@ -151,8 +151,10 @@ int runProgram(int argc, char** argv, const ProgramHooks& hooks) {
         arguments.append(QString::fromLocal8Bit(argv[i]));
     }
     const RunModes modes = RunModes::fromArguments(arguments);
-    return modes.backgroundMode ? runInBackground(argc, argv, modes, hooks)
-                                : runInteractive(argc, argv, modes, hooks);
+    const int status = modes.backgroundMode ? runInBackground(argc, argv, modes, hooks)
+                                            : runInteractive(argc, argv, modes, hooks);
+    stopDatabaseEngine(); // every database of the run is closed by now
+    return status;
 }
 
 } // namespace tervano
