@@ -27,7 +27,9 @@ DeveloperTools::DeveloperTools(LinkSession& session, WindowDialogs& dialogs, QWi
         {"btnReadBatch", "Read Batch", &DeveloperTools::readBatchFile},
     };
     for (const auto& [name, text, handler] : tools) {
-        auto* button = new QPushButton(QString::fromLatin1(text));
+        // A child of the window from the start: a visible button without a parent would show
+        // as a window of its own until the button column takes it.
+        auto* button = new QPushButton(QString::fromLatin1(text), window_);
         button->setObjectName(QString::fromLatin1(name));
         connect(button, &QPushButton::clicked, this, handler);
         button->setVisible(session_.modes().fullDebug);
