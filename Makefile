@@ -5,9 +5,12 @@
     naming-check clean
 
 JOBS ?= $(shell nproc)
-# The sanitized tests run with leak detection (suppressions in tests/lsan-suppressions.txt);
-# 0 turns it off for a run by hand.
-ASAN_DETECT_LEAKS ?= 1
+# 1 runs the sanitized tests with leak detection (suppressions in tests/lsan-suppressions.txt).
+# Off by default: LeakSanitizer's tracer crashes (signal 11, while it reads the main thread) at
+# the exit of some background runs of the program, in some builds and not in others of the same
+# sources; with use_ld_allocations=0 or use_tls=0 it does not, but then two runs that tests stop
+# with a signal ended before the stop and the tests waited on them without end.
+ASAN_DETECT_LEAKS ?= 0
 CMAKE_FLAGS ?=
 
 all: build

@@ -151,10 +151,8 @@ int runProgram(int argc, char** argv, const ProgramHooks& hooks) {
         arguments.append(QString::fromLocal8Bit(argv[i]));
     }
     const RunModes modes = RunModes::fromArguments(arguments);
-    const int status = modes.backgroundMode ? runInBackground(argc, argv, modes, hooks)
-                                            : runInteractive(argc, argv, modes, hooks);
-    stopDatabaseEngine(); // every database of the run is closed by now
-    return status;
+    return modes.backgroundMode ? runInBackground(argc, argv, modes, hooks)
+                                : runInteractive(argc, argv, modes, hooks);
 }
 
 } // namespace tervano

@@ -97,11 +97,6 @@ bool refuseEngineShutdownOnSignal(void (*onSignal)()) {
     return kRegistered;
 }
 
-void stopDatabaseEngine() {
-    constexpr unsigned int kTimeoutMs = 10000;
-    fb_shutdown(kTimeoutMs, fb_shutrsn_app_stopped);
-}
-
 QString prepareFirebirdEnvironment() {
     const bool hasLock = qEnvironmentVariableIsSet("FIREBIRD_LOCK");
     const bool hasTmp = qEnvironmentVariableIsSet("FIREBIRD_TMP");

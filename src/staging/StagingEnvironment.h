@@ -36,10 +36,4 @@ QString prepareFirebirdEnvironment();
 // may). Returns whether the engine took the request.
 bool refuseEngineShutdownOnSignal(void (*onSignal)());
 
-// Shuts the embedded engine down and waits for its threads, once the program has closed its
-// databases. Without it the engine's threads still run while the process exits, and the
-// client library stops them from its own exit handler, in no order with the other exit
-// handlers of the process (the leak check of a sanitized build among them).
-void stopDatabaseEngine();
-
 } // namespace tervano
