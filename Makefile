@@ -5,12 +5,8 @@
     naming-check clean
 
 JOBS ?= $(shell nproc)
-# 1 runs the sanitized tests with leak detection (suppressions in tests/lsan-suppressions.txt).
-# Off by default: LeakSanitizer's tracer crashes (signal 11, while it reads the main thread) at
-# the exit of some background runs of the program, in some builds and not in others of the same
-# sources; with use_ld_allocations=0 or use_tls=0 it does not, but then two runs that tests stop
-# with a signal ended before the stop and the tests waited on them without end.
-ASAN_DETECT_LEAKS ?= 0
+# 0 runs the sanitized tests without leak detection (suppressions in tests/lsan-suppressions.txt).
+ASAN_DETECT_LEAKS ?= 1
 CMAKE_FLAGS ?=
 
 all: build
@@ -26,13 +22,19 @@ test-plain: build
 	ctest --test-dir build --output-on-failure -j $(JOBS)
 
 # The same tests under AddressSanitizer (leaks included) and UndefinedBehaviorSanitizer. Leaks
-# inside Firebird, Qt and unixODBC are suppressed, each for its reason, in
+# inside Firebird's client and the iconv tables it opens are suppressed, each for its reason, in
 # tests/lsan-suppressions.txt; any other leak fails the test whose process made it.
+# intercept_tls_get_addr=0: up to GCC 13 the runtime's __tls_get_addr interceptor takes a thread
+# block whose address ends in a certain offset for an old glibc header and reads a wild address
+# from it, so LeakSanitizer's tracer dies at exit (signal 11) in some builds and not others. With
+# the interceptor off, thread blocks of loaded libraries are still found, as the dynamic
+# linker's allocations.
 test-asan: deps
 	cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTERVANO_SANITIZE=ON \
 	    -DTERVANO_BENCH=OFF $(CMAKE_FLAGS)
 	cmake --build build-asan -j $(JOBS)
-	ASAN_OPTIONS=detect_leaks=$(ASAN_DETECT_LEAKS):abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	ASAN_OPTIONS=detect_leaks=$(ASAN_DETECT_LEAKS):abort_on_error=1:intercept_tls_get_addr=0 \
+	    UBSAN_OPTIONS=print_stacktrace=1 \
 	    LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan-suppressions.txt:print_suppressions=0 \
 	    ctest --test-dir build-asan --output-on-failure -j $(JOBS)
 

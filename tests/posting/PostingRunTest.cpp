@@ -420,6 +420,25 @@ bool logHas(const QStringList& log, const QString& part) {
     return log.join(QLatin1Char('\n')).contains(part);
 }
 
+// Waits until `reached` holds or the program ends. Waiting on the process, not sleeping, is what
+// lets QProcess see an end at all: without an event loop its state stays Running until a wait.
+bool waitWhileRunning(QProcess& process, const std::function<bool()>& reached) {
+    while (!reached()) {
+        process.waitForFinished(2);
+        if (process.state() != QProcess::Running) {
+            return reached();
+        }
+    }
+    return true;
+}
+
+// A pause that ends early when the program does, leaving its state current.
+void pauseWhileRunning(QProcess& process, int ms) {
+    if (ms > 0) {
+        process.waitForFinished(ms);
+    }
+}
+
 } // namespace
 
 TEST(PostingRun, AFolderTheRunNeedsIsMissingOrUnwritableSoNothingIsPosted) {
@@ -560,11 +579,10 @@ TEST(PostingRun, SigtermWhileALargeBatchLoadsStopsTheRunAtOnceAndLeavesTheBatchP
     ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
     QProcess process;
     folder.start(process);
-    while (!logHas(folder.backgroundLog(), QStringLiteral("Processing Batch No: 900")) &&
-           process.state() == QProcess::Running) {
-        QThread::msleep(10);
-    }
-    QThread::msleep(1000);
+    waitWhileRunning(process, [&] {
+        return logHas(folder.backgroundLog(), QStringLiteral("Processing Batch No: 900"));
+    });
+    pauseWhileRunning(process, 1000);
     ASSERT_EQ(process.state(), QProcess::Running) << "the load took less than a second";
     ASSERT_EQ(::kill(static_cast<pid_t>(process.processId()), SIGTERM), 0);
     // Within 2 s is the aim; the slack is for a loaded machine, not for a load run to its end.
@@ -761,10 +779,9 @@ TEST(PostingRun, SigtermEndsTheRunBetweenTwoTransactionsAndTheNextRunPostsTheRes
         QProcess process;
         folder.start(process);
         // Once the first batch is being posted.
-        while (!logHas(folder.backgroundLog(), QStringLiteral("Processing Batch No: ")) &&
-               process.state() == QProcess::Running) {
-            QThread::msleep(10);
-        }
+        waitWhileRunning(process, [&] {
+            return logHas(folder.backgroundLog(), QStringLiteral("Processing Batch No: "));
+        });
         ASSERT_EQ(::kill(static_cast<pid_t>(process.processId()), signal), 0);
         ASSERT_TRUE(process.waitForFinished(30000));
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
@@ -1000,15 +1017,11 @@ TEST(PostingRun, AStopAtAnyMomentEndsTheRunCleanlyWithExitTwo) {
             const QString after = QString::fromLatin1(phase.after);
             // A signal before main() has set the handlers ends any program; the delays count
             // from the moment it can be honoured, whatever the machine's pace.
-            while (!catchesStopSignals(process.processId()) &&
-                   process.state() == QProcess::Running) {
-                QThread::msleep(1);
-            }
-            while (!after.isEmpty() && !logHas(folder.backgroundLog(), after) &&
-                   process.state() == QProcess::Running) {
-                QThread::msleep(2);
-            }
-            QThread::msleep(static_cast<unsigned long>(delayMs));
+            const qint64 pid = process.processId();
+            waitWhileRunning(process, [&] { return catchesStopSignals(pid); });
+            waitWhileRunning(
+                process, [&] { return after.isEmpty() || logHas(folder.backgroundLog(), after); });
+            pauseWhileRunning(process, delayMs);
             if (process.state() != QProcess::Running) {
                 ADD_FAILURE() << "the run ended before the stop";
                 continue;
