@@ -422,14 +422,10 @@ bool logHas(const QStringList& log, const QString& part) {
 
 // Waits until `reached` holds or the program ends. Waiting on the process, not sleeping, is what
 // lets QProcess see an end at all: without an event loop its state stays Running until a wait.
-bool waitWhileRunning(QProcess& process, const std::function<bool()>& reached) {
-    while (!reached()) {
+void waitWhileRunning(QProcess& process, const std::function<bool()>& reached) {
+    while (!reached() && process.state() == QProcess::Running) {
         process.waitForFinished(2);
-        if (process.state() != QProcess::Running) {
-            return reached();
-        }
     }
-    return true;
 }
 
 // A pause that ends early when the program does, leaving its state current.
