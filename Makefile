@@ -5,7 +5,7 @@
     naming-check clean
 
 JOBS ?= $(shell nproc)
-# 0 runs the sanitized tests without leak detection (suppressions in tests/lsan-suppressions.txt).
+# 1: a leak fails the sanitized tests, save those tests/lsan-suppressions.txt names; 0: no check.
 ASAN_DETECT_LEAKS ?= 1
 CMAKE_FLAGS ?=
 
